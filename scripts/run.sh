@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the client, starts the local game server on loopback and runs the
+# client pointed at it (trusting the server's generated certificate).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/setup.sh
+export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target vornhold
+
+port="${VORNHOLD_DEMO_PORT:-3102}"
+state="$root/build/gameserver-state"
+python3 tools/gameserver/vornhold_server.py --port "$port" --state-dir "$state" &
+server_pid=$!
+trap 'kill $server_pid 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do [ -s "$state/cert.pem" ] && break; sleep 0.1; done
+
+VORNHOLD_GAME_SERVER="127.0.0.1:$port" VORNHOLD_CA_FILE="$state/cert.pem" ./build/app/vornhold "$@"

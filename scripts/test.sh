@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds and runs every test: installs what is missing, builds the normal
+# configuration and runs all tests (GUI tests under a private Xvfb), then
+# builds the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs them again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/setup.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+
+# A private X server for the GUI tests; -displayfd tells us its number.
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$dfile")"
+rm -f "$dfile"
+echo "test: Xvfb on $DISPLAY"
+
+# Tests isolate their own configuration; keep them off the user's.
+export APPDATA="$root/build/test-appdata"
+mkdir -p "$APPDATA"
+
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON -DVH_WITH_GUI=OFF -DVH_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit --timeout 300
+echo "test: all tests passed"

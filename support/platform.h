@@ -1,0 +1,49 @@
+// The operating-system services the client was designed around, given their
+// POSIX equivalents: application-data folder, temporary directories, time,
+// threads, mutexes and the browser.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// $APPDATA when set (tests isolate themselves with it), else
+// $XDG_CONFIG_HOME, else ~/.config. Empty when none can be found.
+std::string pelk_app_data_folder();
+
+// Candidate directories for the automatic debug log, each ending in "/":
+// $TMPDIR (when set), "/tmp/", "/var/tmp/".
+std::vector<std::string> pelk_temp_directories();
+
+// Milliseconds since 1970 kept monotonic over a 32-bit wrapping tick.
+int64_t now_milliseconds();
+int64_t now_seconds();
+int64_t now_microseconds();
+// Replaces the 32-bit millisecond tick source (tests simulate the wrap) and
+// the wall clock in seconds; null restores the real ones. Resets the state.
+void pelk_set_tick_source(uint32_t (*tick)(), int64_t (*wall_seconds)());
+
+void sleep_ms(int ms);
+
+// Starts a detached thread running function(argument). 1 started, 0 failed.
+int pelk_thread_create(const char* name, void (*function)(void*), void* argument);
+
+// Opens url in the user's browser without a shell; always returns 1.
+int pelk_http_fork(const char* url);
+
+// Recursive mutex.
+class pelk_mutex {
+ public:
+  pelk_mutex();
+  ~pelk_mutex();
+  pelk_mutex(const pelk_mutex&) = delete;
+  pelk_mutex& operator=(const pelk_mutex&) = delete;
+  void lock();
+  void unlock();
+
+ private:
+  pthread_mutex_t mutex_;
+};
