@@ -1,0 +1,77 @@
+// Base of every panel inside the main frame. A panel draws its complete
+// content into its back buffer (repaint_internal) and the buffer is copied to
+// the screen in one operation per paint event, so panels never flicker.
+// Panels are sized only through set_size/set_dimensions, which keep the back
+// buffer the size of the window.
+#pragma once
+
+#include <wx/window.h>
+
+#include "panels/bitmap.h"
+#include "panels/flash_counter.h"
+
+class wxDC;
+
+class pelk_embedded_window : public wxWindow {
+ public:
+  pelk_embedded_window(wxWindow* parent, wxWindowID id = wxID_ANY,
+                       const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(20, 20),
+                       long style = wxBORDER_NONE, const wxString& name = wxPanelNameStr);
+  // Leaves the animation list, so a destroyed panel is never ticked.
+  ~pelk_embedded_window() override;
+
+  // Called after every size change and by redraw(); recompute the layout and
+  // usually request a repaint.
+  virtual void resize_internal(bool size_changed) = 0;
+  // Draw the whole content into back_buffer.
+  virtual void repaint_internal(pelk_bitmap& back_buffer) = 0;
+  // Advance animations by elapsed_ms; non-zero stays in the animation list.
+  // The base logs an error and returns 0.
+  virtual int animation_callback(int elapsed_ms);
+  virtual void set_size(int width, int height);
+  virtual void set_dimensions(int x, int y, int width, int height);
+  // resize_internal(true).
+  virtual void redraw();
+
+  // Refresh without erasing the background.
+  void request_repaint();
+  // Head of the animation list unless already listed.
+  void add_animation();
+  void remove_animation();
+  bool in_animation_list() const;
+  // 16 toggles of 200 ms; joins the animation list and repaints.
+  void start_flash();
+
+  pelk_bitmap& back_buffer() { return *back_buffer_; }
+  const pelk_bitmap& back_buffer() const { return *back_buffer_; }
+  const pelk_flash_counter& flash() const { return flash_; }
+
+ protected:
+  pelk_flash_counter flash_;
+
+ private:
+  friend void animate_windows(int elapsed_ms);
+
+  void on_paint(wxPaintEvent& event);
+  void on_erase_background(wxEraseEvent& event);
+  void on_size(wxSizeEvent& event);
+  // Returns true when the back buffer was replaced.
+  bool ensure_back_buffer(int width, int height);
+
+  pelk_bitmap* back_buffer_ = nullptr;
+  pelk_embedded_window* animation_next_ = nullptr;
+  bool animation_listed_ = false;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+// Ticks every window of the animation list (the main timer calls it with
+// 20); windows whose callback returns 0 leave the list. UI thread only.
+void animate_windows(int elapsed_ms);
+// Number of windows in the animation list (tests, diagnostics).
+int animation_list_length();
+
+// Copies bitmap to dc at (x, y) in one operation: a cairo image surface over
+// the pixels painted on the device context's cairo context, or the toolkit's
+// graphics context when no cairo context is reachable. Returns 1 or 0.
+int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y);
