@@ -1,0 +1,153 @@
+// What the game protocol needs from the windows around it.
+//
+// The protocol layer (connection, stream parser, tag dispatch, client
+// commands) knows no toolkit. It reaches the main display, the popup
+// displays, the input line and the panels only through these two
+// interfaces, which the main window implements with thin adapters. Every
+// call is made on the main thread.
+//
+// Most hooks have an empty default so that a host can grow with its panels;
+// the ones every host must answer are pure.
+#pragma once
+
+#include <cstdint>
+
+// One display that server text can be sent to: the main scrollback or a
+// popup window's display.
+class pelk_text_target {
+ public:
+  virtual ~pelk_text_target() = default;
+
+  // Server text, ANSI escapes included; the display interprets them and
+  // sets its received-text flag.
+  virtual void display_ansi_text(const char* text, int length) = 0;
+  // Client text in the current style (no ANSI interpretation needed).
+  virtual void add_text(const char* text) = 0;
+  // attribute: 0 normal, 1 bright; color: ANSI code 0x30..0x37.
+  virtual void set_text_style(int attribute, int color) = 0;
+  virtual void reset_colors() = 0;
+  virtual void refresh() = 0;
+  virtual void follow_output() {}
+  virtual void clear() {}
+
+  // Received-text flag: cleared before each received chunk, tested after.
+  virtual int got_data() const { return 0; }
+  virtual void clear_got_data() {}
+
+  // Redirection support for popup displays.
+  virtual void scroll_to_end() {}
+  virtual int get_thumb_position() { return 0; }
+  virtual void restore_position(int position) { (void)position; }
+  virtual void suspend_updates() {}
+  virtual void resume_updates() {}
+  virtual void parse_colorflash(const char* arguments) { (void)arguments; }
+};
+
+// Settings the protocol reads (character settings and two system ones).
+enum pelk_protocol_setting {
+  PELK_SET_SYSTEM_AUDIO_ENABLE,
+  PELK_SET_CMD_SEPARATOR,
+  PELK_SET_DIRECTION_BUTTON_ENABLE,
+  PELK_SET_HINT_BUTTON_ENABLE,
+  PELK_SET_FKEY_BUTTON_DISPLAY,
+  PELK_SET_STATUS_BAR,
+  PELK_SET_SKY_BAR,
+  PELK_SET_EXP_DISPLAY,
+  PELK_SET_HPBAR_ENABLE,
+  PELK_SET_ENEMY_HPBAR_ENABLE,
+  PELK_SET_POPUP_DISPLAY,
+  PELK_SET_GROUP_STATUS_DISPLAY,
+  PELK_SET_CURRENT_LAYOUT,
+  PELK_SET_AUTOMAP_DISPLAY,
+  PELK_SET_AUTOMAP_DOCKED,
+  PELK_SET_CHANNEL_WINDOW_ENABLE,
+  PELK_SET_CHANNEL_WINDOW_DUPE,
+  PELK_SET_COLORFLASH_ENABLE,
+  PELK_SET_FONT_COLORS_SETTING,
+  PELK_SET_VOTING_REMINDERS,
+  PELK_SET_CURRENT_THEME,
+  PELK_SET_CURRENT_BACKGROUND_THEME,
+  PELK_SET_THEME_BG_SETTING,
+  PELK_SET_LOCAL_ECHO,
+  PELK_SET_COUNT
+};
+
+class pelk_protocol_host {
+ public:
+  virtual ~pelk_protocol_host() = default;
+
+  // --- must be answered ---------------------------------------------------
+  // The main scrollback; lives as long as the host.
+  virtual pelk_text_target& main_display() = 0;
+  // A setting's current value (flags are 0/1, enumerations their number).
+  virtual int get_setting(pelk_protocol_setting which) = 0;
+  // The identifier sent in the greeting (at most 33 characters).
+  virtual const char* client_identifier() = 0;
+
+  // --- input line ----------------------------------------------------------
+  virtual void set_password_mode(int on) { (void)on; }
+  virtual int is_password_mode() { return 0; }
+  // 0 disconnected, 1 connected, 2 logged in.
+  virtual void select_history_set(int set) { (void)set; }
+  // "//history": the input line lists its recent commands on the main display.
+  virtual void list_history() {}
+
+  // --- application ---------------------------------------------------------
+  virtual void beep() {}
+  // Orderly shutdown request (the exit countdown).
+  virtual void system_shutdown() {}
+  virtual void set_title(const char* title) { (void)title; }
+  // Lays the main window out again and repaints it.
+  virtual void relayout() {}
+  // Shown by the version text; empty when started without a launcher.
+  virtual const char* launcher_version() { return ""; }
+  // The configuration directory, or null when there is none.
+  virtual const char* config_directory() { return nullptr; }
+  // "//debugfill": the main display's fill test.
+  virtual void debug_fill() {}
+
+  // --- popup displays --------------------------------------------------------
+  // The display of the popup window with this name, or null. The host calls
+  // pelk_game_session::text_target_closed() before destroying one.
+  virtual pelk_text_target* find_popup_display(const char* name) {
+    (void)name;
+    return nullptr;
+  }
+
+  // --- channel window -------------------------------------------------------
+  virtual void channel_divert(const char* name) { (void)name; }
+  virtual void channel_clear_divert() {}
+  // Server text while a channel divert is on.
+  virtual void channel_display_socket_data(const char* text, int length) {
+    (void)text;
+    (void)length;
+  }
+  // Around each received chunk: clear the channel displays' received-text
+  // flags, and afterwards repaint those that got text.
+  virtual void channel_begin_chunk() {}
+  virtual void channel_flush_displays() {}
+  virtual void channel_clear_channels() {}
+
+  // --- panels ------------------------------------------------------------------
+  // A connect starts: all twelve hint buttons cleared.
+  virtual void on_connect_started() {}
+  // The connection ended, before the message block: title "Vornhold",
+  // automap shown or hidden by its settings, function-key buttons disabled,
+  // status bar, vitals and group display reset.
+  virtual void on_connection_ended_panels() {}
+  // After the message block: direction buttons hidden, hint buttons given
+  // the disconnected set ("Connect"/"connect", "Quit"/"quit"), automap
+  // cleared, popup windows saved and closed.
+  virtual void on_connection_ended_cleanup() {}
+  // Login with a non-empty player name: title "Vornhold - Player " + name,
+  // the character configuration switched to that player and applied.
+  virtual void on_login_character(const char* player_name) { (void)player_name; }
+  // Login: automap, function keys, status bar, sky display and vitals shown
+  // by their settings.
+  virtual void on_login_panels() {}
+  // "dirs": direction buttons enabled or disabled; exits as ten bits.
+  virtual void set_direction_buttons_enabled(int on) { (void)on; }
+  virtual void set_exits(int exits) { (void)exits; }
+  // "event" kxpong: the status bar shows the round trip and repaints.
+  virtual void show_ping(int64_t milliseconds) { (void)milliseconds; }
+};
