@@ -29,6 +29,9 @@ int debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // debug_level (class 256 only at level 3).
 void library_log(const char* text, int log_class);
 
+// 1 when library_log would write a line of this class now.
+int library_log_would_write(int log_class);
+
 void library_log_set_enabled(int enabled);
 void library_log_set_suppressed(int mask);
 

@@ -1,5 +1,236 @@
 #include "support/platform.h"
 
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "support/debug_log.h"
+#include "support/fixed_text.h"
+
+extern char** environ;
+
+// ---------------------------------------------------------------------------
+// Folders
+
+namespace {
+
+const char* env_value(const char* name) {
+  const char* v = getenv(name);
+  return (v && *v) ? v : nullptr;
+}
+
+const std::vector<std::string>* temp_directories_override = nullptr;
+
+}  // namespace
+
+std::string pelk_app_data_folder() {
+  if (const char* appdata = env_value("APPDATA")) return appdata;
+  // A relative XDG_CONFIG_HOME is invalid and must be ignored.
+  const char* xdg = env_value("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return xdg;
+  if (const char* home = env_value("HOME")) return std::string(home) + "/.config";
+  return std::string();
+}
+
+std::vector<std::string> pelk_temp_directories() {
+  if (temp_directories_override) return *temp_directories_override;
+  std::vector<std::string> dirs;
+  if (const char* tmpdir = env_value("TMPDIR")) {
+    std::string d(tmpdir);
+    if (d.back() != '/') d += "/";
+    dirs.push_back(d);
+  }
+  dirs.push_back("/tmp/");
+  dirs.push_back("/var/tmp/");
+  return dirs;
+}
+
+void pelk_set_temp_directories(const std::vector<std::string>* directories) {
+  temp_directories_override = directories;
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+namespace {
+
+uint32_t monotonic_tick() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+}
+
+int64_t wall_clock_seconds() { return static_cast<int64_t>(time(nullptr)); }
+
+// The tick wraps at 2^32; a tick below this after one above it is a wrap.
+constexpr uint32_t wrap_threshold = 2000000000u;
+// Per-call slew towards the wall clock.
+constexpr int64_t drift_step = 5;
+
+struct clock_state {
+  uint32_t (*tick)() = monotonic_tick;
+  int64_t (*wall)() = wall_clock_seconds;
+  bool started = false;
+  int64_t offset = 0;
+  uint32_t last_tick = 0;
+  int64_t last_result = 0;
+};
+
+clock_state clock_now;
+
+}  // namespace
+
+void pelk_set_tick_source(uint32_t (*tick)(), int64_t (*wall_seconds)()) {
+  clock_now = clock_state();
+  if (tick) clock_now.tick = tick;
+  if (wall_seconds) clock_now.wall = wall_seconds;
+}
+
+int64_t now_milliseconds() {
+  clock_state& s = clock_now;
+  uint32_t tick = s.tick();
+  int64_t wall = s.wall();
+  if (!s.started) {
+    s.started = true;
+    s.offset = wall * 1000 + 500 - static_cast<int64_t>(tick);
+    s.last_tick = tick;
+  }
+  if (tick < wrap_threshold && s.last_tick > wrap_threshold) s.offset += int64_t(1) << 32;
+  s.last_tick = tick;
+  int64_t value = s.offset + static_cast<int64_t>(tick);
+  if (value / 1000 < wall) {
+    s.offset += drift_step;
+    value += drift_step;
+  } else if (value / 1000 > wall) {
+    s.offset -= drift_step;
+    value -= drift_step;
+  }
+  if (value < s.last_result) return s.last_result;
+  s.last_result = value;
+  return value;
+}
+
+int64_t now_seconds() { return now_milliseconds() / 1000; }
+int64_t now_microseconds() { return now_milliseconds() * 1000; }
+
+void sleep_ms(int ms) {
+  if (ms <= 0) return;
+  struct timespec ts;
+  ts.tv_sec = ms / 1000;
+  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+namespace {
+
+struct thread_start {
+  void (*function)(void*);
+  void* argument;
+};
+
+void* thread_trampoline(void* raw) {
+  thread_start* start = static_cast<thread_start*>(raw);
+  void (*function)(void*) = start->function;
+  void* argument = start->argument;
+  delete start;
+  function(argument);
+  return nullptr;
+}
+
+}  // namespace
+
+int pelk_thread_create(const char* name, void (*function)(void*), void* argument) {
+  if (!function) {
+    library_log("Error in pelk_thread_create(), NULL function.", LOG_ERROR);
+    return 0;
+  }
+  thread_start* start = new (std::nothrow) thread_start{function, argument};
+  if (!start) {
+    library_log("Error in pelk_thread_create(), thread create failed?", LOG_STARTUP_FAILURE);
+    return 0;
+  }
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, thread_trampoline, start);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete start;
+    library_log("Error in pelk_thread_create(), thread create failed?", LOG_STARTUP_FAILURE);
+    return 0;
+  }
+  if (name && *name) {
+    // The kernel keeps 15 characters of a thread name.
+    char short_name[16];
+    strncpy(short_name, name, sizeof short_name - 1);
+    short_name[sizeof short_name - 1] = 0;
+    pthread_setname_np(thread, short_name);
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Browser
+
+namespace {
+
+void reap_child(void* raw) {
+  pid_t pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(raw));
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+int pelk_http_fork(const char* url) {
+  if (!url) {
+    library_log("Error in pelk_http_fork(), NULL url.", LOG_ERROR);
+    return 0;
+  }
+  std::string full;
+  if (!strstr(url, "://")) full = "http://";
+  full += url;
+  {
+    pelk_fixed_text msg;
+    msg.append("pelk_http_fork() - '");
+    msg.append(full.c_str());
+    msg.append("'.");
+    library_log(msg.c_str(), LOG_VERBOSE);
+  }
+  // The url goes to the opener as one argument; no shell sees it.
+  char opener[] = "xdg-open";
+  char* argv[] = {opener, &full[0], nullptr};
+  pid_t pid;
+  int rc = posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    pelk_fixed_text msg;
+    msg.appendf("Error in pelk_http_fork(), unable to start xdg-open: %s.", strerror(rc));
+    library_log(msg.c_str(), LOG_ERROR);
+    return 0;
+  }
+  // Somebody has to wait for the opener so it does not stay a zombie.
+  if (!pelk_thread_create("url reaper", reap_child, reinterpret_cast<void*>(static_cast<intptr_t>(pid)))) {
+    reap_child(reinterpret_cast<void*>(static_cast<intptr_t>(pid)));
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Mutex
+
 pelk_mutex::pelk_mutex() {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);

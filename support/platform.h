@@ -17,6 +17,9 @@ std::string pelk_app_data_folder();
 // Candidate directories for the automatic debug log, each ending in "/":
 // $TMPDIR (when set), "/tmp/", "/var/tmp/".
 std::vector<std::string> pelk_temp_directories();
+// Replaces the list above (tests); null restores it. The list must outlive
+// its use.
+void pelk_set_temp_directories(const std::vector<std::string>* directories);
 
 // Milliseconds since 1970 kept monotonic over a 32-bit wrapping tick.
 int64_t now_milliseconds();
@@ -31,7 +34,9 @@ void sleep_ms(int ms);
 // Starts a detached thread running function(argument). 1 started, 0 failed.
 int pelk_thread_create(const char* name, void (*function)(void*), void* argument);
 
-// Opens url in the user's browser without a shell; always returns 1.
+// Opens url in the user's browser with xdg-open, without a shell; "http://"
+// is put in front of a url without "://". Returns 1 when the opener was
+// started, 0 when it could not be (so the caller can tell the player).
 int pelk_http_fork(const char* url);
 
 // Recursive mutex.

@@ -1,0 +1,65 @@
+#include "support/bulk_allocate.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "support/debug_log.h"
+#include "support/fixed_text.h"
+
+namespace {
+
+std::atomic<int64_t> total_bytes{0};
+std::atomic<int64_t> total_blocks{0};
+
+}  // namespace
+
+int pelk_bulk_object_size(int object_size) {
+  const int word = static_cast<int>(sizeof(void*));
+  if (object_size < word) return word;
+  return (object_size + word - 1) / word * word;
+}
+
+void* pelk_bulk_allocate(int object_size, const char* type_name, int block_bytes) {
+  if (!type_name) type_name = "(null)";
+  int size = pelk_bulk_object_size(object_size);
+  int count = block_bytes / size;
+  if (count < 1) count = 1;
+  int64_t bytes = static_cast<int64_t>(count) * size;
+  {
+    pelk_fixed_text msg;
+    msg.appendf("Allocating %6d objects of size %6d (%9lld bytes), type '%s'", count, size,
+                static_cast<long long>(bytes), type_name);
+    library_log(msg.c_str(), LOG_VERBOSE);
+  }
+  char* block = static_cast<char*>(malloc(static_cast<size_t>(bytes)));
+  if (!block) {
+    pelk_fixed_text msg;
+    msg.appendf(
+        "Error in pelk_bulk_allocate(), malloc failed for %6d objects of size %6d (%9lld bytes), type '%s'.  "
+        "Trying single object.",
+        count, size, static_cast<long long>(bytes), type_name);
+    library_log(msg.c_str(), LOG_STARTUP_FAILURE);
+    count = 1;
+    bytes = size;
+    block = static_cast<char*>(malloc(static_cast<size_t>(bytes)));
+    if (!block) {
+      pelk_fixed_text fail;
+      fail.appendf(
+          "Error in pelk_bulk_allocate(), malloc failed for %6d objects of size %6d (%9lld bytes), type '%s'.  "
+          "Failing and exiting.",
+          count, size, static_cast<long long>(bytes), type_name);
+      library_log(fail.c_str(), LOG_STARTUP_FAILURE);
+      exit(1);
+    }
+  }
+  total_bytes += bytes;
+  total_blocks += 1;
+  for (int i = 0; i < count; i++) {
+    char* object = block + static_cast<int64_t>(i) * size;
+    pelk_bulk_set_next(object, i + 1 < count ? object + size : nullptr);
+  }
+  return block;
+}
+
+int64_t pelk_bulk_total_bytes() { return total_bytes; }
+int64_t pelk_bulk_total_blocks() { return total_blocks; }
