@@ -163,10 +163,11 @@ class pelk_tcp_socket {
   int get_state_now() const { return state_; }
 
  private:
+  int ssl_try_connect_within(int blocking, int timeout_ms);
   int ssl_handshake_wait(int timeout_ms);
   int configure_verification();
-  void ssl_failure(const char* message, int ssl_error_class);
-  void note_error(const char* text);
+  // Logs one line and keeps it as the last error text.
+  void log_failure(int log_class, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void free_session();
 
   SSL* ssl_ = nullptr;
