@@ -4,7 +4,9 @@
 // alpha: the layout of a cairo RGB24/ARGB32 image surface, so the screen copy
 // needs no conversion.
 //
-// Every primitive clips to the bitmap; any coordinates are allowed.
+// Every primitive clips to the bitmap; any coordinates are allowed. Only
+// Clear, ClearAlpha and DrawBitmap write alpha; the others write the colour
+// channels and keep each pixel's alpha.
 #pragma once
 
 #include <cstdint>
@@ -83,8 +85,8 @@ class pelk_bitmap {
 
   // Copies the source's pixels (alpha included) with their top left at (x, y).
   void DrawBitmap(const pelk_bitmap& source, int x, int y);
-  // Copies each colour channel times source alpha / 256; the result is
-  // opaque (transparent parts become black).
+  // Writes each colour channel as source channel times source alpha / 256
+  // (transparent parts become black); the destination keeps its alpha.
   void DrawBitmapNukeAlpha(const pelk_bitmap& source, int x, int y);
 
   // One glyph blended between background and foreground by its coverage.

@@ -4,6 +4,7 @@
 // headless code can fill it by hand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
