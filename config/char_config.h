@@ -1,0 +1,93 @@
+// One character's display settings and the saved popup window positions,
+// with their file form (element "single_config").
+#pragma once
+
+#include <string>
+#include <vector>
+
+class pelk_xml_reader;
+class pelk_xml_writer;
+
+// Saved geometry of one popup window.
+struct single_popup_window {
+  static constexpr int max_name_length = 99;
+  std::string name;
+  int x = 48;
+  int y = 48;
+  // The sizes the server asked for; kept in memory only.
+  int default_width = 0;
+  int default_height = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct char_config {
+  std::string name;
+  std::string font;
+  int font_size = 9;
+  std::string button_font;
+  int button_font_size = 6;
+  int keypad_walking = 1;
+  int url_hotlinking = 1;
+  int compact_mode = 0;
+  int cmd_pushthrough = 0;
+  int local_echo = 1;
+  int cmd_separator = 1;
+  int hint_button_enable = 1;
+  int direction_button_enable = 0;
+  int fkey_button_display = 0;
+  int button_tooltips = 0;
+  int status_bar = 1;
+  int sky_bar = 1;
+  int exp_display = 1;
+  int hpbar_enable = 1;
+  int hp_display = 0;
+  int enemy_hpbar_enable = 1;
+  int enemy_hp_display = 1;
+  int group_status_display = 1;
+  int group_status_inverted_bars = 1;
+  int popup_display = 1;
+  int locking_scrollback_enable = 0;
+  int mw_scrollbar_enable = 1;
+  int current_layout = 2;
+  int current_theme = 1;
+  int current_background_theme = 2;
+  int font_colors_setting = 0;
+  int theme_bg_setting = 3;
+  int automap_docked = 1;
+  int automap_display = 1;
+  int automap_size = 11;
+  int input_height = 48;
+  int channel_window_enable = 0;
+  int channel_window_height = 25;
+  int channel_window_dupe = 1;
+  int colorflash_enable = 1;
+  // Newest first.
+  std::vector<single_popup_window> popup_window_list;
+
+  // Every setting back to its default; name, fonts and popups stay.
+  void reset_settings();
+  // Corrects values a file may hold out of range.
+  void apply_load_check();
+};
+
+// Fonts a fresh record starts with: the client's current main and small
+// label fonts (native description and point size).
+struct char_config_font_defaults {
+  std::string font;
+  int font_size = 9;
+  std::string button_font;
+  int button_font_size = 6;
+};
+
+// Writes the "single_config" element and its popup list.
+void write_char_config(pelk_xml_writer& writer, const char_config& record);
+
+// Reads the body of a "single_config" element whose opening tag has been
+// read, into record (which the caller has set to defaults). Applies no
+// check. Unknown elements are skipped, older keys understood.
+void read_char_config(pelk_xml_reader& reader, char_config& record);
+
+// A name that can safely become part of a file name: not empty, no path
+// separators, no drive colon, no "..", no control characters.
+bool char_config_name_is_safe(const std::string& name);

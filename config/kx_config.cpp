@@ -1,0 +1,656 @@
+#include "config/kx_config.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "config/atomic_file.h"
+#include "support/config_directory.h"
+#include "support/debug_log.h"
+#include "support/files.h"
+#include "support/xml/xml_reader.h"
+#include "support/xml/xml_writer.h"
+
+namespace {
+
+constexpr int theme_ids[9] = {0, 1, 2, 40, 50, 60, 70, 80, 90};
+constexpr int button_theme_menus[9] = {47, 51, 45, 46, 48, 49, 50, 52, 53};
+constexpr int background_theme_menus[9] = {38, 42, 36, 37, 39, 40, 41, 43, 44};
+constexpr int bg_style_menus[6] = {54, 55, 56, 57, 59, 58};
+
+std::string char_file_path(const char* dir, const char* name) {
+  return std::string(dir) + "/char_configs/" + name + ".cfg";
+}
+
+}  // namespace
+
+int kx_theme_menu_id(int theme, bool background) {
+  for (int i = 0; i < 9; i++) {
+    if (theme_ids[i] == theme) return background ? background_theme_menus[i] : button_theme_menus[i];
+  }
+  return 0;
+}
+
+int kx_bg_style_menu_id(int style) { return style >= 0 && style <= 5 ? bg_style_menus[style] : 0; }
+
+KxConfig::KxConfig() : listener_(&silent_listener_) {}
+KxConfig::~KxConfig() = default;
+
+KxConfig& kx_config() {
+  static KxConfig instance;
+  return instance;
+}
+
+void KxConfig::set_listener(kx_config_listener* listener) { listener_ = listener ? listener : &silent_listener_; }
+
+char_config KxConfig::default_record() const {
+  char_config c;
+  c.font = font_defaults_.font;
+  c.font_size = font_defaults_.font_size;
+  c.button_font = font_defaults_.button_font;
+  c.button_font_size = font_defaults_.button_font_size;
+  return c;
+}
+
+char_config* KxConfig::find(const char* name) {
+  if (!name) return nullptr;
+  for (auto& r : records_) {
+    if (r->name == name) return r.get();
+  }
+  return nullptr;
+}
+
+char_config* KxConfig::add(const char_config& record) {
+  char_config* existing = find(record.name.c_str());
+  if (existing) {
+    if (debug_level >= 3) debug_log("KxConfig::add(), replacing config for %s.\n", record.name.c_str());
+    if (existing != &record) *existing = record;
+    return existing;
+  }
+  records_.push_back(std::make_unique<char_config>(record));
+  return records_.back().get();
+}
+
+char_config* KxConfig::create_new_config(const char* name, char_config* old) {
+  if (!name) name = "";
+  if (!old) {
+    if (debug_level >= 1) debug_log("Error in KxConfig::create_new_config(), NULL old config?  Creating new.\n");
+    char_config fresh = default_record();
+    fresh.name = name;
+    return add(fresh);
+  }
+  if (old->name.empty()) {
+    if (debug_level >= 3)
+      debug_log("KxConfig::create_new_config() - attaching name '%s' to current blank config.\n", name);
+    old->name = name;
+    return old;
+  }
+  if (debug_level >= 3)
+    debug_log("KxConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
+              old->name.c_str(), name);
+  char_config copy = *old;
+  copy.name = name;
+  return add(copy);
+}
+
+char_config* KxConfig::load_xml_single_config(pelk_xml_reader& reader, const char* expected_name) {
+  char_config record = default_record();
+  read_char_config(reader, record);
+  record.apply_load_check();
+  if (record.name.empty()) {
+    if (debug_level >= 1)
+      debug_log("Error in KxConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
+    return nullptr;
+  }
+  if (expected_name && record.name != expected_name) {
+    if (debug_level >= 1)
+      debug_log("Error in KxConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
+                record.name.c_str(), expected_name);
+    return nullptr;
+  }
+  char_config* added = add(record);
+  if (debug_level >= 3) {
+    debug_log("KxConfig::load_xml_single_system_config() - Font size %d, '%s'.\n", added->font_size,
+              added->font.c_str());
+    debug_log("KxConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n", added->button_font_size,
+              added->button_font.c_str());
+  }
+  return added;
+}
+
+char_config* KxConfig::get_or_load(const char* name) {
+  if (!name) return nullptr;
+  char_config* loaded = find(name);
+  if (loaded) return loaded;
+  if (!char_config_name_is_safe(name)) {
+    // Such a name would reach outside "char_configs"; the record lives in
+    // memory only.
+    if (debug_level >= 2) debug_log("KxConfig::get_or_load() - config name is not a safe file name, not loading.\n");
+    return nullptr;
+  }
+  const char* dir = get_config_directory();
+  if (!dir) {
+    if (debug_level >= 2) debug_log("KxConfig::get_or_load() - no config file for '%s'.\n", name);
+    return nullptr;
+  }
+  if (debug_level >= 2) debug_log("KxConfig::get_or_load() - trying load of config '%s'.\n", name);
+  std::string old_path = std::string(dir) + "/" + name + ".cfg";
+  bool old_style = false;
+  FILE* f = fopen(old_path.c_str(), "rb");
+  if (f) {
+    old_style = true;
+    if (debug_level >= 1)
+      debug_log("KxConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.c_str());
+  } else {
+    f = fopen(char_file_path(dir, name).c_str(), "rb");
+    if (!f) {
+      if (debug_level >= 2) debug_log("KxConfig::get_or_load() - no config file for '%s'.\n", name);
+      return nullptr;
+    }
+  }
+  {
+    pelk_xml_file_reader reader(f);
+    char tag[1000];
+    for (;;) {
+      if (reader.read_tag(tag, sizeof(tag))) {
+        if (!strcasecmp(tag, "single_config")) load_xml_single_config(reader, name);
+        else reader.skip_data();
+        continue;
+      }
+      if (reader.at_end()) break;
+    }
+  }
+  fclose(f);
+  loaded = find(name);
+  // The old file goes only once its contents are safely in the new place.
+  if (loaded && old_style && save(*loaded)) {
+    if (unlink(old_path.c_str()) != 0 && debug_level >= 1)
+      debug_log("KxConfig::get_or_load() - unable to delete old config file '%s'.\n", old_path.c_str());
+  }
+  if (debug_level >= 2) debug_log("KxConfig::get_or_load() - load of config '%s' success.\n", name);
+  return loaded;
+}
+
+int KxConfig::save(const char_config& record) {
+  if (!char_config_name_is_safe(record.name)) {
+    if (debug_level >= 2) debug_log("KxConfig::save() - config name is not a safe file name, not saving.\n");
+    return 0;
+  }
+  const char* dir = get_config_directory();
+  if (!dir) {
+    if (debug_level >= 2) debug_log("Unable to create directory for config file '%s'.\n", record.name.c_str());
+    return 0;
+  }
+  std::string sub = std::string(dir) + "/char_configs";
+  std::string failed;
+  int ok = pelk_create_and_check_writeable_directory(sub.c_str(), 0700, &failed);
+  std::string check = "Checking config directory: " + sub + (ok ? "" : " [FAIL]");
+  library_log(check.c_str(), LOG_VERBOSE);
+  std::string path = char_file_path(dir, record.name.c_str());
+  if (!ok) {
+    if (debug_level >= 2) debug_log("Unable to create directory for config file '%s'.\n", path.c_str());
+    return 0;
+  }
+  pelk_atomic_file out(path);
+  if (!out.file()) {
+    if (debug_level >= 1) debug_log("Unable to save config file '%s'.\n", path.c_str());
+    return 0;
+  }
+  pelk_xml_file_writer writer(out.file());
+  write_char_config(writer, record);
+  if (!out.commit()) {
+    if (debug_level >= 1) debug_log("Unable to save config file '%s'.\n", path.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+void KxConfig::save_all_named() {
+  for (auto& r : records_) {
+    if (!r->name.empty()) save(*r);
+  }
+}
+
+void KxConfig::setup_default_config(const char* name) {
+  if (name && *name) {
+    if (debug_level >= 3) debug_log("KxConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
+    current_ = get_or_load(name);
+    if (!current_) {
+      if (debug_level >= 3)
+        debug_log("KxConfig::setup_default_config() - unable to load or find previous config, using default.\n");
+      current_ = add(default_record());
+    }
+    return;
+  }
+  if (debug_level >= 3) debug_log("KxConfig::setup_default_config() - no previous config specified, using default.\n");
+  current_ = add(default_record());
+}
+
+void KxConfig::switch_character(const char* name) {
+  char_config* record = get_or_load(name);
+  if (!record) record = create_new_config(name, current_);
+  current_ = record;
+  sync_theme_menus();
+  sync_menus();
+  apply_font();
+  listener_->apply_text_font();
+  listener_->apply_button_font();
+}
+
+void KxConfig::apply_font() {
+  if (!current_) {
+    if (debug_level >= 1) debug_log("Error in KxConfig::apply_font(), null current_char_cfg.\n");
+    return;
+  }
+  listener_->apply_fonts(current_->font.c_str(), current_->font_size, current_->button_font.c_str(),
+                         current_->button_font_size);
+}
+
+void KxConfig::set_main_font(const char* description, int point_size) {
+  if (!current_) return;
+  current_->font = description ? description : "";
+  current_->font_size = point_size;
+}
+
+void KxConfig::set_button_font(const char* description, int point_size) {
+  if (!current_) return;
+  current_->button_font = description ? description : "";
+  current_->button_font_size = point_size;
+}
+
+void KxConfig::sync_menus() {
+  if (!current_) return;
+  const char_config& c = *current_;
+  kx_config_listener& l = *listener_;
+  static const int layout_menus[3] = {KX_MENU_LAYOUT_EMBEDDED, KX_MENU_LAYOUT_LEFT_TOP, KX_MENU_LAYOUT_LEFT_BOTTOM};
+  static const int group_menus[3] = {KX_MENU_GROUP_OFF, KX_MENU_GROUP_VERTICAL, KX_MENU_GROUP_HORIZONTAL};
+  if (c.current_layout >= 0 && c.current_layout <= 2) l.set_menu_check(layout_menus[c.current_layout], true);
+  if (c.group_status_display >= 0 && c.group_status_display <= 2)
+    l.set_menu_check(group_menus[c.group_status_display], true);
+  l.set_menu_check(KX_MENU_STATUS_BAR, c.status_bar);
+  l.set_menu_check(KX_MENU_SKY_BAR, c.sky_bar);
+  l.set_menu_check(KX_MENU_HP_BAR, c.hpbar_enable);
+  l.set_menu_check(KX_MENU_ENEMY_HP_BAR, c.enemy_hpbar_enable);
+  l.set_menu_check(KX_MENU_EXP_BAR, c.exp_display);
+  if (l.is_connected()) {
+    l.show_vitals_display(c.hpbar_enable || c.exp_display || c.enemy_hpbar_enable);
+    l.show_status_bar(c.status_bar);
+  }
+  l.set_menu_check(KX_MENU_COLOR_FLASH, c.colorflash_enable);
+  l.set_menu_check(KX_MENU_CHANNEL_WINDOW, c.channel_window_enable);
+  l.set_menu_check(KX_MENU_CHANNEL_DUPE, c.channel_window_dupe);
+  l.enable_channel_window(c.channel_window_enable);
+  l.set_menu_check(KX_MENU_POPUP_BUTTONS, c.popup_display);
+  l.set_menu_check(KX_MENU_FKEY_BUTTONS, c.fkey_button_display);
+  l.set_menu_check(KX_MENU_DIRECTION_BUTTONS, c.direction_button_enable);
+  l.set_menu_check(KX_MENU_HINT_BUTTONS, c.hint_button_enable);
+  l.set_menu_check(KX_MENU_MAIN_SCROLLBAR, c.mw_scrollbar_enable);
+  l.set_menu_check(KX_MENU_COMPACT_FONT, c.compact_mode);
+  l.set_menu_check(KX_MENU_AUTOMAP, c.automap_display);
+  l.set_menu_check(KX_MENU_DOCKED_MAP, c.automap_docked);
+  // The remaining check items follow the record too, so that a character
+  // switch never leaves a stale check mark.
+  l.set_menu_check(KX_MENU_GROUP_BAR_INVERT, c.group_status_inverted_bars);
+  l.set_menu_check(KX_MENU_SELECT_LAST_COMMAND, c.cmd_pushthrough);
+  l.set_menu_check(KX_MENU_COMMAND_SEPARATOR, c.cmd_separator);
+  l.set_menu_check(KX_MENU_LOCAL_ECHO, c.local_echo);
+  l.set_menu_check(KX_MENU_NUMBER_PAD, c.keypad_walking);
+  l.set_menu_check(KX_MENU_LOCKING_SCROLLBACK, c.locking_scrollback_enable);
+  l.set_menu_check(KX_MENU_URL_LINKING, c.url_hotlinking);
+  l.set_automap_size(c.automap_size);
+  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; id++) l.enable_menu(id, c.automap_display);
+  l.show_automap(c.automap_display, c.automap_docked);
+  l.set_main_scrollbar(c.mw_scrollbar_enable);
+  l.apply_layout_mode();
+  l.status_report_pending();
+}
+
+void KxConfig::sync_theme_menus() {
+  if (!current_) return;
+  int id = kx_theme_menu_id(current_->current_theme, false);
+  if (id) {
+    listener_->set_menu_check(id, true);
+    id = kx_theme_menu_id(current_->current_background_theme, true);
+    if (id) {
+      listener_->set_menu_check(id, true);
+      id = kx_bg_style_menu_id(current_->theme_bg_setting);
+      if (id) listener_->set_menu_check(id, true);
+    }
+  }
+  listener_->apply_themes(false);
+  listener_->status_report_pending();
+}
+
+void KxConfig::reset_to_defaults() {
+  if (!current_) return;
+  current_->reset_settings();
+  const char_config& c = *current_;
+  set_cmd_pushthrough(c.cmd_pushthrough);
+  set_local_echo(c.local_echo);
+  set_cmd_separator(c.cmd_separator);
+  set_keypad_walking(c.keypad_walking);
+  set_locking_scrollback_enable(c.locking_scrollback_enable);
+  set_url_hotlinking(c.url_hotlinking);
+  set_channel_window_dupe(c.channel_window_dupe);
+  set_colorflash_enable(c.colorflash_enable);
+  sync_menus();
+  // Themes were reset too; show them and their menu entries.
+  sync_theme_menus();
+}
+
+single_popup_window KxConfig::get_popup_geometry(const char* name) {
+  single_popup_window p;
+  p.name = name ? name : "";
+  if (p.name.size() > (size_t)single_popup_window::max_name_length) p.name.resize(single_popup_window::max_name_length);
+  if (!current_) return p;
+  for (const auto& e : current_->popup_window_list) {
+    if (e.name == p.name) {
+      p = e;
+      p.name = e.name;
+      break;
+    }
+  }
+  return p;
+}
+
+void KxConfig::set_popup_geometry(const single_popup_window& record) {
+  if (!current_) return;
+  for (auto& e : current_->popup_window_list) {
+    if (e.name == record.name) {
+      e.x = record.x;
+      e.y = record.y;
+      e.default_width = record.default_width;
+      e.default_height = record.default_height;
+      e.width = record.width;
+      e.height = record.height;
+      return;
+    }
+  }
+  single_popup_window added = record;
+  if (added.name.size() > (size_t)single_popup_window::max_name_length)
+    added.name.resize(single_popup_window::max_name_length);
+  current_->popup_window_list.insert(current_->popup_window_list.begin(), added);
+}
+
+void KxConfig::SetSystemAudio(int flag) {
+  if (flag == system_audio_enable_) return;
+  system_audio_enable_ = flag;
+  listener_->status_report_pending();
+  if (!flag) {
+    listener_->stop_audio();
+  } else if (!listener_->start_audio()) {
+    if (debug_level >= 1) debug_log("KxConfig::SetSystemAudio() - unable to start audio.  Disabling.\n");
+    SetSystemAudio(0);
+  }
+  listener_->set_menu_check(KX_MENU_ENABLE_SOUNDS, system_audio_enable_ != 0);
+}
+
+// Getters.
+
+int KxConfig::get(int char_config::*field) const { return current_ ? current_->*field : 0; }
+
+const char* KxConfig::get_name() const { return current_ ? current_->name.c_str() : ""; }
+const char* KxConfig::get_font() const { return current_ ? current_->font.c_str() : "junk"; }
+const char* KxConfig::get_button_font() const { return current_ ? current_->button_font.c_str() : "junk"; }
+int KxConfig::get_font_size() const { return get(&char_config::font_size); }
+int KxConfig::get_button_font_size() const { return get(&char_config::button_font_size); }
+int KxConfig::get_keypad_walking() const { return get(&char_config::keypad_walking); }
+int KxConfig::get_url_hotlinking() const { return get(&char_config::url_hotlinking); }
+int KxConfig::get_compact_mode() const { return get(&char_config::compact_mode); }
+int KxConfig::get_cmd_pushthrough() const { return get(&char_config::cmd_pushthrough); }
+int KxConfig::get_local_echo() const { return get(&char_config::local_echo); }
+int KxConfig::get_cmd_separator() const { return get(&char_config::cmd_separator); }
+int KxConfig::get_hint_button_enable() const { return get(&char_config::hint_button_enable); }
+int KxConfig::get_direction_button_enable() const { return get(&char_config::direction_button_enable); }
+int KxConfig::get_fkey_button_display() const { return get(&char_config::fkey_button_display); }
+int KxConfig::get_button_tooltips() const { return get(&char_config::button_tooltips); }
+int KxConfig::get_status_bar() const { return get(&char_config::status_bar); }
+int KxConfig::get_sky_bar() const { return get(&char_config::sky_bar); }
+int KxConfig::get_exp_display() const { return get(&char_config::exp_display); }
+int KxConfig::get_hpbar_enable() const { return get(&char_config::hpbar_enable); }
+int KxConfig::get_hp_display() const { return get(&char_config::hp_display); }
+int KxConfig::get_enemy_hpbar_enable() const { return get(&char_config::enemy_hpbar_enable); }
+int KxConfig::get_enemy_hp_display() const { return get(&char_config::enemy_hp_display); }
+int KxConfig::get_group_status_display() const { return get(&char_config::group_status_display); }
+int KxConfig::get_group_status_inverted_bars() const { return get(&char_config::group_status_inverted_bars); }
+int KxConfig::get_popup_display() const { return get(&char_config::popup_display); }
+int KxConfig::get_locking_scrollback_enable() const { return get(&char_config::locking_scrollback_enable); }
+int KxConfig::get_mw_scrollbar_enable() const { return get(&char_config::mw_scrollbar_enable); }
+int KxConfig::get_current_layout() const { return get(&char_config::current_layout); }
+int KxConfig::get_current_theme() const { return get(&char_config::current_theme); }
+int KxConfig::get_current_background_theme() const { return get(&char_config::current_background_theme); }
+int KxConfig::get_font_colors_setting() const { return get(&char_config::font_colors_setting); }
+int KxConfig::get_theme_bg_setting() const { return get(&char_config::theme_bg_setting); }
+int KxConfig::get_automap_docked() const { return get(&char_config::automap_docked); }
+int KxConfig::get_automap_display() const { return get(&char_config::automap_display); }
+int KxConfig::get_automap_size() const { return get(&char_config::automap_size); }
+int KxConfig::get_input_height() const { return get(&char_config::input_height); }
+int KxConfig::get_channel_window_enable() const { return get(&char_config::channel_window_enable); }
+int KxConfig::get_channel_window_height() const { return get(&char_config::channel_window_height); }
+int KxConfig::get_channel_window_dupe() const { return get(&char_config::channel_window_dupe); }
+int KxConfig::get_colorflash_enable() const { return get(&char_config::colorflash_enable); }
+
+// Setters.
+
+bool KxConfig::store(int char_config::*field, int value, bool* changed) {
+  if (!current_) {
+    if (changed) *changed = false;
+    return false;
+  }
+  if (changed) *changed = current_->*field != value;
+  current_->*field = value;
+  return true;
+}
+
+void KxConfig::layout_and_report() {
+  listener_->relayout();
+  listener_->status_report_pending();
+}
+
+void KxConfig::set_font_size(int value) { store(&char_config::font_size, value, nullptr); }
+void KxConfig::set_button_font_size(int value) { store(&char_config::button_font_size, value, nullptr); }
+
+void KxConfig::set_keypad_walking(int value) {
+  if (store(&char_config::keypad_walking, value, nullptr)) listener_->set_menu_check(KX_MENU_NUMBER_PAD, value);
+}
+
+void KxConfig::set_url_hotlinking(int value) {
+  if (store(&char_config::url_hotlinking, value, nullptr)) listener_->set_menu_check(KX_MENU_URL_LINKING, value);
+}
+
+void KxConfig::set_compact_mode(int value) {
+  if (!store(&char_config::compact_mode, value, nullptr)) return;
+  listener_->set_menu_check(KX_MENU_COMPACT_FONT, value);
+  listener_->apply_text_font();
+}
+
+void KxConfig::set_cmd_pushthrough(int value) {
+  if (store(&char_config::cmd_pushthrough, value, nullptr))
+    listener_->set_menu_check(KX_MENU_SELECT_LAST_COMMAND, value);
+}
+
+void KxConfig::set_local_echo(int value) {
+  if (store(&char_config::local_echo, value, nullptr)) listener_->set_menu_check(KX_MENU_LOCAL_ECHO, value);
+}
+
+void KxConfig::set_cmd_separator(int value) {
+  if (!store(&char_config::cmd_separator, value, nullptr)) return;
+  listener_->set_menu_check(KX_MENU_COMMAND_SEPARATOR, value);
+  listener_->status_report_pending();
+}
+
+void KxConfig::set_button_tooltips(int value) { store(&char_config::button_tooltips, value, nullptr); }
+void KxConfig::set_automap_size(int value) { store(&char_config::automap_size, value, nullptr); }
+void KxConfig::set_input_height(int value) { store(&char_config::input_height, value, nullptr); }
+void KxConfig::set_channel_window_height(int value) { store(&char_config::channel_window_height, value, nullptr); }
+
+void KxConfig::set_hint_button_enable(int value) {
+  bool changed;
+  if (!store(&char_config::hint_button_enable, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_HINT_BUTTONS, value);
+  layout_and_report();
+}
+
+void KxConfig::set_direction_button_enable(int value) {
+  bool changed;
+  if (!store(&char_config::direction_button_enable, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_DIRECTION_BUTTONS, value);
+  layout_and_report();
+}
+
+void KxConfig::set_fkey_button_display(int value) {
+  bool changed;
+  if (!store(&char_config::fkey_button_display, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_FKEY_BUTTONS, value);
+  layout_and_report();
+}
+
+void KxConfig::set_popup_display(int value) {
+  bool changed;
+  if (!store(&char_config::popup_display, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_POPUP_BUTTONS, value);
+  layout_and_report();
+}
+
+void KxConfig::set_status_bar(int value) {
+  bool changed;
+  if (!store(&char_config::status_bar, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_STATUS_BAR, value);
+  if (listener_->is_connected()) listener_->show_status_bar(value);
+  layout_and_report();
+}
+
+void KxConfig::set_sky_bar(int value) {
+  bool changed;
+  if (!store(&char_config::sky_bar, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_SKY_BAR, value);
+  if (listener_->is_connected()) listener_->show_sky_bar(value);
+  layout_and_report();
+}
+
+void KxConfig::vitals_changed() {
+  const char_config& c = *current_;
+  listener_->set_vitals_bars(c.hpbar_enable, c.exp_display, c.enemy_hpbar_enable);
+  if (listener_->is_connected()) listener_->show_vitals_display(c.hpbar_enable || c.exp_display || c.enemy_hpbar_enable);
+  layout_and_report();
+}
+
+void KxConfig::set_exp_display(int value) {
+  bool changed;
+  if (!store(&char_config::exp_display, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_EXP_BAR, value);
+  vitals_changed();
+}
+
+void KxConfig::set_hpbar_enable(int value) {
+  bool changed;
+  if (!store(&char_config::hpbar_enable, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_HP_BAR, value);
+  vitals_changed();
+}
+
+void KxConfig::set_enemy_hpbar_enable(int value) {
+  bool changed;
+  if (!store(&char_config::enemy_hpbar_enable, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_ENEMY_HP_BAR, value);
+  vitals_changed();
+}
+
+void KxConfig::set_group_status_display(int value) {
+  bool changed;
+  if (!store(&char_config::group_status_display, value, &changed) || !changed) return;
+  if (value == 0) {
+    listener_->set_menu_check(KX_MENU_GROUP_OFF, true);
+    listener_->hide_group_display();
+  } else if (value == 1) {
+    listener_->set_menu_check(KX_MENU_GROUP_VERTICAL, true);
+  } else if (value == 2) {
+    listener_->set_menu_check(KX_MENU_GROUP_HORIZONTAL, true);
+  }
+  layout_and_report();
+}
+
+void KxConfig::set_group_status_inverted_bars(int value) {
+  if (store(&char_config::group_status_inverted_bars, value, nullptr))
+    listener_->set_menu_check(KX_MENU_GROUP_BAR_INVERT, value);
+}
+
+void KxConfig::set_locking_scrollback_enable(int value) {
+  if (store(&char_config::locking_scrollback_enable, value, nullptr))
+    listener_->set_menu_check(KX_MENU_LOCKING_SCROLLBACK, value);
+}
+
+void KxConfig::set_mw_scrollbar_enable(int value) {
+  bool changed;
+  if (!store(&char_config::mw_scrollbar_enable, value, &changed) || !changed) return;
+  listener_->set_menu_check(KX_MENU_MAIN_SCROLLBAR, value);
+  listener_->set_main_scrollbar(value);
+  listener_->repaint();
+}
+
+void KxConfig::set_current_layout(int value) {
+  bool changed;
+  if (!store(&char_config::current_layout, value, &changed) || !changed) return;
+  static const int menus[3] = {KX_MENU_LAYOUT_EMBEDDED, KX_MENU_LAYOUT_LEFT_TOP, KX_MENU_LAYOUT_LEFT_BOTTOM};
+  if (value >= 0 && value <= 2) listener_->set_menu_check(menus[value], true);
+  listener_->apply_layout_mode();
+  listener_->status_report_pending();
+}
+
+void KxConfig::set_current_theme(int value) {
+  bool changed;
+  if (!store(&char_config::current_theme, value, &changed) || !changed) return;
+  int id = kx_theme_menu_id(value, false);
+  if (id) listener_->set_menu_check(id, true);
+  listener_->apply_themes(false);
+  listener_->status_report_pending();
+}
+
+void KxConfig::set_current_background_theme(int value) {
+  bool changed;
+  if (!store(&char_config::current_background_theme, value, &changed) || !changed) return;
+  int id = kx_theme_menu_id(value, true);
+  if (id) listener_->set_menu_check(id, true);
+  listener_->apply_themes(true);
+  listener_->status_report_pending();
+}
+
+void KxConfig::set_theme_bg_setting(int value) {
+  bool changed;
+  if (!store(&char_config::theme_bg_setting, value, &changed) || !changed) return;
+  int id = kx_bg_style_menu_id(value);
+  if (id) listener_->set_menu_check(id, true);
+  listener_->apply_themes(true);
+  listener_->status_report_pending();
+}
+
+void KxConfig::set_font_colors_setting(int value) {
+  if (store(&char_config::font_colors_setting, value, nullptr)) listener_->status_report_pending();
+}
+
+void KxConfig::set_automap_docked(int value) {
+  if (store(&char_config::automap_docked, value, nullptr)) listener_->status_report_pending();
+}
+
+void KxConfig::set_automap_display(int value) {
+  if (store(&char_config::automap_display, value, nullptr)) listener_->status_report_pending();
+}
+
+void KxConfig::set_channel_window_dupe(int value) {
+  if (store(&char_config::channel_window_dupe, value, nullptr)) listener_->status_report_pending();
+}
+
+void KxConfig::set_channel_window_enable(int value) {
+  bool changed;
+  if (!store(&char_config::channel_window_enable, value, &changed) || !changed) return;
+  listener_->enable_channel_window(value);
+  layout_and_report();
+}
+
+void KxConfig::set_colorflash_enable(int value) {
+  if (!store(&char_config::colorflash_enable, value, nullptr)) return;
+  listener_->set_menu_check(KX_MENU_COLOR_FLASH, value);
+  listener_->status_report_pending();
+}
