@@ -76,7 +76,9 @@ class pelk_game_session : private pelk_stream_sink {
   // Prepares the main display for a message the client prints itself.
   void start_client_message();
   void show_text(const char* text);
-  pelk_text_target& current_text_target() { return *target_; }
+  pelk_text_target& current_text_target() {
+    return target_ ? *target_ : host_.main_display();
+  }
   // The host calls this before a popup display goes away.
   void text_target_closed(pelk_text_target* target);
   int channel_divert() const { return channel_divert_; }
@@ -139,7 +141,8 @@ class pelk_game_session : private pelk_stream_sink {
   pelk_stream_parser parser_;
   pelk_tag_dispatcher dispatcher_;
   pelk_outgoing_queue outgoing_;
-  pelk_text_target* target_;
+  // The popup display receiving server text, or null for the main display.
+  pelk_text_target* target_ = nullptr;
   pelk_dirs_state dirs_;
 
   int connected_seen_ = 0;

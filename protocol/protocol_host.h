@@ -131,16 +131,16 @@ class pelk_protocol_host {
   // --- panels ------------------------------------------------------------------
   // A connect starts: all twelve hint buttons cleared.
   virtual void on_connect_started() {}
-  // The connection ended, before the message block: title "Vornhold",
-  // automap shown or hidden by its settings, function-key buttons disabled,
+  // The connection ended, before the message block (the title was set to
+  // "Vornhold" already): automap shown or hidden by its settings, function-key buttons disabled,
   // status bar, vitals and group display reset.
   virtual void on_connection_ended_panels() {}
   // After the message block: direction buttons hidden, hint buttons given
   // the disconnected set ("Connect"/"connect", "Quit"/"quit"), automap
   // cleared, popup windows saved and closed.
   virtual void on_connection_ended_cleanup() {}
-  // Login with a non-empty player name: title "Vornhold - Player " + name,
-  // the character configuration switched to that player and applied.
+  // Login with a non-empty player name (the title was set already): the
+  // character configuration switched to that player and applied.
   virtual void on_login_character(const char* player_name) { (void)player_name; }
   // Login: automap, function keys, status bar, sky display and vitals shown
   // by their settings.

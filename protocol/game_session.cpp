@@ -1,0 +1,273 @@
+// The connection, the outgoing queue, the status report and the routing of
+// server text.
+#include "protocol/game_session.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "support/debug_log.h"
+#include "support/fixed_text.h"
+#include "support/platform.h"
+
+pelk_game_session::pelk_game_session(pelk_protocol_host& host, pelk_game_link* link)
+    : host_(host), link_(link), clock_us_(now_microseconds) {
+  if (!link_) {
+    own_link_ = std::make_unique<pelk_tls_game_link>();
+    link_ = own_link_.get();
+  }
+  register_builtin_tags();
+}
+
+pelk_game_session::~pelk_game_session() {
+  link_->close();
+}
+
+// --- connection --------------------------------------------------------------
+
+int pelk_game_session::is_connected() {
+  return link_->get_state() == PELK_SOCKET_CONNECTED;
+}
+
+void pelk_game_session::reset_stream() {
+  parser_.reset();
+  outgoing_.clear();
+}
+
+void pelk_game_session::socket_connect(int port) {
+  if (port <= 0) port = link_->default_port();
+  pelk_text_target& main = host_.main_display();
+
+  host_.on_connect_started();
+  start_client_message();
+  show_text("\n");
+  show_text("Connecting to server...\n");
+
+  if (!link_->lookup()) {
+    end_connection("Unable to look up address for game server.");
+    main.refresh();
+    return;
+  }
+  if (debug_level >= 2)
+    debug_log("pelk_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n",
+              link_->host_name(), port);
+
+  int result = link_->connect(port, connect_timeout_ms);
+  if (result < 0) {
+    link_->close();
+    end_connection("Unable to connect to server.");
+    main.refresh();
+    return;
+  }
+  if (debug_level >= 2) debug_log("pelk_mw::socket_connect() - socket connect ok.\n");
+  reset_stream();
+
+  // The greeting is the first line the server receives.
+  pelk_fixed_text greeting;
+  greeting.append("_Tarnlink ");
+  greeting.append(host_.client_identifier());
+  greeting.append(" ");
+  greeting.append(client_version);
+  send_line(greeting.c_str());
+  main.refresh();
+  host_.select_history_set(1);
+}
+
+void pelk_game_session::end_connection(const char* message) {
+  link_->close();
+  connected_seen_ = 0;
+  reset_stream();
+
+  host_.select_history_set(0);
+  login_state_ = LOGIN_NONE;
+
+  // Popup windows are closed below, so server text must not stay aimed at
+  // one; a channel divert of a dead connection would swallow the next
+  // connection's text.
+  target_ = nullptr;
+  if (channel_divert_) {
+    host_.channel_clear_divert();
+    channel_divert_ = 0;
+  }
+
+  host_.set_title("Vornhold");
+  host_.on_connection_ended_panels();
+
+  pelk_text_target& main = host_.main_display();
+  main.set_text_style(0, 0x37);
+  main.add_text("\n");
+  main.add_text("\n");
+  main.add_text(message ? message : "");
+  main.add_text("\n");
+  main.add_text("\n");
+  main.add_text("To log in again, type '");
+  main.set_text_style(1, 0x33);
+  main.add_text("connect");
+  main.set_text_style(0, 0x37);
+  main.add_text("' or use the ");
+  main.set_text_style(1, 0x33);
+  main.add_text("File / Connect");
+  main.set_text_style(0, 0x37);
+  main.add_text(" menu option.\n");
+  main.add_text("\n");
+  main.refresh();
+
+  host_.on_connection_ended_cleanup();
+  host_.relayout();
+}
+
+void pelk_game_session::socket_handler() {
+  if (!auto_connect_done_) {
+    auto_connect_done_ = 1;
+    socket_connect(0);
+  }
+
+  int state = link_->get_state();
+  if (!connected_seen_) {
+    // Reading starts on the tick after the one that sees the connection.
+    if (state == PELK_SOCKET_CONNECTED) connected_seen_ = 1;
+    return;
+  }
+  if (state != PELK_SOCKET_CONNECTED) {
+    if (debug_level >= 1) debug_log("pelk_mw::socket_handler() - abnormal connection failure?\n");
+    end_connection("Connection to server lost.");
+    return;
+  }
+
+  for (;;) {
+    int n = link_->read(read_buffer_, read_chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      end_connection(link_->read_error() == 0 ? "Connection closed by server."
+                                              : "Connection to server lost.");
+      return;
+    }
+    process_socket_data(read_buffer_, n);
+    // A handler may have ended the connection (a command it ran).
+    if (!connected_seen_) return;
+  }
+
+  int pending = outgoing_.pending();
+  if (pending > 0) {
+    int n = link_->write(outgoing_.data(), pending);
+    if (n < 0) {
+      end_connection("Connection to server lost.");
+      return;
+    }
+    outgoing_.consume(n);
+  }
+}
+
+int pelk_game_session::append_outgoing_string(const char* text) {
+  return outgoing_.append(text);
+}
+
+void pelk_game_session::send_line(const char* text) {
+  append_outgoing_string(text);
+  append_outgoing_string("\n");
+}
+
+void pelk_game_session::send_ping() {
+  if (login_state_ != LOGIN_PLAYING) return;
+  send_line("kxping");
+  ping_sent_time_ = clock_us_();
+}
+
+void pelk_game_session::build_status_report(char* out, int size) {
+  if (!out || size <= 0) return;
+  auto flag = [this](pelk_protocol_setting s) { return host_.get_setting(s) ? '1' : '0'; };
+  auto one_or_two = [this](pelk_protocol_setting s) {
+    int v = host_.get_setting(s);
+    return v == 1 ? '1' : v == 2 ? '2' : '0';
+  };
+  int palette = host_.get_setting(PELK_SET_FONT_COLORS_SETTING);
+  char fields[21] = {
+      flag(PELK_SET_SYSTEM_AUDIO_ENABLE),
+      flag(PELK_SET_CMD_SEPARATOR),
+      flag(PELK_SET_DIRECTION_BUTTON_ENABLE),
+      flag(PELK_SET_HINT_BUTTON_ENABLE),
+      flag(PELK_SET_FKEY_BUTTON_DISPLAY),
+      flag(PELK_SET_STATUS_BAR),
+      flag(PELK_SET_SKY_BAR),
+      flag(PELK_SET_EXP_DISPLAY),
+      flag(PELK_SET_HPBAR_ENABLE),
+      flag(PELK_SET_ENEMY_HPBAR_ENABLE),
+      flag(PELK_SET_POPUP_DISPLAY),
+      one_or_two(PELK_SET_GROUP_STATUS_DISPLAY),
+      one_or_two(PELK_SET_CURRENT_LAYOUT),
+      flag(PELK_SET_AUTOMAP_DISPLAY),
+      flag(PELK_SET_AUTOMAP_DOCKED),
+      flag(PELK_SET_CHANNEL_WINDOW_ENABLE),
+      flag(PELK_SET_CHANNEL_WINDOW_DUPE),
+      flag(PELK_SET_COLORFLASH_ENABLE),
+      (palette >= 0 && palette <= 3) ? static_cast<char>('0' + palette) : '9',
+      flag(PELK_SET_VOTING_REMINDERS),
+      0};
+  snprintf(out, size, "kxlstatus %s %2d %2d %2d", fields,
+           host_.get_setting(PELK_SET_CURRENT_THEME),
+           host_.get_setting(PELK_SET_CURRENT_BACKGROUND_THEME),
+           host_.get_setting(PELK_SET_THEME_BG_SETTING));
+}
+
+void pelk_game_session::send_status_report() {
+  status_report_pending_ = 0;
+  char line[128];
+  build_status_report(line, sizeof(line));
+  process_command_line(line, 0);
+}
+
+// --- server text -------------------------------------------------------------
+
+void pelk_game_session::process_socket_data(const char* data, int length) {
+  parser_.process_socket_data(data, length, *this);
+}
+
+void pelk_game_session::start_client_message() {
+  pelk_text_target& main = host_.main_display();
+  main.follow_output();
+  main.reset_colors();
+  main.add_text("\n");
+  parser_.reset();
+}
+
+void pelk_game_session::show_text(const char* text) {
+  host_.main_display().add_text(text ? text : "");
+}
+
+void pelk_game_session::text_target_closed(pelk_text_target* target) {
+  if (target && target_ == target) target_ = nullptr;
+}
+
+void pelk_game_session::stream_chunk_begin() {
+  host_.main_display().clear_got_data();
+  host_.channel_begin_chunk();
+}
+
+void pelk_game_session::stream_chunk_end() {
+  pelk_text_target& main = host_.main_display();
+  if (main.got_data()) main.refresh();
+  host_.channel_flush_displays();
+}
+
+void pelk_game_session::stream_text(const char* text, int length) {
+  if (channel_divert_) {
+    host_.channel_display_socket_data(text, length);
+    bool channel_only = host_.get_setting(PELK_SET_CHANNEL_WINDOW_ENABLE) &&
+                        !host_.get_setting(PELK_SET_CHANNEL_WINDOW_DUPE);
+    if (!channel_only) host_.main_display().display_ansi_text(text, length);
+    return;
+  }
+  current_text_target().display_ansi_text(text, length);
+}
+
+void pelk_game_session::stream_password_mode(int on) {
+  if (on) current_text_target().add_text("\n");
+  host_.set_password_mode(on);
+}
+
+void pelk_game_session::stream_bell() {
+  host_.beep();
+}
+
+void pelk_game_session::stream_record(const char* name, const char* data, int length) {
+  process_tagged_data(name, data, length);
+}
