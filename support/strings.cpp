@@ -138,13 +138,13 @@ void to_program_text(const char* utf8, size_t length, std::string& out) {
       continue;
     }
     // One '.' per code point: skip the continuation bytes of a lead byte.
-    // A stray or truncated sequence still yields one '.' per bad byte.
+    // A truncated sequence counts as one character, a stray byte as one.
     size_t extra = (c >= 0xF0 && c < 0xF8) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : 0;
     if (c >= 0xF8) extra = 0;
     size_t j = 1;
     while (j <= extra && i + j < length && (p[i + j] & 0xC0) == 0x80) j++;
     out.push_back('.');
-    i += (j == extra + 1) ? j : 1;
+    i += j;
   }
 }
 
