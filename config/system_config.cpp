@@ -1,0 +1,313 @@
+#include "config/system_config.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/core/random.h"
+#include "config/atomic_file.h"
+#include "config/kx_config.h"
+#include "support/config_directory.h"
+#include "support/debug_log.h"
+#include "support/files.h"
+#include "support/platform.h"
+#include "support/strings.h"
+#include "support/xml/xml_reader.h"
+#include "support/xml/xml_writer.h"
+
+namespace {
+
+// Settings of the old store layout, read and dropped once.
+const char* const old_character_keys[] = {
+    "font",          "font_size",           "keypad_walking",     "url_hotlinking",       "local_echo",
+    "cmd_pushthrough", "button_display",    "fkey_button_display", "button_tooltips",     "hp_display",
+    "mini_hp_display", "enemy_hp_display",  "group_status_display", "popup_display",      "mw_scrollbar_enable",
+    "use_new_layout", "current_theme",      "bright_color_display", "zmud_color_display", "gmud_color_display",
+    "automap_docked", "automap_display",    "automap_size",        "input_height",
+};
+
+// Old character slots are numbered from 1; a store holding more than this
+// is damaged.
+constexpr int max_old_slots = 999;
+
+std::string value_name(const char* prefix, const char* name) {
+  return std::string(prefix ? prefix : "(null)") + "_" + name;
+}
+
+bool read_and_delete_int(kx_config_store& store, const char* prefix, const char* name, int* out) {
+  int ok = config_read_int(store, prefix, name, out);
+  store.delete_entry(value_name(prefix, name).c_str());
+  return ok != 0;
+}
+
+void write_text_value(pelk_xml_writer& w, const char* key, const char* value) {
+  w.write_tag(key, 0, nullptr);
+  w.write_string(value);
+  w.end_tag(key, 0);
+}
+
+void write_int_value(pelk_xml_writer& w, const char* key, int value) {
+  char number[16];
+  snprintf(number, sizeof(number), "%d", value);
+  write_text_value(w, key, number);
+}
+
+// "vote_menu<index>_name" / "vote_menu<index>_url": index 0..15 and whether
+// it names the url; false for any other tag.
+bool parse_vote_tag(const char* tag, int* index, bool* is_url) {
+  if (strncasecmp(tag, "vote_menu", 9) != 0) return false;
+  const char* p = tag + 9;
+  if (*p < '0' || *p > '9') return false;
+  int i = 0;
+  while (*p >= '0' && *p <= '9' && i < 100) i = i * 10 + (*p++ - '0');
+  if (i >= kx_system_config::vote_menu_count) return false;
+  if (!strcasecmp(p, "_name")) *is_url = false;
+  else if (!strcasecmp(p, "_url")) *is_url = true;
+  else return false;
+  *index = i;
+  return true;
+}
+
+}  // namespace
+
+kx_system_config::kx_system_config(KxConfig& config) : config_(config) {}
+
+kx_system_config& kx_system() {
+  static kx_system_config instance(kx_config());
+  return instance;
+}
+
+void kx_system_config::create_default_uuid() {
+  static const char digits[] = "0123456789abcdef";
+  for (int i = 0; i < 32; i++) {
+    uint32_t v = random_next_ ? random_next_() : random_next();
+    uuid_[i] = digits[v & 15];
+  }
+  uuid_[32] = 0;
+  memcpy(uuid_, "DFLT", 4);
+  if (debug_level >= 3) debug_log("create_default_uuid() - created default uuid '%s'.\n", uuid_);
+}
+
+void kx_system_config::set_uuid(const char* text) {
+  if (!text || !*text) {
+    if (debug_level >= 1) debug_log("Error in set_uuid(), null string?\n");
+    create_default_uuid();
+    return;
+  }
+  safe_strcpy(uuid_, text, uuid_capacity);
+  if (debug_level >= 3) debug_log("Changed uuid to '%s'.\n", uuid_);
+  int now = (int)now_seconds();
+  uuid_create_time_ = now;
+  last_voting_reminder_time_ = now;
+  last_voting_time_ = now;
+  save_system_config();
+}
+
+void kx_system_config::write_registry(kx_config_store& store) {
+  store.write_text("uuid", uuid_);
+  config_write_int(store, "main", "uuid_create_time", uuid_create_time_);
+  store.write_text("registry_version", "1");
+  store.flush();
+}
+
+void kx_system_config::migrate_old_registry(kx_config_store& store) {
+  int current = 0;
+  bool found = read_and_delete_int(store, "main", "curr_config", &current);
+  if (!found) found = read_and_delete_int(store, nullptr, "curr_config", &current);
+  read_and_delete_int(store, "main", "last_voting_time", &last_voting_time_);
+  read_and_delete_int(store, "main", "last_voting_reminder_time", &last_voting_reminder_time_);
+  read_and_delete_int(store, "main", "voting_reminders", &voting_reminders_);
+  if (!found) return;
+  for (int slot = 1; slot <= max_old_slots; slot++) {
+    char prefix[16];
+    snprintf(prefix, sizeof(prefix), "pf%03d", slot);
+    std::string name;
+    if (!store.read_text(value_name(prefix, "name").c_str(), name)) break;
+    store.delete_entry(value_name(prefix, "name").c_str());
+    if (debug_level >= 2) debug_log("Loading and deleting old style system config %d '%s'.\n", slot, name.c_str());
+    // The old character settings are not carried over.
+    for (const char* key : old_character_keys) store.delete_entry(value_name(prefix, key).c_str());
+  }
+}
+
+void kx_system_config::load_system_registry_config(kx_config_store& store) {
+  if (debug_level >= 3) debug_log("load_system_registry_config()\n");
+  std::string text;
+  if (store.read_text("uuid", text) && !text.empty()) {
+    if (text.size() > 32) text.resize(32);
+    safe_strcpy(uuid_, text.c_str(), uuid_capacity);
+    if (debug_level >= 3) debug_log("load_system_registry_config() - loaded uuid '%s'.\n", uuid_);
+    config_read_int(store, "main", "uuid_create_time", &uuid_create_time_);
+  } else {
+    create_default_uuid();
+  }
+  int version = 0;
+  if (!store.read_text("registry_version", text) || !config_parse_decimal(text, &version)) version = 0;
+  if (version == 1) return;
+  if (debug_level >= 3) debug_log("load_system_registry_config() - deleting and rewriting config with old version.\n");
+  migrate_old_registry(store);
+  store.delete_all();
+  write_registry(store);
+}
+
+void kx_system_config::load_system_config() {
+  if (debug_level >= 3) debug_log("load_system_config() - using registry config 'Vornhold'\n");
+  std::unique_ptr<kx_config_store> store = opener_ ? opener_() : nullptr;
+  if (!store) {
+    if (debug_level >= 1) debug_log("load_system_config() - abject failure, unable to open wxConfig for 'Vornhold'\n");
+  } else {
+    load_system_registry_config(*store);
+    store->flush();
+    store.reset();
+  }
+  load_system_config_file();
+  if (debug_level >= 3) {
+    debug_log("load_system_config() - finished\n");
+    debug_log("\n");
+  }
+  const char* dir = get_config_directory();
+  if (dir) unlink((std::string(dir) + "/bootname.txt").c_str());
+}
+
+void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
+  const int depth = r.open_depth();
+  char tag[1000];
+  char value[1000];
+  for (;;) {
+    if (!r.read_tag(tag, sizeof(tag))) {
+      if (r.at_end() || r.open_depth() < depth) return;
+      continue;
+    }
+    int index = 0;
+    bool is_url = false;
+    int ignored = 0;
+    if (!strcasecmp(tag, "curr_config")) {
+      if (r.read_data(value, sizeof(value))) curr_config_ = value;
+    } else if (!strcasecmp(tag, "system_audio_enable")) {
+      int flag = 0;
+      if (r.read_data(&flag)) config_.load_system_audio(flag);
+    } else if (!strcasecmp(tag, "last_voting_time")) {
+      r.read_data(&last_voting_time_);
+    } else if (!strcasecmp(tag, "last_voting_reminder_time")) {
+      r.read_data(&last_voting_reminder_time_);
+    } else if (!strcasecmp(tag, "voting_reminders")) {
+      r.read_data(&voting_reminders_);
+    } else if (parse_vote_tag(tag, &index, &is_url)) {
+      if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
+    } else if (!strcasecmp(tag, "bootloader_version")) {
+      r.read_data(value, sizeof(value));
+    } else if (!strcasecmp(tag, "autoupdate_executable1_state") || !strcasecmp(tag, "autoupdate_executable2_state")) {
+      r.read_data(&ignored);
+    } else if (!strcasecmp(tag, "single_config")) {
+      config_.load_xml_single_config(r, nullptr);
+    } else {
+      r.skip_data();
+    }
+  }
+}
+
+void kx_system_config::load_system_config_file() {
+  const char* dir = get_config_directory();
+  if (!dir) {
+    if (debug_level >= 1) debug_log("Unable to load system config - no config file directory.\n");
+  } else {
+    unlink((std::string(dir) + "/sound_version.cfg").c_str());
+    std::string path = std::string(dir) + "/vornhold.cfg";
+    if (debug_level >= 3) debug_log("load_system_config_file() - using core config file name '%s'.\n", path.c_str());
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+      if (debug_level >= 1) debug_log("Unable to load system config - cannot open config file '%s'.\n", path.c_str());
+    } else {
+      std::vector<char> line(10001);
+      fget_line(f, line.data(), (int)line.size());
+      if (!pelk_xml_reader::check_xml_header_string(line.data())) {
+        if (debug_level >= 1) debug_log("Warning in load_system_config_file() - bad XML header, bailing.\n");
+      } else {
+        pelk_xml_file_reader reader(f);
+        char tag[1000];
+        for (;;) {
+          if (reader.read_tag(tag, sizeof(tag))) {
+            if (!strcasecmp(tag, "system_config_list")) {
+              read_system_config_list(reader);
+            } else {
+              if (debug_level >= 1) debug_log("KxConfig::load_system_config_file() got unknown tag '%s'\n", tag);
+              reader.skip_data();
+            }
+            continue;
+          }
+          if (reader.at_end()) break;
+        }
+      }
+      fclose(f);
+    }
+  }
+  // Even without a directory or a file the client needs a current record.
+  if (!uuid_[0]) {
+    create_default_uuid();
+    if (debug_level >= 3) debug_log("load_system_config_file() - created default uuid '%s'.\n", uuid_);
+  }
+  config_.setup_default_config(curr_config_.c_str());
+  config_.apply_font();
+}
+
+int kx_system_config::save_system_config() {
+  std::unique_ptr<kx_config_store> store = opener_ ? opener_() : nullptr;
+  if (!store) {
+    if (debug_level >= 1) debug_log("save_system_config() - abject failure, unable to open wxConfig for 'Vornhold'\n");
+  } else {
+    write_registry(*store);
+    store.reset();
+  }
+  return save_system_config_file();
+}
+
+int kx_system_config::save_system_config_file() {
+  const char* dir = get_config_directory();
+  if (!dir) {
+    if (debug_level >= 1) debug_log("Unable to save system config - no config file directory.\n");
+    return 0;
+  }
+  std::string path = std::string(dir) + "/vornhold.cfg";
+  pelk_atomic_file out(path);
+  if (!out.file()) {
+    if (debug_level >= 1) debug_log("Unable to save system config - cannot open config file '%s'.\n", path.c_str());
+    return 0;
+  }
+  pelk_xml_file_writer w(out.file());
+  w.write_header();
+  if (fflush(out.file()) != 0 || ferror(out.file())) {
+    if (debug_level >= 1)
+      debug_log("Error in KxConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+                path.c_str());
+    return 0;
+  }
+  w.write_tag("system_config_list", 1, nullptr);
+  char_config* current = config_.current();
+  if (current && !current->name.empty()) write_text_value(w, "curr_config", current->name.c_str());
+  write_int_value(w, "system_audio_enable", config_.get_system_audio());
+  write_int_value(w, "last_voting_time", last_voting_time_);
+  write_int_value(w, "last_voting_reminder_time", last_voting_reminder_time_);
+  write_int_value(w, "voting_reminders", voting_reminders_);
+  for (int i = 0; i < vote_menu_count; i++) {
+    if (vote_name_[i].empty()) continue;
+    char key[32];
+    snprintf(key, sizeof(key), "vote_menu%d_name", i);
+    write_text_value(w, key, vote_name_[i].c_str());
+    snprintf(key, sizeof(key), "vote_menu%d_url", i);
+    write_text_value(w, key, vote_url_[i].c_str());
+  }
+  config_.save_all_named();
+  w.end_tag("system_config_list", 1);
+  w.write_newline();
+  if (!out.commit()) {
+    if (debug_level >= 1)
+      debug_log("Error in KxConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+                path.c_str());
+    return 0;
+  }
+  return 1;
+}

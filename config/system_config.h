@@ -1,0 +1,73 @@
+// The installation's own settings: the system file "vornhold.cfg" in the
+// configuration directory (last current character, sound flag, voting
+// values, vote menu) and the client identifier in the per-user store.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "config/config_store.h"
+
+class KxConfig;
+class pelk_xml_reader;
+
+class kx_system_config {
+ public:
+  static constexpr int uuid_capacity = 34;  // 33 characters and the zero
+  static constexpr int vote_menu_count = 16;
+  static constexpr size_t text_limit = 999;
+
+  explicit kx_system_config(KxConfig& config);
+
+  // How the per-user store is opened; without one the store counts as
+  // unavailable (logged) and the identifier comes from the file step.
+  void set_registry_opener(kx_config_store_opener opener) { opener_ = std::move(opener); }
+  // Source of randomness for the default identifier (the application
+  // generator unless replaced).
+  void set_random_source(std::function<uint32_t()> next) { random_next_ = std::move(next); }
+
+  // Start-up: store, then file (which chooses the current character record
+  // and applies its fonts), then removes "bootname.txt".
+  void load_system_config();
+  // Store, then file (which also saves every named character file).
+  // Returns 1 when the file was written.
+  int save_system_config();
+
+  void load_system_registry_config(kx_config_store& store);
+  void write_registry(kx_config_store& store);
+  void load_system_config_file();
+  int save_system_config_file();
+
+  void create_default_uuid();
+  void set_uuid(const char* text);
+
+  const char* uuid() const { return uuid_; }
+  int uuid_create_time() const { return uuid_create_time_; }
+  const std::string& curr_config() const { return curr_config_; }
+  int last_voting_time() const { return last_voting_time_; }
+  int last_voting_reminder_time() const { return last_voting_reminder_time_; }
+  int voting_reminders() const { return voting_reminders_; }
+  const std::string& vote_menu_name(int i) const { return vote_name_[i]; }
+  const std::string& vote_menu_url(int i) const { return vote_url_[i]; }
+
+ private:
+  void read_system_config_list(pelk_xml_reader& reader);
+  void migrate_old_registry(kx_config_store& store);
+
+  KxConfig& config_;
+  kx_config_store_opener opener_;
+  std::function<uint32_t()> random_next_;
+  char uuid_[uuid_capacity] = {0};
+  int uuid_create_time_ = 0;
+  std::string curr_config_;
+  int last_voting_time_ = 0;
+  int last_voting_reminder_time_ = 0;
+  int voting_reminders_ = 0;
+  std::string vote_name_[vote_menu_count];
+  std::string vote_url_[vote_menu_count];
+};
+
+// The process-wide instance, bound to kx_config().
+kx_system_config& kx_system();
