@@ -51,6 +51,7 @@ class pelk_embedded_window : public wxWindow {
 
  private:
   friend void animate_windows(int elapsed_ms);
+  friend int animation_list_length();
 
   void on_paint(wxPaintEvent& event);
   void on_erase_background(wxEraseEvent& event);

@@ -355,15 +355,20 @@ void switch_themes() {
   switch_button_theme();
 }
 
+const pelk_button_theme& active_button_theme() {
+  return pelk_current_button_theme ? *pelk_current_button_theme : button_blue;
+}
+
+const pelk_background_theme& active_background_theme() {
+  return pelk_current_background_theme ? *pelk_current_background_theme : background_blue;
+}
+
 pelk_color button_theme_color(int index) {
-  const pelk_button_theme* theme = pelk_current_button_theme ? pelk_current_button_theme : &button_blue;
   if (index < 0 || index >= pelk_button_theme::color_count) return pelk_color(0, 0, 0);
-  return theme->colors[index];
+  return active_button_theme().colors[index];
 }
 
 pelk_color background_theme_color(int index) {
-  const pelk_background_theme* theme =
-      pelk_current_background_theme ? pelk_current_background_theme : &background_blue;
   if (index < 0 || index >= 3) return pelk_color(0, 0, 0);
-  return theme->colors[index];
+  return active_background_theme().colors[index];
 }

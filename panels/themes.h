@@ -55,6 +55,10 @@ void switch_background_theme();
 // Background first, then buttons.
 void switch_themes();
 
+// The current themes, Blue while none is current yet.
+const pelk_button_theme& active_button_theme();
+const pelk_background_theme& active_background_theme();
+
 // Colour index of the current button/background theme (Blue when none is
 // current yet; out-of-range indices give black).
 pelk_color button_theme_color(int index);
