@@ -1,0 +1,180 @@
+// Helpers for the configuration tests: a private application-data folder
+// with the configuration directory set up in it, file helpers, a capture
+// of the debug log and a listener that records what the settings asked of
+// the windows.
+#pragma once
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/config_listener.h"
+#include "support/config_directory.h"
+#include "support/debug_log.h"
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+inline bool file_exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+class temp_folder {
+ public:
+  temp_folder() {
+    const char* base = getenv("TMPDIR");
+    path_ = std::string(base && *base ? base : "/tmp") + "/vh-config-XXXXXX";
+    if (!mkdtemp(&path_[0])) path_.clear();
+  }
+  ~temp_folder() {
+    if (!path_.empty()) nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  temp_folder(const temp_folder&) = delete;
+  temp_folder& operator=(const temp_folder&) = delete;
+  const std::string& path() const { return path_; }
+
+  // Every file below the folder, relative to it.
+  std::vector<std::string> list() const {
+    found_.clear();
+    prefix_ = path_.size() + 1;
+    nftw(path_.c_str(), collect, 16, FTW_PHYS);
+    return found_;
+  }
+
+ private:
+  static int remove_entry(const char* p, const struct stat*, int, struct FTW*) {
+    ::remove(p);
+    return 0;
+  }
+  static int collect(const char* p, const struct stat*, int type, struct FTW*) {
+    if (type == FTW_F) found_.push_back(std::string(p).substr(prefix_));
+    return 0;
+  }
+  std::string path_;
+  static inline std::vector<std::string> found_;
+  static inline size_t prefix_ = 0;
+};
+
+// APPDATA points at a fresh folder and the configuration directory
+// ("Vornhold" in it) is set up for the lifetime of the object.
+class config_env {
+ public:
+  config_env() {
+    const char* old = getenv("APPDATA");
+    had_old_ = old != nullptr;
+    if (old) old_ = old;
+    setenv("APPDATA", folder_.path().c_str(), 1);
+    pelk_client_forget_config_directory();
+    pelk_client_set_up_config_directory("Vornhold");
+  }
+  ~config_env() {
+    pelk_client_forget_config_directory();
+    if (had_old_) setenv("APPDATA", old_.c_str(), 1);
+    else unsetenv("APPDATA");
+  }
+  config_env(const config_env&) = delete;
+  config_env& operator=(const config_env&) = delete;
+
+  std::string dir() const { return folder_.path() + "/Vornhold"; }
+  std::string char_file(const std::string& name) const { return dir() + "/char_configs/" + name + ".cfg"; }
+  const temp_folder& folder() const { return folder_; }
+
+ private:
+  temp_folder folder_;
+  bool had_old_ = false;
+  std::string old_;
+};
+
+// Sends the debug log to a file for one scope.
+class log_capture {
+ public:
+  explicit log_capture(int level = 3) : saved_level_(debug_level) {
+    if (is_debug_logfile_open()) pelk_client_debug_logfile_close();
+    file_ = folder_.path() + "/log.txt";
+    pelk_client_set_debug_logfile_name(file_.c_str());
+    pelk_client_try_open_debug_logfile();
+    debug_level = level;
+  }
+  ~log_capture() {
+    debug_level = saved_level_;
+    if (is_debug_logfile_open()) pelk_client_debug_logfile_close();
+  }
+  log_capture(const log_capture&) = delete;
+  log_capture& operator=(const log_capture&) = delete;
+  std::string text() const { return read_file(file_); }
+  bool contains(const std::string& s) const { return text().find(s) != std::string::npos; }
+
+ private:
+  temp_folder folder_;
+  std::string file_;
+  int saved_level_;
+};
+
+// Records every request as a short text, e.g. "menu 11 1", "relayout".
+class recording_listener : public kx_config_listener {
+ public:
+  std::vector<std::string> calls;
+  bool connected = false;
+  int audio_starts = 0;
+  bool audio_works = false;
+
+  void set_menu_check(int id, bool checked) override { add("menu " + std::to_string(id) + " " + (checked ? "1" : "0")); }
+  void enable_menu(int id, bool enabled) override { add("enable " + std::to_string(id) + " " + (enabled ? "1" : "0")); }
+  void relayout() override { add("relayout"); }
+  void repaint() override { add("repaint"); }
+  void status_report_pending() override { add("status"); }
+  void apply_layout_mode() override { add("layout_mode"); }
+  void apply_themes(bool force) override { add(std::string("themes ") + (force ? "1" : "0")); }
+  void apply_text_font() override { add("text_font"); }
+  void apply_button_font() override { add("button_font"); }
+  void apply_fonts(const char* font, int size, const char* button_font, int button_size) override {
+    add("fonts '" + std::string(font) + "' " + std::to_string(size) + " '" + button_font + "' " +
+        std::to_string(button_size));
+  }
+  bool is_connected() override { return connected; }
+  void show_status_bar(bool shown) override { add(std::string("status_bar ") + (shown ? "1" : "0")); }
+  void show_sky_bar(bool shown) override { add(std::string("sky_bar ") + (shown ? "1" : "0")); }
+  void set_vitals_bars(bool hp, bool exp, bool enemy) override {
+    add(std::string("vitals ") + (hp ? "1" : "0") + (exp ? "1" : "0") + (enemy ? "1" : "0"));
+  }
+  void show_vitals_display(bool shown) override { add(std::string("show_vitals ") + (shown ? "1" : "0")); }
+  void hide_group_display() override { add("hide_group"); }
+  void set_main_scrollbar(bool shown) override { add(std::string("scrollbar ") + (shown ? "1" : "0")); }
+  void enable_channel_window(bool on) override { add(std::string("channel ") + (on ? "1" : "0")); }
+  void set_automap_size(int size) override { add("automap_size " + std::to_string(size)); }
+  void show_automap(bool shown, bool docked) override {
+    add(std::string("automap ") + (shown ? "1" : "0") + (docked ? "1" : "0"));
+  }
+  int start_audio() override {
+    audio_starts++;
+    add("start_audio");
+    return audio_works ? 1 : 0;
+  }
+  void stop_audio() override { add("stop_audio"); }
+
+  std::string joined() const {
+    std::string s;
+    for (const auto& c : calls) s += (s.empty() ? "" : ", ") + c;
+    return s;
+  }
+
+ private:
+  void add(const std::string& s) { calls.push_back(s); }
+};
