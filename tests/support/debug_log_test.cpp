@@ -1,0 +1,286 @@
+#include "support/debug_log.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/logfile.h"
+#include "support/platform.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_dir.h"
+
+namespace {
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// Puts the log back to "nothing named, nothing open" around each test.
+class debug_log_test : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override {
+    reset();
+    pelk_set_temp_directories(nullptr);
+  }
+  static void reset() {
+    if (is_debug_logfile_open()) pelk_client_debug_logfile_close();
+    pelk_client_set_debug_logfile_name(nullptr);
+    library_log_set_enabled(1);
+    library_log_set_suppressed(0);
+  }
+};
+
+TEST_F(debug_log_test, ClassesAgainstLevelSuppressionAndEnabledFlag) {
+  struct {
+    int level;
+    int log_class;
+    int suppressed;
+    int enabled;
+    bool written;
+  } cases[] = {
+      {1, LOG_ERROR, 0, 1, true},
+      {0, LOG_ERROR, 0, 1, false},
+      {1, LOG_STARTUP_FAILURE, 0, 1, true},
+      {1, LOG_TLS_WARNING2, 0, 1, true},
+      {1, LOG_VERBOSE, 0, 1, false},
+      {2, LOG_VERBOSE, 0, 1, false},
+      {3, LOG_VERBOSE, 0, 1, true},
+      {0, LOG_VERBOSE, 0, 1, false},
+      {1, LOG_VERBOSE | LOG_ERROR, 0, 1, false},
+      // Suppressing the verbose bit leaves an ordinary class.
+      {1, LOG_VERBOSE | LOG_ERROR, LOG_VERBOSE, 1, true},
+      {3, LOG_ERROR, LOG_ERROR, 1, false},
+      {3, LOG_ERROR | LOG_WARNING, LOG_ERROR, 1, true},
+      {3, LOG_WARNING, LOG_ERROR | LOG_WARNING, 1, false},
+      {3, LOG_ERROR, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    log_capture log(c.level);
+    library_log_set_suppressed(c.suppressed);
+    library_log_set_enabled(c.enabled);
+    library_log("the line", c.log_class);
+    library_log_set_suppressed(0);
+    library_log_set_enabled(1);
+    EXPECT_EQ(log.contains("the line\n"), c.written)
+        << "level " << c.level << " class " << c.log_class << " suppressed " << c.suppressed;
+  }
+}
+
+TEST_F(debug_log_test, DebugLogIgnoresLevelAndCutsLongLines) {
+  log_capture log(0);
+  EXPECT_EQ(debug_log("%s=%d\n", "value", 7), 1);
+  std::string big(20000, 'x');
+  EXPECT_EQ(debug_log("%s", big.c_str()), 1);
+  library_log(nullptr, LOG_ERROR);
+  std::string text = log.text();
+  EXPECT_EQ(text.substr(0, 8), "value=7\n");
+  EXPECT_EQ(text.size(), 8u + 10239u);
+}
+
+TEST_F(debug_log_test, ExplicitNameOpensLazilyFromTheStartWithoutTruncating) {
+  test_dir dir;
+  std::string file = dir / "named.txt";
+  write_file(file, "OLDOLDOLDOLDOLDOLDOLD");
+  ASSERT_EQ(pelk_client_set_debug_logfile_name(file.c_str()), 1);
+  EXPECT_FALSE(is_debug_logfile_open());
+  EXPECT_EQ(debug_log("new\n"), 1);
+  EXPECT_TRUE(is_debug_logfile_open());
+  EXPECT_STREQ(get_debug_logfile_name(), file.c_str());
+  EXPECT_EQ(read_file(file), "new\nLDOLDOLDOLDOLDOLD");  // overwritten from the start
+
+  // Names cannot change while the file is open.
+  EXPECT_EQ(pelk_client_set_debug_logfile_name((dir / "other.txt").c_str()), 0);
+  EXPECT_EQ(pelk_client_set_autoopen_debug_logfile_name("x.txt"), 0);
+  std::string text = read_file(file);
+  EXPECT_NE(text.find("Error in pelk_client_set_debug_logfile_name(), logfile already open.\n"), std::string::npos);
+  EXPECT_NE(text.find("Error in pelk_client_set_autoopen_debug_logfile_name(), logfile already open.\n"),
+            std::string::npos);
+  EXPECT_EQ(pelk_client_try_open_debug_logfile(), 1);
+  EXPECT_NE(read_file(file).find("Error in pelk_client_try_open_debug_logfile(), logfile already open.\n"),
+            std::string::npos);
+
+  EXPECT_EQ(pelk_client_debug_logfile_close(), 1);
+  EXPECT_FALSE(is_debug_logfile_open());
+  EXPECT_EQ(get_autoopen_debug_logfile_name(), nullptr);
+}
+
+TEST_F(debug_log_test, CloseWithoutOpenFileIsAnError) {
+  test_dir dir;
+  std::string file = dir / "named.txt";
+  pelk_client_set_debug_logfile_name(file.c_str());
+  EXPECT_EQ(pelk_client_debug_logfile_close(), 0);
+  // The error line itself opens the named file.
+  EXPECT_EQ(read_file(file), "Error in pelk_client_debug_logfile_close(), no logfile open.\n");
+}
+
+TEST_F(debug_log_test, SymbolicLinksAreRefused) {
+  test_dir dir;
+  std::string victim = dir / "victim.txt";
+  write_file(victim, "precious");
+  std::string link = dir / "vornhold_tarnlink.txt";
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  pelk_client_set_debug_logfile_name(link.c_str());
+  EXPECT_EQ(debug_log("overwrite?\n"), 0);
+  EXPECT_EQ(debug_logfile_failed(), 1);
+  EXPECT_EQ(read_file(victim), "precious");
+}
+
+TEST_F(debug_log_test, AutomaticNameFallsThroughToFirstWritableDirectory) {
+  test_dir dir;
+  ASSERT_EQ(mkdir((dir / "second").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir / "third").c_str(), 0700), 0);
+  std::vector<std::string> dirs = {dir / "missing/", dir / "second/", dir / "third/"};
+  pelk_set_temp_directories(&dirs);
+  ASSERT_EQ(pelk_client_set_autoopen_debug_logfile_name("vornhold_tarnlink.txt"), 1);
+  EXPECT_EQ(debug_log("hello\n"), 1);
+  std::string expected = dir / "second/vornhold_tarnlink.txt";
+  EXPECT_STREQ(get_debug_logfile_name(), expected.c_str());
+  EXPECT_STREQ(get_autoopen_debug_logfile_name(), "vornhold_tarnlink.txt");
+  EXPECT_EQ(read_file(expected), "hello\n");
+  EXPECT_FALSE(exists(dir / "third/vornhold_tarnlink.txt"));
+  EXPECT_EQ(debug_logfile_failed(), 0);
+}
+
+TEST_F(debug_log_test, NoWritableDirectoryTurnsLoggingOffWithLastNameTried) {
+  test_dir dir;
+  std::vector<std::string> dirs = {dir / "a/", dir / "b/"};
+  pelk_set_temp_directories(&dirs);
+  pelk_client_set_autoopen_debug_logfile_name("vornhold_tarnlink.txt");
+  EXPECT_EQ(debug_log("dropped\n"), 0);
+  EXPECT_EQ(debug_logfile_failed(), 1);
+  EXPECT_FALSE(is_debug_logfile_open());
+  std::string last = dir / "b/vornhold_tarnlink.txt";
+  EXPECT_STREQ(get_debug_logfile_name(), last.c_str());
+
+  // Creating the directory later does not bring logging back by itself...
+  ASSERT_EQ(mkdir((dir / "b").c_str(), 0700), 0);
+  EXPECT_EQ(debug_log("still dropped\n"), 0);
+  EXPECT_FALSE(exists(last));
+  // ...naming a file does.
+  std::string named = dir / "b/named.txt";
+  EXPECT_EQ(pelk_client_set_debug_logfile_name(named.c_str()), 1);
+  EXPECT_EQ(debug_logfile_failed(), 0);
+  EXPECT_EQ(debug_log("back\n"), 1);
+  EXPECT_EQ(read_file(named), "back\n");
+}
+
+TEST_F(debug_log_test, TmpdirIsSearchedFirst) {
+  test_dir dir;
+  scoped_env tmpdir("TMPDIR", dir.path().c_str());
+  pelk_client_set_autoopen_debug_logfile_name("vornhold_tarnlink.txt");
+  EXPECT_EQ(debug_log("in tmpdir\n"), 1);
+  EXPECT_EQ(read_file(dir / "vornhold_tarnlink.txt"), "in tmpdir\n");
+}
+
+TEST_F(debug_log_test, NeitherNameWritesToStandardOutput) {
+  test_dir dir;
+  std::string file = dir / "stdout.txt";
+  fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  FILE* f = fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  dup2(fileno(f), STDOUT_FILENO);
+  debug_level = 3;
+  debug_log("to stdout\n");
+  debug_level = 1;
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  fclose(f);
+  EXPECT_EQ(read_file(file), "pelk_client_try_open_debug_logfile() - using STDOUT.\nto stdout\n");
+  EXPECT_EQ(get_debug_logfile_name(), nullptr);
+}
+
+TEST(SignalSafeLogfile, WriteIntWithoutFormatting) {
+  test_dir dir;
+  struct {
+    long long number;
+    const char* text;
+  } cases[] = {
+      {0, "0"}, {-42, "-42"}, {1234567890, "1234567890"}, {LLONG_MAX, "9223372036854775807"},
+      {LLONG_MIN, "-9223372036854775808"},
+  };
+  for (const auto& c : cases) {
+    std::string file = dir / ("n" + std::to_string(&c - cases));
+    pelk_signal_safe_logfile log;
+    ASSERT_EQ(log.open(file.c_str()), 1);
+    EXPECT_EQ(log.write_int(c.number), 1);
+    log.close();
+    EXPECT_EQ(read_file(file), c.text);
+  }
+}
+
+TEST(SignalSafeLogfile, NullTextAndClosedFile) {
+  test_dir dir;
+  pelk_signal_safe_logfile log;
+  EXPECT_EQ(log.open(nullptr), 0);
+  EXPECT_EQ(log.open((dir / "missing/x").c_str()), 0);
+  ASSERT_EQ(log.open((dir / "f").c_str()), 1);
+  EXPECT_EQ(log.write(nullptr), 1);
+  log.close();
+  EXPECT_EQ(read_file(dir / "f"), "(null)");
+}
+
+TEST(SignalSafeLogfile, RecursionLimiterReportsOnceAtDepth25) {
+  test_dir dir;
+  pelk_signal_safe_logfile log;
+  ASSERT_EQ(log.open((dir / "f").c_str()), 1);
+  int saved = debug_level;
+  debug_level = 1;
+  log.enter_for_test(25);
+  EXPECT_EQ(log.write("nested"), 0);
+  log.enter_for_test(1);
+  EXPECT_EQ(log.write("deeper"), 0);
+  log.enter_for_test(-26);
+  EXPECT_EQ(log.write("top\n"), 1);
+  debug_level = saved;
+  log.close();
+  EXPECT_EQ(read_file(dir / "f"), "Error in pelk_signal_safe_logfile::write(), recursion limiter triggered.\ntop\n");
+}
+
+TEST(SignalSafeLogfile, ReportsOnlyFirstFailedWriteInARow) {
+  test_dir dir;
+  log_capture capture(1);
+  std::string file = dir / "limited";
+  pelk_signal_safe_logfile log;
+  ASSERT_EQ(log.open(file.c_str()), 1);
+
+  // A file-size limit makes writes past 4096 bytes fail.
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+
+  std::string big(5000, 'z');
+  int first = log.write(big.c_str());
+  int second = log.write("more");
+  ASSERT_EQ(log.open(file.c_str()), 1);  // back to the start of the file
+  int third = log.write("ok");
+  log.close();
+  ASSERT_EQ(log.open(file.c_str()), 1);
+  int fourth = log.write(big.c_str());
+  log.close();
+
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(third, 1);
+  EXPECT_EQ(fourth, 0);
+  EXPECT_EQ(count_of(capture.text(), "Error in pelk_signal_safe_logfile::write(), write failed.\n"), 2u);
+}
+
+}  // namespace
