@@ -1,0 +1,103 @@
+// The toolkit-free heart of a text display: the ANSI interpreter that turns
+// the game's stream into coloured runs, the render list that remembers them,
+// and the follow / scroll-lock state with every scrolling operation.
+//
+// The window class (display/ansi_display.h) derives from this and supplies
+// the hooks: the scrollbar, repaints, focus and the status bar.
+#pragma once
+
+#include <string>
+
+#include "display/render_list.h"
+#include "display/text_buffer.h"
+
+class pelk_ansi_display_core : public pelk_textctrl_owner {
+ public:
+  static constexpr int output_buffer_size = 256;
+
+  // text is the display's text control; it must outlive the display.
+  explicit pelk_ansi_display_core(pelk_text_buffer* text);
+  ~pelk_ansi_display_core() override = default;
+  pelk_ansi_display_core(const pelk_ansi_display_core&) = delete;
+  pelk_ansi_display_core& operator=(const pelk_ansi_display_core&) = delete;
+
+  // Interpreter.
+  void display_ansi_text(const char* bytes, int length);
+  void add_text(const char* text);
+  void process_ansi_code(int value, int final_char);
+  void process_ansi_color();
+  void reset_colors();
+  void set_text_style(int a, int b);
+  void reapply_colors();
+  void suspend_updates() { updates_suspended_ = 1; }
+  void resume_updates();
+  void rerender();
+  void clear();
+  void debug_fill();
+  int got_data() const { return got_data_; }
+  void set_got_data(int flag) { got_data_ = flag; }
+  int updates_suspended() const { return updates_suspended_; }
+  int attributes() const { return attributes_; }
+  int color_code() const { return color_code_; }
+  const pelk_render_list& render_list() const { return render_list_; }
+  const std::string& temp_space() const { return temp_space_; }
+  int temp_color() const { return temp_color_; }
+  int temp_attributes() const { return temp_attributes_; }
+  int temp_code() const { return temp_code_; }
+  pelk_text_buffer* text() const { return text_; }
+
+  // Follow mode and scrolling.
+  void follow_output() override;
+  void stop_following() override;
+  void scroll_back_lines(int n) override;
+  void scroll_forward_lines(int n) override;
+  void scroll_to_end();
+  void scroll_by_lines(int delta);
+  void page_back();
+  void page_forward();
+  void on_scroll(int thumb);
+  void restore_position(int thumb);
+  virtual int get_thumb_position() const { return thumb_position_; }
+  void update_scrollbar();
+  void refresh();
+  int is_following() const { return following_; }
+  int view_position() const { return view_position_; }
+  void set_lock_disabled(int flag) { lock_disabled_ = flag ? 1 : 0; }
+  int is_lock_disabled() const { return lock_disabled_; }
+
+ protected:
+  // Window hooks; the plain core only records the scrollbar values.
+  virtual void set_scrollbar(int position, int range, int page);
+  virtual void repaint_all() {}
+  virtual void repaint_status_bar() {}
+  // Gives the keyboard back to the input line (after a scrollbar move).
+  virtual void return_focus() {}
+
+  pelk_text_buffer* text_;
+  int following_ = 1;
+  int view_position_ = 0;
+  int lock_disabled_ = 0;
+  int thumb_position_ = 0;
+  int scrollbar_range_ = 0;
+  int scrollbar_page_ = 0;
+
+ private:
+  void flush_output(char* buffer, int* used);
+  void single_character_code(int c);
+  void rerender_flush();
+  void apply_colors_to_text(int rgb, int attributes);
+
+  int parser_state_ = 1;
+  int csi_stage_ = 0;
+  unsigned int csi_value_ = 0;
+  int attributes_ = 0;
+  int color_code_ = 0x37;
+  int applied_attributes_ = -1;
+  int applied_code_ = -1;
+  int updates_suspended_ = 0;
+  int got_data_ = 0;
+  pelk_render_list render_list_;
+  std::string temp_space_;
+  int temp_color_ = 0, temp_attributes_ = 0, temp_code_ = 0;
+  int next_color_ = 0, next_attributes_ = 0, next_code_ = 0;
+};

@@ -1,0 +1,247 @@
+// The ANSI interpreter and render list of a text display.
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "display/ansi_display_core.h"
+#include "display/ansi_palette.h"
+#include "support/debug_log.h"
+
+namespace {
+
+const pelk_color reverse_background{64, 64, 64};
+const pelk_color black{0, 0, 0};
+
+// A rerender appends stored runs in pieces small enough that tab expansion
+// (at most 8 characters per byte) never reaches the append limit.
+constexpr int rerender_piece = pelk_text_buffer::max_append / 8;
+
+}  // namespace
+
+pelk_ansi_display_core::pelk_ansi_display_core(pelk_text_buffer* text) : text_(text) {
+  text_->set_owner_display(this);
+  temp_space_.reserve(output_buffer_size * 4);
+  reset_colors();
+}
+
+void pelk_ansi_display_core::flush_output(char* buffer, int* used) {
+  if (*used == 0) return;
+  buffer[*used] = 0;
+  *used = 0;
+  add_text(buffer);
+}
+
+void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
+  if (!bytes || length <= 0) return;
+  got_data_ = 1;
+  char out[output_buffer_size + 1];
+  int used = 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* end = p + length;
+  while (p < end) {
+    unsigned char c = *p++;
+    if (parser_state_ == 1) {
+      if (c >= 28 && c <= 126) {
+        out[used++] = (char)c;
+        if (used == output_buffer_size) flush_output(out, &used);
+      } else if (c >= 128) {
+        out[used++] = '.';
+        if (used == output_buffer_size) flush_output(out, &used);
+      } else if (c == 27) {
+        flush_output(out, &used);
+        parser_state_ = 2;
+        csi_stage_ = 0;
+        csi_value_ = 0;
+      } else if (c == '\t') {
+        out[used++] = (char)c;
+        if (used == output_buffer_size) flush_output(out, &used);
+      } else if (c == '\n') {
+        out[used++] = (char)c;
+        flush_output(out, &used);
+      }
+      // Every other control byte (carriage return included) is dropped.
+    } else if (csi_stage_ == 0) {
+      parser_state_ = 1;
+      if (c == '[') {
+        parser_state_ = 2;
+        csi_stage_ = 1;
+      } else {
+        single_character_code(c);
+      }
+    } else if (c >= '0' && c <= '9') {
+      csi_value_ = csi_value_ * 16 + (unsigned)(c - '0');
+    } else {
+      parser_state_ = 1;
+      process_ansi_code((int)csi_value_, c);
+    }
+  }
+  flush_output(out, &used);
+}
+
+void pelk_ansi_display_core::single_character_code(int c) {
+  if (c == 'c') {
+    reset_colors();
+    int count = 2 * text_->get_visible_line_count() + 1;
+    std::string newlines((size_t)count, '\n');
+    add_text(newlines.c_str());
+    return;
+  }
+  if (debug_level >= 2) debug_log("process_ansi_code(1) - got unhandled code %d.\n", c);
+}
+
+void pelk_ansi_display_core::process_ansi_code(int value, int final_char) {
+  if (final_char != 'm') {
+    if (debug_level >= 2) debug_log("process_ansi_code(2) - ignoring unhandled code %d.\n", final_char);
+    return;
+  }
+  switch (value) {
+    case 0:
+      attributes_ = 0;
+      color_code_ = 0;
+      break;
+    case 1: attributes_ = ANSI_ATTR_BRIGHT; break;
+    case 2: attributes_ = ANSI_ATTR_DIM; break;
+    case 5: attributes_ = ANSI_ATTR_BLINK; break;
+    case 7: attributes_ = ANSI_ATTR_REVERSE; break;
+    case 0x22: attributes_ = 0; break;
+    case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
+      color_code_ = value;
+      break;
+    default:
+      if (debug_level >= 2) debug_log("error in pelk_ansi_display::process_ansi_code() - bad value '%d'.\n", value);
+      break;
+  }
+  process_ansi_color();
+}
+
+void pelk_ansi_display_core::apply_colors_to_text(int rgb, int attributes) {
+  text_->set_colors(pelk_color_from_rgb(rgb), attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
+}
+
+void pelk_ansi_display_core::process_ansi_color() {
+  int index = color_code_ > 0x37 ? -1 : ansi_palette_index(color_code_, attributes_);
+  if (index < 0) {
+    if (debug_level >= 2) debug_log("error in pelk_ansi_display::process_ansi_color() - bad color '%d'?\n", color_code_);
+    return;
+  }
+  int rgb = ansi_current_palette()[index];
+  if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return;
+  next_color_ = rgb;
+  next_code_ = color_code_;
+  next_attributes_ = attributes_;
+  if (temp_space_.empty()) {
+    temp_color_ = rgb;
+    temp_code_ = color_code_;
+    temp_attributes_ = attributes_;
+  }
+  if (!updates_suspended_) apply_colors_to_text(rgb, attributes_);
+  applied_attributes_ = attributes_;
+  applied_code_ = color_code_;
+}
+
+void pelk_ansi_display_core::add_text(const char* text) {
+  if (!text || !*text) return;
+  if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
+  temp_space_ += text;
+  if (!updates_suspended_) text_->append_text(text);
+}
+
+void pelk_ansi_display_core::rerender_flush() {
+  if (temp_space_.empty()) {
+    if (debug_level >= 2) debug_log("pelk_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
+    return;
+  }
+  render_list_.append(temp_space_.data(), (int)temp_space_.size(), pelk_color_from_rgb(temp_color_), temp_attributes_,
+                      temp_code_);
+  temp_space_.clear();
+  temp_color_ = next_color_;
+  temp_attributes_ = next_attributes_;
+  temp_code_ = next_code_;
+}
+
+void pelk_ansi_display_core::reset_colors() {
+  attributes_ = 0;
+  color_code_ = 0x33;
+  process_ansi_color();
+  color_code_ = 0x37;
+  process_ansi_color();
+}
+
+void pelk_ansi_display_core::set_text_style(int a, int b) {
+  process_ansi_code(a, 'm');
+  process_ansi_code(b, 'm');
+}
+
+void pelk_ansi_display_core::reapply_colors() {
+  applied_attributes_ = -1;
+  process_ansi_color();
+}
+
+void pelk_ansi_display_core::rerender() {
+  if (!temp_space_.empty()) rerender_flush();
+  text_->clear();
+  char piece[rerender_piece + 1];
+  for (const pelk_render_node* node = render_list_.first(); node; node = node->next) {
+    text_->set_colors(node->color, node->attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
+    // Stored runs can be longer than one append takes; hand them on in pieces.
+    for (int at = 0; at < node->length; at += rerender_piece) {
+      int n = node->length - at < rerender_piece ? node->length - at : rerender_piece;
+      memcpy(piece, node->text + at, (size_t)n);
+      piece[n] = 0;
+      text_->append_text(piece);
+    }
+  }
+  // Text that arrives next keeps the colour currently in force, not the
+  // colour of the last stored run.
+  apply_colors_to_text(next_color_, next_attributes_);
+  scroll_to_end();
+}
+
+void pelk_ansi_display_core::resume_updates() {
+  if (!updates_suspended_) {
+    if (debug_level >= 2) debug_log("Error in pelk_ansi_display::resume_updates(), updates were not suspended?\n");
+    return;
+  }
+  updates_suspended_ = 0;
+  rerender();
+  repaint_all();
+}
+
+void pelk_ansi_display_core::clear() {
+  if (!temp_space_.empty()) rerender_flush();
+  render_list_.clear();
+  if (!updates_suspended_) text_->clear();
+  temp_attributes_ = next_attributes_ = next_code_ = temp_color_ = next_color_ = 0;
+  reset_colors();
+}
+
+void pelk_ansi_display_core::debug_fill() {
+  std::minstd_rand random(std::random_device{}());
+  auto uniform = [&](int n) { return (int)(random() % (unsigned)n); };
+  long long written = 0;
+  char word[16];
+  for (int line = 0; line < 100000; line++) {
+    int words = uniform(50);
+    for (int w = 0; w < words; w++) {
+      int n = 1 + uniform(10);
+      int k = 0;
+      for (int c = n; c >= 1; c--) word[k++] = (char)('a' + c);
+      word[k++] = ' ';
+      word[k] = 0;
+      text_->set_colors(pelk_color{uniform(255), uniform(255), uniform(255)},
+                        pelk_color{uniform(255), uniform(255), uniform(255)});
+      text_->append_text(word);
+      written += k;
+    }
+    text_->append_text("\n");
+  }
+  char summary[128];
+  snprintf(summary, sizeof summary, "%d characters written (%d kb).\n", (int)written, (int)(written / 1000));
+  text_->append_text(summary);
+  printf("size of pelk_textctrl_chunk %5d\n", (int)sizeof(pelk_textctrl_chunk));
+  printf("size of pelk_textctrl_line  %5d\n", (int)sizeof(pelk_textctrl_line));
+  printf("size of wxString            %5d\n", (int)sizeof(std::string));
+  printf("size of pelk_render_list    %5d\n", (int)sizeof(pelk_render_node));
+  printf("entries in render list   %8d\n", render_list_.count());
+  fflush(stdout);
+}

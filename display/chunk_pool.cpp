@@ -1,0 +1,130 @@
+#include "display/chunk_pool.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "display/bulk_alloc.h"
+
+namespace {
+
+constexpr int chunk_block_bytes = 262144;
+constexpr int text_block_bytes = 65536;
+constexpr int text_class_step = 8;
+constexpr int text_class_limit = 256;  // largest pooled text, terminator included
+constexpr int text_class_count = text_class_limit / text_class_step;
+
+struct free_node {
+  free_node* next;
+};
+
+struct pool {
+  free_node* head = nullptr;
+  int object_size = 0;
+  int block_bytes = 0;
+  const char* type_name = "";
+  long long* reserved = nullptr;
+};
+
+long long chunk_bytes_reserved = 0;
+long long text_bytes_reserved = 0;
+long long text_heap_bytes = 0;
+long long chunks_in_use = 0;
+
+pool chunk_pool = {nullptr, (int)sizeof(pelk_textctrl_chunk), chunk_block_bytes,
+                   "class pelk_textctrl_chunk", &chunk_bytes_reserved};
+pool text_pools[text_class_count];
+
+void* pool_take(pool& p) {
+  if (!p.head) {
+    int count = 0;
+    p.head = static_cast<free_node*>(display_bulk_allocate(p.object_size, p.type_name, p.block_bytes, &count));
+    *p.reserved += (long long)count * p.object_size;
+  }
+  free_node* n = p.head;
+  p.head = n->next;
+  return n;
+}
+
+void pool_give(pool& p, void* object) {
+  free_node* n = static_cast<free_node*>(object);
+  n->next = p.head;
+  p.head = n;
+}
+
+// Index of the size class holding length bytes plus the terminator, or -1.
+inline int text_class(int length) {
+  int bytes = length + 1;
+  if (bytes > text_class_limit) return -1;
+  return (bytes + text_class_step - 1) / text_class_step - 1;
+}
+
+}  // namespace
+
+char* pelk_chunk_text_alloc(int length) {
+  if (length < 0) length = 0;
+  int c = text_class(length);
+  if (c < 0) {
+    text_heap_bytes += length + 1;
+    char* text = static_cast<char*>(malloc((size_t)length + 1));
+    if (!text) {
+      // Same policy as the chunk blocks: without memory the client cannot go on.
+      display_out_of_memory("chunk text", length + 1);
+    }
+    return text;
+  }
+  pool& p = text_pools[c];
+  if (p.object_size == 0) {
+    p.object_size = (c + 1) * text_class_step;
+    p.block_bytes = text_block_bytes;
+    p.type_name = "pelk_textctrl_chunk text";
+    p.reserved = &text_bytes_reserved;
+  }
+  return static_cast<char*>(pool_take(p));
+}
+
+void pelk_chunk_text_free(char* text, int length) {
+  if (!text) return;
+  int c = text_class(length);
+  if (c < 0) {
+    text_heap_bytes -= length + 1;
+    free(text);
+    return;
+  }
+  pool_give(text_pools[c], text);
+}
+
+pelk_textctrl_chunk* pelk_chunk_create(const char* bytes, int length, const pelk_color& color) {
+  if (length < 0) length = 0;
+  pelk_textctrl_chunk* chunk = static_cast<pelk_textctrl_chunk*>(pool_take(chunk_pool));
+  chunk->color = color;
+  chunk->text = pelk_chunk_text_alloc(length);
+  if (length > 0) memcpy(chunk->text, bytes, (size_t)length);
+  chunk->text[length] = 0;
+  chunk->next = nullptr;
+  chunk->width = 0;
+  chunks_in_use++;
+  return chunk;
+}
+
+void pelk_chunk_destroy(pelk_textctrl_chunk* chunk) {
+  if (!chunk) return;
+  pelk_chunk_text_free(chunk->text, (int)strlen(chunk->text));
+  chunk->text = nullptr;
+  chunks_in_use--;
+  pool_give(chunk_pool, chunk);
+}
+
+void pelk_chunk_truncate(pelk_textctrl_chunk* chunk, int length) {
+  int old_length = (int)strlen(chunk->text);
+  if (length > old_length) length = old_length;
+  if (length < 0) length = 0;
+  char* fresh = pelk_chunk_text_alloc(length);
+  memcpy(fresh, chunk->text, (size_t)length);
+  fresh[length] = 0;
+  pelk_chunk_text_free(chunk->text, old_length);
+  chunk->text = fresh;
+}
+
+pelk_chunk_pool_stats pelk_chunk_pool_get_stats() {
+  return {chunks_in_use, chunk_bytes_reserved, text_bytes_reserved, text_heap_bytes};
+}

@@ -1,0 +1,38 @@
+// Coloured text runs of the scrollback and the pools they come from.
+//
+// Chunk objects come from one LIFO free list refilled in 256 KiB blocks, so
+// a client that runs for days does not allocate per run. Chunk texts come
+// from free lists by size class (8-byte steps up to 256 bytes; longer texts
+// use the heap), which keeps a stored run close to its real length.
+// Everything here runs on the user-interface thread only.
+#pragma once
+
+#include "display/display_color.h"
+
+struct pelk_textctrl_chunk {
+  pelk_color color;
+  char* text;  // owned, NUL-terminated
+  pelk_textctrl_chunk* next;
+  int width;   // pixel width of text under the owner's glyph widths
+};
+
+// A chunk holding a copy of exactly length bytes of bytes, coloured like
+// templ (white when templ is null), unlinked, width 0.
+pelk_textctrl_chunk* pelk_chunk_create(const char* bytes, int length, const pelk_color& color);
+// Frees the text and returns the chunk object to the pool.
+void pelk_chunk_destroy(pelk_textctrl_chunk* chunk);
+// Replaces the chunk's text by a fresh copy of its first length bytes.
+void pelk_chunk_truncate(pelk_textctrl_chunk* chunk, int length);
+
+// Text storage: room for length bytes plus the terminator.
+char* pelk_chunk_text_alloc(int length);
+void pelk_chunk_text_free(char* text, int length);
+
+// Process-wide totals for the memory benchmark and tests.
+struct pelk_chunk_pool_stats {
+  long long chunks_in_use;
+  long long chunk_bytes_reserved;  // bytes taken for chunk objects
+  long long text_bytes_reserved;   // bytes taken for pooled texts
+  long long text_heap_bytes;       // bytes of texts beyond the pooled sizes
+};
+pelk_chunk_pool_stats pelk_chunk_pool_get_stats();
