@@ -44,6 +44,7 @@ class recording_display : public pelk_text_target {
   void clear() override {
     calls.push_back("clear");
     text.clear();
+    ansi.clear();
   }
   int got_data() const override { return got; }
   void clear_got_data() override { got = 0; }
