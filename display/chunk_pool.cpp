@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/bulk_alloc.h"
+#include "support/bulk_allocate.h"
 
 namespace {
 
@@ -13,42 +14,22 @@ constexpr int text_class_step = 8;
 constexpr int text_class_limit = 256;  // largest pooled text, terminator included
 constexpr int text_class_count = text_class_limit / text_class_step;
 
-struct free_node {
-  free_node* next;
-};
-
-struct pool {
-  free_node* head = nullptr;
-  int object_size = 0;
-  int block_bytes = 0;
-  const char* type_name = "";
-  long long* reserved = nullptr;
-};
-
 long long chunk_bytes_reserved = 0;
 long long text_bytes_reserved = 0;
 long long text_heap_bytes = 0;
 long long chunks_in_use = 0;
 
-pool chunk_pool = {nullptr, (int)sizeof(pelk_textctrl_chunk), chunk_block_bytes,
-                   "class pelk_textctrl_chunk", &chunk_bytes_reserved};
-pool text_pools[text_class_count];
+pelk_bulk_pool chunk_pool("class pelk_textctrl_chunk", chunk_block_bytes, (int)sizeof(pelk_textctrl_chunk));
+pelk_bulk_pool* text_pools[text_class_count];
 
-void* pool_take(pool& p) {
-  if (!p.head) {
-    int count = 0;
-    p.head = static_cast<free_node*>(display_bulk_allocate(p.object_size, p.type_name, p.block_bytes, &count));
-    *p.reserved += (long long)count * p.object_size;
+// Takes one object, counting the block when the pool had to refill.
+void* pool_take(pelk_bulk_pool& p, long long* reserved) {
+  if (!p.free_list) {
+    int size = pelk_bulk_object_size(p.object_size);
+    int count = p.block_bytes / size;
+    *reserved += (long long)(count < 1 ? 1 : count) * size;
   }
-  free_node* n = p.head;
-  p.head = n->next;
-  return n;
-}
-
-void pool_give(pool& p, void* object) {
-  free_node* n = static_cast<free_node*>(object);
-  n->next = p.head;
-  p.head = n;
+  return p.take();
 }
 
 // Index of the size class holding length bytes plus the terminator, or -1.
@@ -72,14 +53,9 @@ char* pelk_chunk_text_alloc(int length) {
     }
     return text;
   }
-  pool& p = text_pools[c];
-  if (p.object_size == 0) {
-    p.object_size = (c + 1) * text_class_step;
-    p.block_bytes = text_block_bytes;
-    p.type_name = "pelk_textctrl_chunk text";
-    p.reserved = &text_bytes_reserved;
-  }
-  return static_cast<char*>(pool_take(p));
+  if (!text_pools[c])
+    text_pools[c] = new pelk_bulk_pool("pelk_textctrl_chunk text", text_block_bytes, (c + 1) * text_class_step);
+  return static_cast<char*>(pool_take(*text_pools[c], &text_bytes_reserved));
 }
 
 void pelk_chunk_text_free(char* text, int length) {
@@ -90,12 +66,12 @@ void pelk_chunk_text_free(char* text, int length) {
     free(text);
     return;
   }
-  pool_give(text_pools[c], text);
+  text_pools[c]->give_back(text);
 }
 
 pelk_textctrl_chunk* pelk_chunk_create(const char* bytes, int length, const pelk_color& color) {
   if (length < 0) length = 0;
-  pelk_textctrl_chunk* chunk = static_cast<pelk_textctrl_chunk*>(pool_take(chunk_pool));
+  pelk_textctrl_chunk* chunk = static_cast<pelk_textctrl_chunk*>(pool_take(chunk_pool, &chunk_bytes_reserved));
   chunk->color = color;
   chunk->text = pelk_chunk_text_alloc(length);
   if (length > 0) memcpy(chunk->text, bytes, (size_t)length);
@@ -111,7 +87,7 @@ void pelk_chunk_destroy(pelk_textctrl_chunk* chunk) {
   pelk_chunk_text_free(chunk->text, (int)strlen(chunk->text));
   chunk->text = nullptr;
   chunks_in_use--;
-  pool_give(chunk_pool, chunk);
+  chunk_pool.give_back(chunk);
 }
 
 void pelk_chunk_truncate(pelk_textctrl_chunk* chunk, int length) {

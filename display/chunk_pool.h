@@ -9,15 +9,16 @@
 
 #include "display/display_color.h"
 
+// Fields ordered so the object takes 32 bytes.
 struct pelk_textctrl_chunk {
   pelk_color color;
+  int width;  // pixel width of text under the owner's glyph widths
   char* text;  // owned, NUL-terminated
   pelk_textctrl_chunk* next;
-  int width;   // pixel width of text under the owner's glyph widths
 };
 
-// A chunk holding a copy of exactly length bytes of bytes, coloured like
-// templ (white when templ is null), unlinked, width 0.
+// A chunk holding a copy of exactly length bytes of bytes in colour,
+// unlinked, width 0.
 pelk_textctrl_chunk* pelk_chunk_create(const char* bytes, int length, const pelk_color& color);
 // Frees the text and returns the chunk object to the pool.
 void pelk_chunk_destroy(pelk_textctrl_chunk* chunk);
