@@ -3,7 +3,6 @@
 #include <string>
 
 #include "net/server_address.h"
-#include "support/debug_log.h"
 #include "support/strings.h"
 
 pelk_tls_game_link::pelk_tls_game_link(const char* host, int default_port) {
@@ -23,8 +22,6 @@ int pelk_tls_game_link::lookup() {
 int pelk_tls_game_link::connect(int port, int timeout_ms) {
   // The certificate must name the host we asked for, not just any peer.
   socket_.set_peer_host_name(host_);
-  int result = socket_.connect(address_, port, timeout_ms);
-  if (result < 0 && debug_level >= 1 && socket_.get_last_error_text()[0])
-    debug_log("pelk_mw::socket_connect() - %s\n", socket_.get_last_error_text());
-  return result;
+  // The socket logs why a connect failed (refused, timeout, certificate).
+  return socket_.connect(address_, port, timeout_ms);
 }
