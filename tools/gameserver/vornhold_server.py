@@ -156,7 +156,8 @@ class Server:
                 conn.close()
             out("connection %d closed" % number)
             self.slots.release()
-            if self.args.once:
+            # A connection that never finished its handshake was not a client.
+            if self.args.once and conn is not None:
                 self.stop.set()
 
     def shutdown(self):
