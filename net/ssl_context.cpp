@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "net/tcp_socket.h"
 #include "support/debug_log.h"
@@ -112,6 +113,12 @@ int set_ssl_extra_ca_file(const char* path) {
     return 0;
   }
   if (ssl_context) return load_ca_file(ssl_context, path);
+  if (access(path, R_OK) != 0) {
+    char line[4200];
+    snprintf(line, sizeof line, "Error in set_ssl_extra_ca_file(), cannot read '%s'.", path);
+    library_log(line, LOG_USAGE);
+    return 0;
+  }
   snprintf(pending_ca_file, sizeof pending_ca_file, "%s", path);
   return 1;
 }
