@@ -209,3 +209,66 @@ TEST(StreamParser, RandomInputNeverBreaksTheLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::string out;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return out;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+// Byte counts of a recorded session's reads: "[[seconds, bytes], ...]".
+std::vector<size_t> read_boundaries(const std::string& json) {
+  std::vector<size_t> sizes;
+  for (size_t p = json.find(','); p != std::string::npos; p = json.find(',', p + 1)) {
+    size_t end = json.find(']', p);
+    if (end == std::string::npos) break;
+    sizes.push_back(strtoul(json.c_str() + p + 1, nullptr, 10));
+    p = json.find('[', end);
+    if (p == std::string::npos) break;
+  }
+  return sizes;
+}
+
+TEST(StreamParser, RecordedServerSessionsGiveTheSameResultWhateverTheReadBoundaries) {
+  const char* source = getenv("VH_SOURCE_DIR");
+  std::string dir = std::string(source ? source : ".") + "/../shared/corpus/mud/";
+  int old_level = debug_level;
+  debug_level = 0;
+  int replayed = 0;
+  for (const char* name : {"tbamud-session-basic-telnet", "smaugfuss-session-ansi",
+                           "tbamud-session-xterm256-mxp"}) {
+    SCOPED_TRACE(name);
+    std::string bytes = read_file(dir + name + ".bin");
+    std::vector<size_t> sizes = read_boundaries(read_file(dir + name + ".chunks.json"));
+    if (bytes.empty() || sizes.empty()) continue;
+    size_t total = 0;
+    std::vector<size_t> cuts;
+    for (size_t s : sizes) {
+      total += s;
+      if (total < bytes.size()) cuts.push_back(total);
+    }
+    EXPECT_EQ(total, bytes.size());
+    recording_sink whole = feed(bytes, {});
+    recording_sink replay = feed(bytes, cuts);
+    EXPECT_EQ(replay.events, whole.events);
+    ASSERT_FALSE(whole.events.empty());
+    // Plain game text comes through; no IAC byte reaches the display.
+    std::string text;
+    for (const std::string& e : whole.events)
+      if (e[0] == 'T') text += e.substr(1);
+    EXPECT_GT(text.size(), bytes.size() / 2);
+    EXPECT_EQ(text.find('\xff'), std::string::npos);
+    ++replayed;
+  }
+  debug_level = old_level;
+  if (!replayed) GTEST_SKIP() << "recorded sessions not found under " << dir;
+}
+
+}  // namespace
