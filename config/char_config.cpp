@@ -99,6 +99,7 @@ void read_children(pelk_xml_reader& r, Handler handle) {
   for (;;) {
     if (r.read_tag(tag, sizeof(tag))) {
       handle(tag);
+      if (r.open_depth() > depth) r.finish_refused_data();
       continue;
     }
     if (r.at_end() || r.open_depth() < depth) return;

@@ -207,6 +207,7 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
     } else {
       r.skip_data();
     }
+    if (r.open_depth() > depth) r.finish_refused_data();
   }
 }
 

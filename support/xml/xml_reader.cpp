@@ -134,6 +134,7 @@ int pelk_xml_reader::read_block(char* buffer, int size, int is_tag) {
   bool bad = false;
   for (;;) {
     int c = next_char();
+    if (c < 0 || c == '<' || c == '>') last_stop_ = c;
     if (c < 0) {
       buffer[n] = 0;
       library_log("Warning in pelk_xml_reader::read_block(), file corruption - got EOF before trailing bracket.",
@@ -232,6 +233,14 @@ int pelk_xml_reader::read_data(char* buffer, int size) {
   if (!read_block(buffer, size, 0)) return 0;
   char tag[1000];
   if (read_block(tag, sizeof(tag), 1)) pop_stack_entry(tag);
+  return 1;
+}
+
+int pelk_xml_reader::finish_refused_data() {
+  if (last_stop_ != '<' || stack_.empty()) return 0;
+  char tag[1000];
+  if (!read_block(tag, sizeof(tag), 1) || tag[0] != '/') return 0;
+  pop_stack_entry(tag);
   return 1;
 }
 

@@ -45,6 +45,12 @@ class pelk_xml_reader {
   void pop_stack_entry(const char* tag);
   static void compact_string(char* text);
 
+  // After a read_data() that refused a value (control bytes, bytes above
+  // 126): when the value ended at the "<" of its closing tag, reads and pops
+  // that tag so the next read starts at the following element. 1 when it
+  // did.
+  int finish_refused_data();
+
   int open_depth() const { return (int)stack_.size(); }
   // True once get_char() has reported the end of the input.
   bool at_end() const { return ended_; }
@@ -55,6 +61,8 @@ class pelk_xml_reader {
   // Open tags, innermost last.
   std::vector<std::string> stack_;
   bool ended_ = false;
+  // The byte that ended the last block: '<', '>' or -1.
+  int last_stop_ = -1;
 };
 
 // Reads from a C stream it does not own.

@@ -157,6 +157,26 @@ TEST(XmlReader, DamagedValues) {
   }
 }
 
+TEST(XmlReader, RefusedValueDoesNotDerailTheNextElement) {
+  std::string doc = "<r><a>x\ty</a><b>2</b></r><c>";
+  pelk_xml_memory_reader r(doc.data(), doc.size());
+  char tag[10], value[10];
+  ASSERT_EQ(r.read_tag(tag, sizeof(tag)), 1);
+  ASSERT_EQ(r.read_tag(tag, sizeof(tag)), 1);
+  EXPECT_EQ(r.read_data(value, sizeof(value)), 0);
+  EXPECT_EQ(r.finish_refused_data(), 1);
+  EXPECT_EQ(r.open_depth(), 1);
+  ASSERT_EQ(r.read_tag(tag, sizeof(tag)), 1);
+  EXPECT_STREQ(tag, "b");
+  int n = 0;
+  EXPECT_EQ(r.read_data(&n), 1);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(r.read_tag(tag, sizeof(tag)), 0);
+  EXPECT_EQ(r.open_depth(), 0);
+  ASSERT_EQ(r.read_tag(tag, sizeof(tag)), 1);
+  EXPECT_STREQ(tag, "c");
+}
+
 TEST(XmlReader, NumbersAndLongValues) {
   log_capture log(3);
   std::string doc = "<n>12abc</n><n>x1</n><n>+</n><s>0123456789</s>";
@@ -306,7 +326,9 @@ TEST(XmlReaderFuzz, RandomInputNeverCrashes) {
     for (int step = 0; step < 2000 && !r.at_end(); step++) {
       switch (rng() % 5) {
         case 0: r.read_tag(tag, sizeof(tag)); break;
-        case 1: r.read_data(value, sizeof(value)); break;
+        case 1:
+          if (!r.read_data(value, sizeof(value))) r.finish_refused_data();
+          break;
         case 2: r.read_data(&number); break;
         case 3: r.read_cdata(data, sizeof(data)); break;
         default:
