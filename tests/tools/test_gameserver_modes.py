@@ -149,6 +149,30 @@ class StreamModeTest(unittest.TestCase):
         self.assertIn("\x1b[", c.oracle.plain_text())
 
 
+class CertificateTest(unittest.TestCase):
+    def test_an_expired_certificate_is_replaced_and_the_key_kept_private(self):
+        state = temp_state(self)
+        os.makedirs(state)
+        made = subprocess.run(
+            ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "0",
+             "-keyout", os.path.join(state, "key.pem"), "-out", os.path.join(state, "cert.pem"),
+             "-subj", "/CN=stale"], capture_output=True, timeout=60)
+        self.assertEqual(0, made.returncode, made.stderr)
+        server = ServerProcess(state)
+        self.addCleanup(server.stop)
+        subject = subprocess.run(["openssl", "x509", "-in", server.path("cert.pem"), "-noout",
+                                  "-subject", "-ext", "subjectAltName"],
+                                 capture_output=True, timeout=30).stdout.decode()
+        self.assertIn("CN = localhost", subject)
+        self.assertIn("DNS:localhost, IP Address:127.0.0.1", subject)
+        self.assertEqual(0o600, os.stat(server.path("key.pem")).st_mode & 0o777)
+        self.assertLessEqual(os.stat(server.path("cert.pem")).st_mtime,
+                             os.stat(server.path("port")).st_mtime)
+        c = Client(server.port, server.path("cert.pem"))    # verifies against the new one
+        self.addCleanup(c.close)
+        c.wait_text("known? ")
+
+
 class OpensslClientTest(unittest.TestCase):
     def test_s_client_verifies_the_certificate_and_sees_the_first_screen(self):
         state = temp_state(self)

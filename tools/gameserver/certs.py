@@ -12,6 +12,17 @@ ALT_NAMES = "subjectAltName=DNS:localhost,IP:127.0.0.1,IP:::1"
 DAYS = "3650"
 
 
+def _valid_for_a_day(cert):
+    """False for a certificate that has expired or is about to."""
+    try:
+        done = subprocess.run(["openssl", "x509", "-checkend", "86400", "-noout", "-in", cert],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=30, check=False)
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return done.returncode == 0
+
+
 def ensure_certificate(state_dir, out):
     """cert.pem and key.pem in state_dir; returns their paths or raises OSError.
 
@@ -20,7 +31,7 @@ def ensure_certificate(state_dir, out):
     """
     cert = os.path.join(state_dir, "cert.pem")
     key = os.path.join(state_dir, "key.pem")
-    if os.path.isfile(cert) and os.path.isfile(key):
+    if os.path.isfile(cert) and os.path.isfile(key) and _valid_for_a_day(cert):
         return cert, key
     tmp_cert = cert + ".tmp"
     tmp_key = key + ".tmp"

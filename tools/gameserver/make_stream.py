@@ -98,11 +98,12 @@ class Generator:
 
     def block(self):
         pick = self.rng.random()
-        if pick < 0.12:
+        # Mostly prose; a move (with its 1 KB map) every twenty-five blocks.
+        if pick < 0.04:
             return self.room_block()
-        if pick < 0.40:
+        if pick < 0.24:
             return self.fight_block()
-        if pick < 0.60:
+        if pick < 0.40:
             return self.chat_block()
         return self.prose_block()
 
