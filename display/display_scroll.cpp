@@ -58,6 +58,9 @@ void pelk_ansi_display_core::scroll_by_lines(int delta) {
     upper = text_->last_line();
     lower = v - 1;
   }
+  // While following, appends move the view without telling the display:
+  // start from where the text control really is.
+  if (following_) view_position_ = text_->scroll_position();
   // The upper bound wins: with fewer lines than fit the view stays at the end.
   int p = view_position_ + delta;
   if (p < lower) p = lower;

@@ -41,12 +41,17 @@ std::string colored_runs(const pelk_text_buffer& buffer, int index) {
   std::string out;
   const pelk_textctrl_line* line = buffer.line_at(index);
   if (!line) return out;
+  int current = -1;
   for (const pelk_textctrl_chunk* c = line->first; c; c = c->next) {
     if (!*c->text) continue;
-    char rgb[16];
-    snprintf(rgb, sizeof rgb, "%06x:", pelk_color_to_rgb(c->color));
-    if (!out.empty()) out += "|";
-    out += rgb;
+    int rgb = pelk_color_to_rgb(c->color);
+    if (rgb != current) {
+      char label[16];
+      snprintf(label, sizeof label, "%06x:", rgb);
+      if (!out.empty()) out += "|";
+      out += label;
+      current = rgb;
+    }
     out += c->text;
   }
   return out;

@@ -21,7 +21,7 @@ struct line_view {
 std::vector<line_view> lines_of(const pelk_text_buffer& buffer);
 std::vector<std::string> texts_of(const pelk_text_buffer& buffer);
 
-// "rrggbb:text" for each chunk of a line, joined by "|".
+// "rrggbb:text" for each run of one colour in a line, joined by "|".
 std::string colored_runs(const pelk_text_buffer& buffer, int line);
 
 // A buffer that records what it puts on the clipboard.

@@ -1,0 +1,182 @@
+// The ANSI interpreter: colours, attributes, palettes, the render list and
+// suspended updates, checked on the chunks that reach the text buffer.
+#include <gtest/gtest.h>
+
+#include "display/ansi_display_core.h"
+#include "display/ansi_palette.h"
+#include "tests/display/test_support.h"
+
+namespace {
+
+class AnsiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ansi_select_palette(PALETTE_DEFAULT);
+    set_up_buffer(text, 100000, 200);  // no wrapping, 20 visible lines
+  }
+  void TearDown() override { ansi_select_palette(PALETTE_DEFAULT); }
+  void feed(const std::string& s) { display.display_ansi_text(s.data(), (int)s.size()); }
+  std::string runs(int line = 0) { return colored_runs(text, line); }
+
+  pelk_text_buffer text;
+  pelk_ansi_display_core display{&text};
+};
+
+TEST_F(AnsiTest, ColoursOfSequences) {
+  struct ansi_case {
+    const char* name;
+    std::string input;
+    const char* runs;
+  };
+  const std::vector<ansi_case> cases = {
+      {"plain text is normal white", "hi", "a0a0a0:hi"},
+      {"bright red", "\x1b[1m\x1b[31mHi", "ff5555:Hi"},
+      {"reset gives the default entry", "\x1b[1m\x1b[31mA\x1b[0mB", "ff5555:A|a0a0a0:B"},
+      {"two parameters show the rest as text", "\x1b[1;31mX", "a0a0a0:31mX"},
+      {"22 ends bright, keeps the colour", "\x1b[1m\x1b[32mA\x1b[22mB", "55ff55:A|00aa00:B"},
+      {"dim", "\x1b[2m\x1b[34mD", "000088:D"},
+      {"blink is recorded, not drawn", "\x1b[1m\x1b[5m\x1b[33mY", "aa8800:Y"},
+      {"bad values change nothing", "\x1b[31m\x1b[41mR\x1b[30mS", "aa0000:RS"},
+      {"other final characters are ignored", "\x1b[2JA\x1b[5CB", "a0a0a0:AB"},
+      {"high bytes become dots", "caf\xe9", "a0a0a0:caf."},
+      {"carriage return and bell dropped", "a\r\x07" "b", "a0a0a0:ab"},
+      {"tab passes and expands", "a\tb", "a0a0a0:a       b"},
+      {"unknown single escape", "a\x1b" "7b", "a0a0a0:ab"},
+      {"long parameter keeps eight digits", "\x1b[100000031mZ", "aa0000:Z"},
+  };
+  for (const ansi_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    text.clear();
+    display.clear();
+    feed(c.input);
+    EXPECT_EQ(runs(), c.runs);
+  }
+}
+
+TEST_F(AnsiTest, ReverseTurnsTheWholeBackgroundGrey) {
+  feed("\x1b[7mR");
+  EXPECT_EQ(text.background(), pelk_color(64, 64, 64));
+  EXPECT_EQ(runs(), "a0a0a0:R");
+  feed("\x1b[0mN");
+  EXPECT_EQ(text.background(), pelk_color(0, 0, 0));
+}
+
+TEST_F(AnsiTest, SequenceSplitAcrossReadsIsRecognised) {
+  const std::string whole = "ab\x1b[1m\x1b[36mcd\x1b[0mef";
+  for (size_t cut = 0; cut <= whole.size(); cut++) {
+    text.clear();
+    display.clear();
+    feed(whole.substr(0, cut));
+    feed(whole.substr(cut));
+    EXPECT_EQ(texts_of(text)[0], "abcdef") << cut;
+    std::string r = runs();
+    EXPECT_NE(r.find("40ffff:"), std::string::npos) << cut << " " << r;
+  }
+}
+
+TEST_F(AnsiTest, PalettesHoldEveryValueAndGMudSwapsWhites) {
+  // A few values of each table; the GMud whites are swapped.
+  EXPECT_EQ(ansi_palette_table(0)[12], 0x008060);
+  EXPECT_EQ(ansi_palette_table(1)[17], 0x8080ff);
+  EXPECT_EQ(ansi_palette_table(2)[10], 0x00b300);
+  EXPECT_EQ(ansi_palette_table(3)[1], 0xffffff);
+  EXPECT_EQ(ansi_palette_table(3)[2], 0x808080);
+  EXPECT_STREQ(ansi_palette_names[23], "bdefault");
+  EXPECT_EQ(ansi_palette_index(0x35, ANSI_ATTR_DIM), 18);
+  EXPECT_EQ(ansi_palette_index(0x30, 0), -1);
+
+  ansi_select_palette(PALETTE_GMUD);
+  display.reapply_colors();
+  feed("w\x1b[1mB");
+  EXPECT_EQ(runs(), "ffffff:w|808080:B");
+}
+
+TEST_F(AnsiTest, PaletteSwitchDoesNotRecolourOldText) {
+  feed("old\n");
+  ansi_select_palette(PALETTE_BRIGHT);
+  display.reapply_colors();
+  feed("new\n");
+  EXPECT_EQ(runs(0), "a0a0a0:old");
+  EXPECT_EQ(runs(1), "cccccc:new");
+  display.rerender();
+  text.set_client_size(5000, 200);  // a resize relayouts too
+  EXPECT_EQ(runs(0), "a0a0a0:old");
+  EXPECT_EQ(runs(1), "cccccc:new");
+}
+
+TEST_F(AnsiTest, SuspendedTextAppearsOnResumeInItsColours) {
+  feed("before\n");
+  display.suspend_updates();
+  feed("\x1b[31mred \x1b[32mgreen");
+  EXPECT_EQ(texts_of(text), (std::vector<std::string>{"before", ""}));
+  display.resume_updates();
+  EXPECT_EQ(runs(0), "a0a0a0:before");
+  EXPECT_EQ(runs(1), "aa0000:red |00aa00:green");
+  // Text arriving after the rebuild keeps the colour in force.
+  feed(" more");
+  EXPECT_EQ(runs(1), "aa0000:red |00aa00:green more");
+}
+
+TEST_F(AnsiTest, ResumeWithoutSuspendChangesNothing) {
+  feed("x\x1b[31my");
+  const pelk_textctrl_chunk* before = text.raw_chunks();
+  display.resume_updates();
+  EXPECT_EQ(text.raw_chunks(), before);
+  EXPECT_EQ(runs(), "a0a0a0:x|aa0000:y");
+}
+
+TEST_F(AnsiTest, RerenderKeepsTheCurrentColourForNewText) {
+  feed("A\x1b[32m");
+  display.rerender();
+  feed("B");
+  EXPECT_EQ(runs(), "a0a0a0:A|00aa00:B");
+}
+
+TEST_F(AnsiTest, RenderNodesFollowColourValuesNotCodes) {
+  ansi_select_palette(PALETTE_GMUD);
+  display.reapply_colors();
+  feed("\x1b[37ma\x1b[0mb\x1b[31mc");  // white and default share ffffff
+  display.rerender();  // flushes the last run
+  std::vector<std::string> nodes;
+  for (const pelk_render_node* n = display.render_list().first(); n; n = n->next) nodes.push_back(n->text);
+  EXPECT_EQ(nodes, (std::vector<std::string>{"ab", "c"}));
+}
+
+TEST_F(AnsiTest, RerenderKeepsRunsLongerThanOneAppend) {
+  std::string big;
+  for (int i = 0; i < 40; i++) big += std::string(199, 'a' + i % 26) + " ";
+  feed(big);  // 8000 characters of one colour in one render node
+  display.rerender();
+  std::string all;
+  for (const std::string& s : texts_of(text)) all += s;
+  EXPECT_EQ(all, big);
+}
+
+TEST_F(AnsiTest, EscCPushesTheOldTextOutOfView) {
+  feed("x\x1b[31m");
+  int before = text.last_line();
+  feed("\x1b" "c");
+  EXPECT_EQ(text.last_line(), before + 41);
+  feed("w");
+  EXPECT_EQ(runs(text.last_line()), "a0a0a0:w");
+}
+
+TEST_F(AnsiTest, TextStyleAndClear) {
+  display.set_text_style(1, 0x33);
+  display.add_text("msg");
+  display.set_text_style(0, 0x37);
+  EXPECT_EQ(display.attributes(), 0);
+  EXPECT_EQ(display.color_code(), 0x37);
+  display.add_text(" ok");
+  EXPECT_EQ(runs(), "ffff55:msg|a0a0a0: ok");
+  EXPECT_TRUE(display.got_data() == 0);  // add_text is not stream data
+  display.clear();
+  EXPECT_EQ(display.render_list().count(), 0);
+  EXPECT_EQ(text.raw_chunks(), nullptr);
+  // Each newline of the stream is its own append: only the first is skipped.
+  feed("\n\nz");
+  EXPECT_EQ(texts_of(text), (std::vector<std::string>{"", "z"}));
+  EXPECT_EQ(display.got_data(), 1);
+}
+
+}  // namespace
