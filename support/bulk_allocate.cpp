@@ -11,17 +11,40 @@ namespace {
 std::atomic<int64_t> total_bytes{0};
 std::atomic<int64_t> total_blocks{0};
 
+// Every block starts with a header linking it to the previous block, so
+// blocks stay reachable for the life of the process (and leak checkers
+// see them as held, not lost).
+constexpr size_t block_header = 16;
+std::atomic<void*> block_list{nullptr};
+
+char* allocate_block(int64_t bytes) {
+  char* raw = static_cast<char*>(malloc(block_header + static_cast<size_t>(bytes)));
+  if (!raw) return nullptr;
+  void* previous = block_list.load();
+  do {
+    *reinterpret_cast<void**>(raw) = previous;
+  } while (!block_list.compare_exchange_weak(previous, raw));
+  return raw + block_header;
+}
+
 }  // namespace
 
 int pelk_bulk_object_size(int object_size) {
   const int word = static_cast<int>(sizeof(void*));
   if (object_size < word) return word;
+  if (object_size > max_object_size) return 0;
   return (object_size + word - 1) / word * word;
 }
 
 void* pelk_bulk_allocate(int object_size, const char* type_name, int block_bytes) {
   if (!type_name) type_name = "(null)";
   int size = pelk_bulk_object_size(object_size);
+  if (size == 0) {
+    pelk_fixed_text msg;
+    msg.appendf("Error in pelk_bulk_allocate(), object size %d too large, type '%s'.", object_size, type_name);
+    library_log(msg.c_str(), LOG_ERROR);
+    return nullptr;
+  }
   int count = block_bytes / size;
   if (count < 1) count = 1;
   int64_t bytes = static_cast<int64_t>(count) * size;
@@ -31,7 +54,7 @@ void* pelk_bulk_allocate(int object_size, const char* type_name, int block_bytes
                 static_cast<long long>(bytes), type_name);
     library_log(msg.c_str(), LOG_VERBOSE);
   }
-  char* block = static_cast<char*>(malloc(static_cast<size_t>(bytes)));
+  char* block = allocate_block(bytes);
   if (!block) {
     pelk_fixed_text msg;
     msg.appendf(
@@ -41,7 +64,7 @@ void* pelk_bulk_allocate(int object_size, const char* type_name, int block_bytes
     library_log(msg.c_str(), LOG_STARTUP_FAILURE);
     count = 1;
     bytes = size;
-    block = static_cast<char*>(malloc(static_cast<size_t>(bytes)));
+    block = allocate_block(bytes);
     if (!block) {
       pelk_fixed_text fail;
       fail.appendf(

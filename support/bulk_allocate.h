@@ -9,9 +9,11 @@
 // one pointer), so every object can hold its free-list link and keeps the
 // alignment of pointers and 64-bit fields. Count = block_bytes / size, at
 // least 1. Ends the process (status 1) when not even one object fits.
+// Null (with a log line) for an object size above max_object_size.
+constexpr int max_object_size = 1 << 28;
 void* pelk_bulk_allocate(int object_size, const char* type_name, int block_bytes);
 
-// The size pelk_bulk_allocate uses for object_size.
+// The size pelk_bulk_allocate uses for object_size; 0 when too large.
 int pelk_bulk_object_size(int object_size);
 
 // Free-list link stored in an object's first word.
@@ -30,9 +32,11 @@ struct pelk_bulk_pool {
   int object_size;
 
   pelk_bulk_pool(const char* type, int block, int size) : type_name(type), block_bytes(block), object_size(size) {}
+  // Null only when the object size is unusable.
   void* take() {
     if (!free_list) free_list = pelk_bulk_allocate(object_size, type_name, block_bytes);
     void* object = free_list;
+    if (!object) return nullptr;
     free_list = pelk_bulk_next(object);
     return object;
   }

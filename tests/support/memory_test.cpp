@@ -53,6 +53,14 @@ TEST(BulkAllocate, LogsEachBlock) {
   EXPECT_TRUE(log.contains("Allocating      6 objects of size     16 (       96 bytes), type 'text_chunk'\n"));
 }
 
+TEST(BulkAllocate, OversizedObjectIsRefused) {
+  log_capture log;
+  EXPECT_EQ(pelk_bulk_allocate(2147483647, "huge", 100), nullptr);
+  EXPECT_TRUE(log.contains("Error in pelk_bulk_allocate(), object size 2147483647 too large, type 'huge'.\n"));
+  pelk_bulk_pool pool("huge", 100, max_object_size + 1);
+  EXPECT_EQ(pool.take(), nullptr);
+}
+
 TEST(BulkPool, RefillsWhenEmptyAndReusesReturnedObjects) {
   pelk_bulk_pool pool("pooled", 64, 24);
   int64_t blocks_before = pelk_bulk_total_blocks();
