@@ -150,11 +150,11 @@ class StreamModeTest(unittest.TestCase):
 
 
 class CertificateTest(unittest.TestCase):
-    def test_an_expired_certificate_is_replaced_and_the_key_kept_private(self):
+    def test_an_expiring_certificate_is_replaced_and_the_key_kept_private(self):
         state = temp_state(self)
         os.makedirs(state)
         made = subprocess.run(
-            ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "0",
+            ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
              "-keyout", os.path.join(state, "key.pem"), "-out", os.path.join(state, "cert.pem"),
              "-subj", "/CN=stale"], capture_output=True, timeout=60)
         self.assertEqual(0, made.returncode, made.stderr)
