@@ -1,0 +1,77 @@
+// The main scrollback as the protocol sees it: forwards every text-target
+// operation to the display's interpreter and scrolling core. Until a display
+// is attached, everything is dropped (nothing is shown before the frame is
+// built).
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/ansi_display_core.h"
+#include "protocol/protocol_host.h"
+
+class pelk_display_target : public pelk_text_target {
+ public:
+  ~pelk_display_target() override {
+    if (transcript_) fclose(transcript_);
+  }
+  void attach(pelk_ansi_display_core* display) { display_ = display; }
+  pelk_ansi_display_core* display() const { return display_; }
+  // Copies every byte that reaches the display to path as well (the
+  // end-to-end tests read what the player was shown). Null stops it.
+  void set_transcript(const char* path) {
+    if (transcript_) fclose(transcript_);
+    transcript_ = path && *path ? fopen(path, "ab") : nullptr;
+  }
+
+  void display_ansi_text(const char* text, int length) override {
+    if (transcript_ && length > 0) {
+      fwrite(text, 1, (size_t)length, transcript_);
+      fflush(transcript_);
+    }
+    if (display_) display_->display_ansi_text(text, length);
+  }
+  void add_text(const char* text) override {
+    if (transcript_ && text) {
+      fwrite(text, 1, strlen(text), transcript_);
+      fflush(transcript_);
+    }
+    if (display_) display_->add_text(text);
+  }
+  void set_text_style(int attribute, int color) override {
+    if (display_) display_->set_text_style(attribute, color);
+  }
+  void reset_colors() override {
+    if (display_) display_->reset_colors();
+  }
+  void refresh() override {
+    if (display_) display_->refresh();
+  }
+  void follow_output() override {
+    if (display_) display_->follow_output();
+  }
+  void clear() override {
+    if (display_) display_->clear();
+  }
+  int got_data() const override { return display_ ? display_->got_data() : 0; }
+  void clear_got_data() override {
+    if (display_) display_->set_got_data(0);
+  }
+  void scroll_to_end() override {
+    if (display_) display_->scroll_to_end();
+  }
+  int get_thumb_position() override { return display_ ? display_->get_thumb_position() : 0; }
+  void restore_position(int position) override {
+    if (display_) display_->restore_position(position);
+  }
+  void suspend_updates() override {
+    if (display_) display_->suspend_updates();
+  }
+  void resume_updates() override {
+    if (display_) display_->resume_updates();
+  }
+
+ private:
+  pelk_ansi_display_core* display_ = nullptr;
+  FILE* transcript_ = nullptr;
+};

@@ -1,0 +1,121 @@
+#include "app/gui_app.h"
+
+#include <wx/display.h>
+#include <wx/image.h>
+#include <wx/wx.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/core/command_line.h"
+#include "app/core/random.h"
+#include "app/main_frame.h"
+#include "app/system_config_seam.h"
+#include "config/kx_config.h"
+#include "net/tcp_socket.h"
+#include "panels/font.h"
+#include "panels/images.h"
+#include "panels/themes.h"
+#include "support/config_directory.h"
+#include "support/debug_log.h"
+#include "support/strings.h"
+
+int pelk_screen_width = 0;
+int pelk_screen_height = 0;
+
+wxIMPLEMENT_APP(pelk_gui_app);
+
+namespace {
+
+int current_theme_setting() { return kx_config().get_current_theme(); }
+int current_background_theme_setting() { return kx_config().get_current_background_theme(); }
+
+}  // namespace
+
+bool pelk_gui_app::OnInit() {
+  // 1. Debug log name.
+  pelk_client_set_autoopen_debug_logfile_name("vornhold_tarnlink.txt");
+  if (debug_level >= 2)
+    debug_log("--------------------------- BOOT START --------------------------\n");
+
+  // 2. TLS.
+  if (!init_ssl()) {
+    if (debug_level >= 1) debug_log("Boot failed, SSL startup is broken.\n");
+  }
+
+  // 3. Configuration directory: the one fatal failure.
+  if (!pelk_client_set_up_config_directory("Vornhold")) {
+    if (debug_level >= 1) debug_log("Boot failed, unable to get at system config directory.\n");
+    exit(1);
+  }
+
+  // 4. Random generator.
+  random_seed_at_startup((uint32_t)time(nullptr));
+
+  // 5. Themes.
+  create_themes();
+
+  // 6. Built-in images (registers the PNG handler first).
+  wxImage::AddHandler(new wxPNGHandler);
+  load_builtin_images();
+
+  // 7. The three shared fonts.
+  create_fonts(9);
+
+  // 8. System configuration (also picks the current character record).
+  pelk_load_system_config();
+
+  // 9. Command line, each argument as a whole string in program text.
+  std::vector<std::string> args;
+  args.reserve(argc);
+  for (int i = 0; i < argc; i++) {
+    wxScopedCharBuffer utf8 = argv[i].utf8_str();
+    std::string text;
+    to_program_text(utf8.data(), utf8.length(), text);
+    args.push_back(text);
+  }
+  std::vector<const char*> arg_pointers;
+  for (const auto& a : args) arg_pointers.push_back(a.c_str());
+  pelk_read_command_line((int)arg_pointers.size(), arg_pointers.data());
+
+  // 10. Current themes from the character settings.
+  pelk_current_theme_setting = current_theme_setting;
+  pelk_current_background_theme_setting = current_background_theme_setting;
+  switch_themes();
+
+  // 11. The main frame.
+  frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
+  frame_->Show(true);
+  SetTopWindow(frame_);
+
+  // 12. Display size.
+  int display_index = wxDisplay::GetFromWindow(frame_);
+  wxRect area = wxDisplay(display_index == wxNOT_FOUND ? 0 : display_index).GetClientArea();
+  pelk_screen_width = area.GetWidth();
+  pelk_screen_height = area.GetHeight();
+  if (pelk_screen_width < 1) {
+    if (debug_level >= 1)
+      debug_log("Error in OnInit(), got bogus screen/display xsize of %d.  Setting to 640.\n",
+                pelk_screen_width);
+    pelk_screen_width = 640;
+  }
+  if (pelk_screen_height < 1) {
+    if (debug_level >= 1)
+      debug_log("Error in OnInit(), got bogus screen/display ysize of %d.  Setting to 480.\n",
+                pelk_screen_height);
+    pelk_screen_height = 480;
+  }
+  if (debug_level >= 2)
+    debug_log("OnInit(), got screen/display size of %d, %d.\n", pelk_screen_width, pelk_screen_height);
+
+  // 13. The sound-pack updater thread starts here once the updater exists.
+  return true;
+}
+
+int pelk_gui_app::OnExit() {
+  if (debug_level >= 2)
+    debug_log("--------------------------- PROGRAM EXIT --------------------------\n");
+  frame_ = nullptr;
+  return 0;
+}

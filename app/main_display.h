@@ -1,0 +1,22 @@
+// The main scrollback window as the main frame creates and places it. The
+// frame talks to the display's toolkit-free core for text and scrolling;
+// these few calls are the window side.
+#pragma once
+
+#include <string>
+
+class wxWindow;
+class pelk_font;
+class pelk_ansi_display_core;
+
+// Creates the main display as a child of parent; *core receives its
+// interpreter and scrolling core (owned by the window).
+wxWindow* create_main_display(wxWindow* parent, pelk_ansi_display_core** core);
+void pelk_main_display_set_dimensions(wxWindow* display, int x, int y, int width, int height);
+void pelk_main_display_set_font(wxWindow* display, pelk_font& font);
+void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown);
+
+// The clipboard as the scrollback uses it (text in the program's
+// character set).
+bool pelk_main_display_get_clipboard(std::string* text);
+bool pelk_main_display_set_clipboard(const std::string& text);

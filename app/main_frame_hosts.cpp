@@ -1,0 +1,329 @@
+// The main frame as host of the protocol, the input line and the settings,
+// and its layout.
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/core/command_line.h"
+#include "app/core/random.h"
+#include "app/main_display.h"
+#include "app/main_frame.h"
+#include "config/kx_config.h"
+#include "input/input_window.h"
+#include "panels/font.h"
+#include "protocol/game_session.h"
+#include "support/config_directory.h"
+#include "support/debug_log.h"
+#include "support/strings.h"
+
+// --- settings and identity ----------------------------------------------------------
+
+int pelk_mw::get_setting(pelk_protocol_setting which) {
+  const KxConfig& c = kx_config();
+  switch (which) {
+    case PELK_SET_SYSTEM_AUDIO_ENABLE: return c.get_system_audio();
+    case PELK_SET_CMD_SEPARATOR: return c.get_cmd_separator();
+    case PELK_SET_DIRECTION_BUTTON_ENABLE: return c.get_direction_button_enable();
+    case PELK_SET_HINT_BUTTON_ENABLE: return c.get_hint_button_enable();
+    case PELK_SET_FKEY_BUTTON_DISPLAY: return c.get_fkey_button_display();
+    case PELK_SET_STATUS_BAR: return c.get_status_bar();
+    case PELK_SET_SKY_BAR: return c.get_sky_bar();
+    case PELK_SET_EXP_DISPLAY: return c.get_exp_display();
+    case PELK_SET_HPBAR_ENABLE: return c.get_hpbar_enable();
+    case PELK_SET_ENEMY_HPBAR_ENABLE: return c.get_enemy_hpbar_enable();
+    case PELK_SET_POPUP_DISPLAY: return c.get_popup_display();
+    case PELK_SET_GROUP_STATUS_DISPLAY: return c.get_group_status_display();
+    case PELK_SET_CURRENT_LAYOUT: return c.get_current_layout();
+    case PELK_SET_AUTOMAP_DISPLAY: return c.get_automap_display();
+    case PELK_SET_AUTOMAP_DOCKED: return c.get_automap_docked();
+    case PELK_SET_CHANNEL_WINDOW_ENABLE: return c.get_channel_window_enable();
+    case PELK_SET_CHANNEL_WINDOW_DUPE: return c.get_channel_window_dupe();
+    case PELK_SET_COLORFLASH_ENABLE: return c.get_colorflash_enable();
+    case PELK_SET_FONT_COLORS_SETTING: return c.get_font_colors_setting();
+    case PELK_SET_VOTING_REMINDERS: return 0;
+    case PELK_SET_CURRENT_THEME: return c.get_current_theme();
+    case PELK_SET_CURRENT_BACKGROUND_THEME: return c.get_current_background_theme();
+    case PELK_SET_THEME_BG_SETTING: return c.get_theme_bg_setting();
+    case PELK_SET_LOCAL_ECHO: return c.get_local_echo();
+    case PELK_SET_COUNT: break;
+  }
+  return 0;
+}
+
+const char* pelk_mw::client_identifier() {
+  if (!identifier_[0]) {
+    // The default identifier: 32 lower-case hex digits, the first four
+    // replaced by "DFLT".
+    for (int i = 0; i < 32; i++) identifier_[i] = "0123456789abcdef"[random_below(16)];
+    memcpy(identifier_, "DFLT", 4);
+    identifier_[32] = 0;
+  }
+  return identifier_;
+}
+
+const char* pelk_mw::launcher_version() { return get_launcher_version(); }
+const char* pelk_mw::config_directory() { return get_config_directory(); }
+
+// --- input line -------------------------------------------------------------------------
+
+void pelk_mw::set_password_mode(int on) {
+  if (on) input_->line_edit().set_password_mode();
+  else input_->line_edit().set_normal_mode();
+}
+
+int pelk_mw::is_password_mode() { return input_->line_edit().is_password_mode(); }
+void pelk_mw::select_history_set(int set) { input_->line_edit().select_history_set(set); }
+void pelk_mw::list_history() { input_->line_edit().show_history(); }
+
+void pelk_mw::show_client_text(const char* text) {
+  session_->start_client_message();
+  session_->show_text(text);
+  main_target_.refresh();
+}
+
+// --- application ------------------------------------------------------------------------
+
+void pelk_mw::beep() { wxBell(); }
+
+void pelk_mw::set_title(const char* title) { SetTitle(wxString::FromUTF8(title ? title : "")); }
+
+void pelk_mw::relayout() {
+  layout_windows();
+  Refresh(false);
+}
+
+void pelk_mw::debug_fill() {
+  if (main_target_.display()) main_target_.display()->debug_fill();
+}
+
+void pelk_mw::on_connection_ended_panels() {
+  // Automap, function keys, status bar, vitals and group display reset
+  // here as those panels are built.
+}
+
+void pelk_mw::on_connection_ended_cleanup() {
+  // Direction and hint buttons, automap and popups reset here as those
+  // panels are built.
+}
+
+void pelk_mw::on_login_character(const char* player_name) {
+  kx_config().switch_character(player_name);
+  sync_check_marks();
+}
+
+void pelk_mw::on_login_panels() {
+  // Automap, function keys, status bar and vitals are shown by their
+  // settings here as those panels are built.
+}
+
+void pelk_mw::status_report_pending() {
+  if (session_) session_->set_status_report_pending();
+}
+
+// --- main display for the input line ----------------------------------------------------
+
+bool pelk_mw::input_connected() { return session_ && session_->is_connected(); }
+bool pelk_mw::setting_keypad_walking() { return kx_config().get_keypad_walking() != 0; }
+bool pelk_mw::setting_cmd_pushthrough() { return kx_config().get_cmd_pushthrough() != 0; }
+bool pelk_mw::setting_locking_scrollback() { return kx_config().get_locking_scrollback_enable() != 0; }
+
+bool pelk_mw::main_following() {
+  pelk_ansi_display_core* d = main_target_.display();
+  return !d || d->is_following();
+}
+
+void pelk_mw::main_follow_output() {
+  if (pelk_ansi_display_core* d = main_target_.display()) d->follow_output();
+}
+
+void pelk_mw::main_stop_following() {
+  if (pelk_ansi_display_core* d = main_target_.display()) d->stop_following();
+}
+
+void pelk_mw::main_page_back() {
+  if (pelk_ansi_display_core* d = main_target_.display()) d->page_back();
+}
+
+void pelk_mw::main_page_forward() {
+  if (pelk_ansi_display_core* d = main_target_.display()) d->page_forward();
+}
+
+void pelk_mw::main_scroll_back_lines(int lines) {
+  if (pelk_ansi_display_core* d = main_target_.display()) d->scroll_back_lines(lines);
+}
+
+void pelk_mw::main_scroll_forward_lines(int lines) {
+  if (pelk_ansi_display_core* d = main_target_.display()) d->scroll_forward_lines(lines);
+}
+
+bool pelk_mw::main_has_selection() {
+  pelk_ansi_display_core* d = main_target_.display();
+  return d && d->text() && d->text()->has_selection();
+}
+
+void pelk_mw::main_clear_selection() {
+  pelk_ansi_display_core* d = main_target_.display();
+  if (d && d->text()) d->text()->clear_selection();
+}
+
+bool pelk_mw::get_clipboard_text(std::string* text) { return pelk_main_display_get_clipboard(text); }
+
+bool pelk_mw::set_clipboard_text(const std::string& text) {
+  return pelk_main_display_set_clipboard(text);
+}
+
+void pelk_mw::set_main_scrollbar(bool shown) {
+  pelk_main_display_set_scrollbar_shown(main_window_, shown);
+  main_follow_output();
+}
+
+// --- keyboard shortcuts ---------------------------------------------------------------------
+
+void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
+  KxConfig& c = kx_config();
+  switch (s.action) {
+    case CA_FONT_BIGGER: font_bigger(); break;
+    case CA_FONT_SMALLER: font_smaller(); break;
+    case CA_INPUT_BIGGER: input_bigger(); break;
+    case CA_INPUT_SMALLER: input_smaller(); break;
+    case CA_CHANNEL_BIGGER:
+      c.set_channel_window_height(std::min(c.get_channel_window_height() + 5, 80));
+      layout_windows();
+      break;
+    case CA_CHANNEL_SMALLER: {
+      int h = c.get_channel_window_height();
+      c.set_channel_window_height(h >= 15 ? h - 5 : 10);
+      layout_windows();
+      break;
+    }
+    case CA_BREAK: send_break(); break;
+    case CA_ABORT: send_abort(); break;
+    case CA_TOGGLE_AUTOMAP: c.set_automap_display(c.get_automap_display() ? 0 : 1); break;
+    case CA_TOGGLE_SETTING:
+      switch (s.argument) {
+        case TS_GROUP_STATUS_DISPLAY:
+          c.set_group_status_display(c.get_group_status_display() == 0 ? 1 : 0);
+          break;
+        case TS_HPBAR_ENABLE: c.set_hpbar_enable(c.get_hpbar_enable() == 0 ? 1 : 0); break;
+        case TS_ENEMY_HPBAR_ENABLE:
+          c.set_enemy_hpbar_enable(c.get_enemy_hpbar_enable() == 0 ? 1 : 0);
+          break;
+        case TS_EXP_DISPLAY: c.set_exp_display(c.get_exp_display() == 0 ? 1 : 0); break;
+        case TS_FKEY_BUTTON_DISPLAY:
+          c.set_fkey_button_display(c.get_fkey_button_display() == 0 ? 1 : 0);
+          break;
+        case TS_POPUP_DISPLAY: c.set_popup_display(c.get_popup_display() == 0 ? 1 : 0); break;
+        case TS_MW_SCROLLBAR_ENABLE:
+          c.set_mw_scrollbar_enable(c.get_mw_scrollbar_enable() == 0 ? 1 : 0);
+          break;
+        default: break;
+      }
+      break;
+    // Popups and the automap scale act once those panels exist.
+    default: break;
+  }
+}
+
+void pelk_mw::font_bigger() {
+  KxConfig& c = kx_config();
+  c.set_font_size(c.get_font_size() + 1);
+  if (pelk_main_font) pelk_main_font->set_point_size(c.get_font_size());
+  main_follow_output();
+  apply_text_font();
+}
+
+void pelk_mw::font_smaller() {
+  KxConfig& c = kx_config();
+  int size = c.get_font_size() - 1;
+  if (size < 3) return;
+  c.set_font_size(size);
+  if (pelk_main_font) pelk_main_font->set_point_size(size);
+  main_follow_output();
+  apply_text_font();
+}
+
+void pelk_mw::input_smaller() {
+  KxConfig& c = kx_config();
+  c.set_input_height(std::max(c.get_input_height() - 12, 24));
+  layout_windows();
+  Refresh(false);
+}
+
+void pelk_mw::input_bigger() {
+  KxConfig& c = kx_config();
+  c.set_input_height(c.get_input_height() + 12);
+  layout_windows();
+  Refresh(false);
+}
+
+void pelk_mw::send_break() {
+  session_->send_line("\x03");
+  main_follow_output();
+}
+
+void pelk_mw::send_abort() {
+  session_->send_line("\x1a");
+  main_follow_output();
+}
+
+void pelk_mw::apply_text_font() {
+  if (!pelk_main_font) return;
+  pelk_main_display_set_font(main_window_, *pelk_main_font);
+  input_->line_edit().set_input_font(*pelk_main_font);
+}
+
+void pelk_mw::apply_layout_mode() {
+  layout_windows();
+  Refresh(false);
+}
+
+// --- layout ---------------------------------------------------------------------------------
+
+void pelk_mw::on_resize(wxSizeEvent& event) {
+  (void)event;
+  if (!pelk_mw_constructed) {
+    if (debug_level >= 2)
+      debug_log("pelk_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+    return;
+  }
+  const wxSize size = GetClientSize();
+  if (size.GetWidth() == last_width_ && size.GetHeight() == last_height_) {
+    if (debug_level >= 2) debug_log("pelk_mw::OnResize() - ignoring double resize.\n");
+    return;
+  }
+  if (size.GetWidth() != 0 && size.GetHeight() != 0) {
+    last_width_ = size.GetWidth();
+    last_height_ = size.GetHeight();
+  }
+  layout_windows();
+  Refresh(false);
+}
+
+void pelk_mw::layout_windows() {
+  if (!input_ || !main_window_) return;
+  KxConfig& c = kx_config();
+  wxSize size = GetClientSize();
+  int W = size.GetWidth();
+  int H = size.GetHeight();
+  if (W == 0 || H == 0) {
+    W = last_width_;
+    H = last_height_;
+  }
+  // The background, button columns, automap, group display and bottom
+  // button row take their places here as they are built; until then the
+  // left and right edges are the frame's.
+  int left = 0, right = W, top = 0, bottom = H;
+
+  // Input line.
+  int input_height = c.get_input_height();
+  if (input_height < 1) input_height = 48;
+  bottom -= input_height;
+  input_->set_dimensions(left, bottom, std::max(right - left, 1), std::max(input_height, 1));
+
+  // Main display.
+  pelk_main_display_set_dimensions(main_window_, left, top, std::max(right - left, 1),
+                                   std::max(bottom - top, 1));
+  main_follow_output();
+}
