@@ -61,7 +61,8 @@ PAYLOADS = {
     "enemyhp": lambda d: re.fullmatch(r"\d+ \S.*", d),
     "group": check_group,
     "xpp": lambda d: ints(d) and 1 <= len(d.split()) <= 8,
-    "event": lambda d: d in ("kxpong", "logoff"),
+    "event": lambda d: d in ("kxpong", "logoff") or re.fullmatch(
+        r"colorflash [0-9a-f]{6} [0-9a-f]{6} \d+( [0-9a-f]{6} \d+)*", d),
     "hp": lambda d: ints(d) and len(d.split()) == 6,
     "sound": lambda d: re.fullmatch(r"[a-z]+/[a-z]+", d),
     "bclear": lambda d: d == "",

@@ -188,8 +188,10 @@ class DemoSession:
         self.send(wire.tag("xpp", " ".join(str(v) for v in self.xp)))
 
     def send_group(self):
+        # A minor entry ('.') and one after the separator ('-') as well.
         self.send(wire.tag("group", "%d %d %d %d %d %d %s\n95 110 40 60 80 100 Bryn\n"
-                           "30 40 0 0 20 20 .wolf companion\n" % (
+                           "30 40 0 0 20 20 .wolf companion\n"
+                           "50 50 0 0 60 60 -pack mule\n" % (
                                self.hp, self.hp_max, self.mana, self.mana_max,
                                self.moves, self.moves_max, self.name)))
 
@@ -460,6 +462,7 @@ class DemoSession:
         self.xp = sorted([min(1000, self.xp[0] + 120), self.xp[1]], reverse=True)
         self.send(BOLD, ansi(31), "%s is dead! R.I.P.\n" % enemy.capitalize(), RESET,
                   wire.tag("sound", "fight/death"), wire.flag_tag("ncombat"),
+                  wire.tag("event", "colorflash 000000 800000 8 000000 16"),
                   "You receive some experience.\n")
         self.send_xp()
         self.send_group()
