@@ -98,7 +98,9 @@ void kx_system_config::set_uuid(const char* text) {
     create_default_uuid();
     return;
   }
-  safe_strcpy(uuid_, text, uuid_capacity);
+  std::string cut(text);
+  if (cut.size() > (size_t)uuid_capacity - 1) cut.resize(uuid_capacity - 1);
+  safe_strcpy(uuid_, cut.c_str(), uuid_capacity);
   if (debug_level >= 3) debug_log("Changed uuid to '%s'.\n", uuid_);
   int now = (int)now_seconds();
   uuid_create_time_ = now;

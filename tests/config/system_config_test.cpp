@@ -1,0 +1,252 @@
+// The system file, the client identifier and the per-user store.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "config/kx_config.h"
+#include "config/system_config.h"
+#include "tests/config/config_test_util.h"
+
+namespace {
+
+const char* const header = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+
+struct system_fixture {
+  config_env env;
+  std::map<std::string, std::string> registry;
+  KxConfig cfg;
+  kx_system_config sys{cfg};
+  recording_listener listener;
+
+  system_fixture() {
+    cfg.set_listener(&listener);
+    sys.set_registry_opener([this] { return std::make_unique<kx_memory_config_store>(registry); });
+  }
+  std::string system_file() const { return env.dir() + "/vornhold.cfg"; }
+};
+
+bool is_default_uuid(const std::string& uuid) {
+  if (uuid.size() != 32 || uuid.compare(0, 4, "DFLT") != 0) return false;
+  return uuid.find_first_not_of("0123456789abcdef", 4) == std::string::npos;
+}
+
+TEST(SystemConfig, FirstStartWithNothingStored) {
+  system_fixture f;
+  f.sys.load_system_config();
+  EXPECT_TRUE(is_default_uuid(f.sys.uuid())) << f.sys.uuid();
+  EXPECT_EQ(f.registry["uuid"], f.sys.uuid());
+  EXPECT_EQ(f.registry["registry_version"], "1");
+  EXPECT_EQ(f.registry["main_uuid_create_time"], "0");
+  EXPECT_EQ(f.registry.size(), 3u);
+  ASSERT_NE(f.cfg.current(), nullptr);
+  EXPECT_EQ(f.cfg.current()->name, "");
+  EXPECT_EQ(f.cfg.get_system_audio(), 1);
+}
+
+TEST(SystemConfig, StoredIdentifierIsKeptAndCut) {
+  system_fixture f;
+  f.registry["uuid"] = "0123456789abcdef0123456789abcdefEXTRA";
+  f.registry["main_uuid_create_time"] = "1700000000";
+  f.registry["registry_version"] = "1";
+  f.registry["unrelated"] = "stays";
+  f.sys.load_system_config();
+  EXPECT_STREQ(f.sys.uuid(), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(f.sys.uuid_create_time(), 1700000000);
+  EXPECT_EQ(f.registry["unrelated"], "stays");
+}
+
+TEST(SystemConfig, OldStoreLayoutIsMigratedOnce) {
+  system_fixture f;
+  log_capture log(2);
+  f.registry["main_curr_config"] = "1";
+  f.registry["main_voting_reminders"] = "1";
+  f.registry["main_last_voting_time"] = "12345";
+  f.registry["pf001_name"] = "Oldtimer";
+  f.registry["pf001_font_size"] = "10";
+  f.registry["pf001_use_new_layout"] = "1";
+  f.registry["pf002_name"] = "Second";
+  f.sys.load_system_config();
+  EXPECT_EQ(f.sys.voting_reminders(), 1);
+  EXPECT_EQ(f.sys.last_voting_time(), 12345);
+  EXPECT_TRUE(log.contains("Loading and deleting old style system config 1 'Oldtimer'."));
+  EXPECT_TRUE(log.contains("Loading and deleting old style system config 2 'Second'."));
+  std::map<std::string, std::string> expected = {
+      {"uuid", f.sys.uuid()}, {"main_uuid_create_time", "0"}, {"registry_version", "1"}};
+  EXPECT_EQ(f.registry, expected);
+  // The voting value reaches the system file.
+  ASSERT_EQ(f.sys.save_system_config(), 1);
+  EXPECT_NE(read_file(f.system_file()).find("<voting_reminders>1</voting_reminders>"), std::string::npos);
+}
+
+TEST(SystemConfig, FileRoundTripWithVoteMenuAndCharacters) {
+  system_fixture f;
+  mkdir(f.env.dir().c_str(), 0700);
+  write_file(f.system_file(), std::string(header) +
+                                  "<system_config_list>\n"
+                                  "  <CURR_CONFIG>Lou</CURR_CONFIG>\n"
+                                  "  <bootloader_version>3.1</bootloader_version>\n"
+                                  "  <autoupdate_executable1_state>4</autoupdate_executable1_state>\n"
+                                  "  <system_audio_enable>0</system_audio_enable>\n"
+                                  "  <last_voting_time>100</last_voting_time>\n"
+                                  "  <last_voting_reminder_time>200</last_voting_reminder_time>\n"
+                                  "  <voting_reminders>3</voting_reminders>\n"
+                                  "  <vote_menu3_url>http://vote.example/?a=1&amp;b=2</vote_menu3_url>\n"
+                                  "  <vote_menu3_name>Top List</vote_menu3_name>\n"
+                                  "  <vote_menu5_url>http://orphan.example/</vote_menu5_url>\n"
+                                  "  <vote_menu16_name>out of range</vote_menu16_name>\n"
+                                  "  <single_config>\n    <name>Lou</name>\n    <font>bad\tfont</font>\n"
+                                  "    <input_height>66</input_height>\n  </single_config>\n"
+                                  "  <something_new><x>1</x></something_new>\n"
+                                  "  <vote_menu0_name>First</vote_menu0_name>\n"
+                                  "</system_config_list>\n");
+  write_file(f.env.dir() + "/bootname.txt", "x");
+  write_file(f.env.dir() + "/sound_version.cfg", "x");
+  f.sys.load_system_config();
+  EXPECT_FALSE(file_exists(f.env.dir() + "/bootname.txt"));
+  EXPECT_FALSE(file_exists(f.env.dir() + "/sound_version.cfg"));
+  EXPECT_EQ(f.sys.curr_config(), "Lou");
+  EXPECT_STREQ(f.cfg.get_name(), "Lou");
+  EXPECT_EQ(f.cfg.get_input_height(), 66);
+  EXPECT_EQ(f.cfg.get_system_audio(), 0);
+  EXPECT_EQ(f.sys.vote_menu_name(3), "Top List");
+  EXPECT_EQ(f.sys.vote_menu_url(3), "http://vote.example/?a=1&b=2");
+  EXPECT_EQ(f.sys.vote_menu_name(0), "First");
+
+  ASSERT_EQ(f.sys.save_system_config(), 1);
+  EXPECT_EQ(read_file(f.system_file()), std::string(header) +
+                                            "<system_config_list>\n"
+                                            "  <curr_config>Lou</curr_config>\n"
+                                            "  <system_audio_enable>0</system_audio_enable>\n"
+                                            "  <last_voting_time>100</last_voting_time>\n"
+                                            "  <last_voting_reminder_time>200</last_voting_reminder_time>\n"
+                                            "  <voting_reminders>3</voting_reminders>\n"
+                                            "  <vote_menu0_name>First</vote_menu0_name>\n"
+                                            "  <vote_menu0_url></vote_menu0_url>\n"
+                                            "  <vote_menu3_name>Top List</vote_menu3_name>\n"
+                                            "  <vote_menu3_url>http://vote.example/?a=1&amp;b=2</vote_menu3_url>\n"
+                                            "</system_config_list>\n"
+                                            "\n");
+  // Saving the system file also saved the named character.
+  EXPECT_TRUE(file_exists(f.env.char_file("Lou")));
+
+  // A restart sees the same settings.
+  KxConfig cfg2;
+  kx_system_config sys2(cfg2);
+  std::map<std::string, std::string> registry2 = f.registry;
+  sys2.set_registry_opener([&] { return std::make_unique<kx_memory_config_store>(registry2); });
+  sys2.load_system_config();
+  EXPECT_STREQ(cfg2.get_name(), "Lou");
+  EXPECT_EQ(cfg2.get_input_height(), 66);
+  EXPECT_STREQ(sys2.uuid(), f.sys.uuid());
+  EXPECT_EQ(sys2.vote_menu_url(3), "http://vote.example/?a=1&b=2");
+}
+
+TEST(SystemConfig, SettingChangedThroughSetterSurvivesRestart) {
+  config_env env;
+  std::map<std::string, std::string> registry;
+  auto opener = [&] { return std::make_unique<kx_memory_config_store>(registry); };
+  {
+    KxConfig cfg;
+    kx_system_config sys(cfg);
+    sys.set_registry_opener(opener);
+    sys.load_system_config();
+    cfg.switch_character("Mo");
+    cfg.set_hint_button_enable(0);
+    cfg.set_current_theme(80);
+    ASSERT_EQ(sys.save_system_config(), 1);
+  }
+  KxConfig cfg;
+  kx_system_config sys(cfg);
+  sys.set_registry_opener(opener);
+  sys.load_system_config();
+  EXPECT_STREQ(cfg.get_name(), "Mo");
+  EXPECT_EQ(cfg.get_hint_button_enable(), 0);
+  EXPECT_EQ(cfg.get_current_theme(), 80);
+}
+
+TEST(SystemConfig, BadHeaderIsIgnored) {
+  for (const char* first_line : {"<system_config_list>", "<?xml version=\"1.0\"?>", ""}) {
+    SCOPED_TRACE(first_line);
+    system_fixture f;
+    log_capture log(1);
+    mkdir(f.env.dir().c_str(), 0700);
+    write_file(f.system_file(), std::string(first_line) +
+                                    "\n<system_config_list>\n  <curr_config>Ned</curr_config>\n"
+                                    "  <voting_reminders>4</voting_reminders>\n</system_config_list>\n");
+    f.sys.load_system_config();
+    EXPECT_TRUE(log.contains("Warning in load_system_config_file() - bad XML header, bailing."));
+    EXPECT_EQ(f.sys.voting_reminders(), 0);
+    ASSERT_NE(f.cfg.current(), nullptr);
+    EXPECT_EQ(f.cfg.current()->name, "");
+  }
+}
+
+TEST(SystemConfig, WithoutStoreOrFileTheClientStillGetsARecord) {
+  config_env env;
+  KxConfig cfg;
+  kx_system_config sys(cfg);
+  log_capture log(1);
+  sys.load_system_config();  // no opener: the store cannot be opened
+  EXPECT_TRUE(log.contains("load_system_config() - abject failure, unable to open wxConfig for 'Vornhold'"));
+  EXPECT_TRUE(is_default_uuid(sys.uuid()));
+  EXPECT_NE(cfg.current(), nullptr);
+  EXPECT_EQ(cfg.get_input_height(), 48);
+}
+
+TEST(SystemConfig, SetUuid) {
+  system_fixture f;
+  f.sys.load_system_config();
+  const std::string first = f.sys.uuid();
+  {
+    log_capture log(1);
+    f.sys.set_uuid("");
+    EXPECT_TRUE(log.contains("Error in set_uuid(), null string?"));
+  }
+  EXPECT_TRUE(is_default_uuid(f.sys.uuid()));
+  EXPECT_NE(f.sys.uuid(), first);
+  EXPECT_FALSE(file_exists(f.system_file()));  // no save
+
+  f.sys.set_uuid("server-assigned-identifier-0123456789");
+  EXPECT_STREQ(f.sys.uuid(), "server-assigned-identifier-012345");  // 33 characters
+  EXPECT_GT(f.sys.uuid_create_time(), 1600000000);
+  EXPECT_EQ(f.sys.last_voting_time(), f.sys.uuid_create_time());
+  EXPECT_TRUE(file_exists(f.system_file()));
+  EXPECT_EQ(f.registry["uuid"], "server-assigned-identifier-012345");
+  EXPECT_EQ(f.registry["main_uuid_create_time"], std::to_string(f.sys.uuid_create_time()));
+}
+
+TEST(SystemConfig, DefaultUuidUsesTheRandomSource) {
+  system_fixture f;
+  uint32_t n = 0;
+  f.sys.set_random_source([&] { return n++; });
+  f.sys.create_default_uuid();
+  EXPECT_STREQ(f.sys.uuid(), "DFLT456789abcdef0123456789abcdef");
+}
+
+TEST(ConfigStore, IntegerValues) {
+  std::map<std::string, std::string> values = {
+      {"main_a", "42"}, {"main_b", "-7"}, {"main_c", "12x"}, {"main_d", ""}, {"(null)_e", "5"}, {"main_f", "99999999999"}};
+  kx_memory_config_store store(values);
+  struct row {
+    const char* prefix;
+    const char* name;
+    int ok;
+    int value;
+  } rows[] = {{"main", "a", 1, 42},  {"main", "b", 1, -7}, {"main", "c", 0, 0},     {"main", "d", 0, 0},
+              {nullptr, "e", 1, 5}, {"main", "f", 0, 0},  {"main", "missing", 0, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    int out = 0;
+    EXPECT_EQ(config_read_int(store, r.prefix, r.name, &out), r.ok);
+    EXPECT_EQ(out, r.value);
+  }
+  config_write_int(store, "main", "g", -12);
+  EXPECT_EQ(values["main_g"], "-12");
+  log_capture log(1);
+  config_write_int(store, nullptr, "h", 3);
+  EXPECT_EQ(values["(null)_h"], "3");
+  EXPECT_TRUE(log.contains("Error in config_write_int(), NULL prefix?"));
+}
+
+}  // namespace
