@@ -116,14 +116,16 @@ void pelk_image_button::on_mouse(wxMouseEvent& event) {
     if (!toggle_mode_) state_ = STATE_UP;
   }
   if (event.Entering()) hover_ = 1;
+  // A quick second press arrives as a double click: it is a press all the
+  // same.
   if (!toggle_mode_) {
-    if (event.LeftDown()) {
+    if (event.LeftDown() || event.LeftDClick()) {
       state_ = STATE_DOWN;
       click = true;
     } else if (event.LeftUp()) {
       state_ = STATE_UP;
     }
-  } else if (event.ButtonDown()) {
+  } else if (event.ButtonDown() || event.ButtonDClick()) {
     state_ = state_ == STATE_DOWN ? STATE_UP : STATE_DOWN;
     click = true;
   }
