@@ -66,8 +66,7 @@ int pelk_game_session::run_client_command(const char* text) {
   } else if (is_abbrev(text, "//version", 3)) {
     show_version();
   } else if (is_abbrev(text, "//break", 3)) {
-    send_line("\x03");
-    main.follow_output();
+    send_break();
   } else if (is_abbrev(text, "//history", 3)) {
     host_.list_history();
   } else if (is_abbrev(text, "//quit", 6) || is_abbrev(text, "//exit", 6)) {

@@ -172,6 +172,16 @@ void pelk_game_session::send_ping() {
   ping_sent_time_ = clock_us_();
 }
 
+void pelk_game_session::send_break() {
+  send_line("\x03");
+  host_.main_display().follow_output();
+}
+
+void pelk_game_session::send_abort() {
+  send_line("\x1a");
+  host_.main_display().follow_output();
+}
+
 void pelk_game_session::build_status_report(char* out, int size) {
   if (!out || size <= 0) return;
   auto flag = [this](pelk_protocol_setting s) { return host_.get_setting(s) ? '1' : '0'; };

@@ -70,6 +70,10 @@ class pelk_game_session : private pelk_stream_sink {
   int status_report_pending() const { return status_report_pending_; }
   // The ping timer's step: "kxping" while logged in.
   void send_ping();
+  // Ctrl-C (byte 3) and Ctrl-Z (byte 26) as lines; the main display then
+  // follows new text again.
+  void send_break();
+  void send_abort();
 
   // --- server text ------------------------------------------------------------
   void process_socket_data(const char* data, int length);
