@@ -7,11 +7,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "net/tcp_socket.h"
+#include "support/debug_log.h"
 #include "tests/net/net_test_support.h"
 
 namespace {
@@ -168,6 +171,24 @@ TEST_F(TlsSocket, UntrustedServersAreRefusedWithAReason) {
     EXPECT_EQ(-1, s.nonblocking_read(buf, sizeof buf)) << row.what;
     EXPECT_EQ(-1, s.nonblocking_write("x", 1)) << row.what;
   }
+}
+
+TEST_F(TlsSocket, RefusalReasonReachesTheDebugLog) {
+  ASSERT_TRUE(start_server("expired")) << server.output();
+  if (is_debug_logfile_open()) pelk_client_debug_logfile_close();
+  std::string log_path = certs->file("debug-log.txt");
+  ASSERT_EQ(1, pelk_client_set_debug_logfile_name(log_path.c_str()));
+  ASSERT_EQ(1, pelk_client_try_open_debug_logfile());
+  ASSERT_EQ(1, socket.set_peer_host_name("localhost"));
+  EXPECT_EQ(-1, socket.connect(loopback_address(), server.port(), 5000));
+  pelk_client_debug_logfile_close();
+  std::ifstream in(log_path);
+  std::stringstream text;
+  text << in.rdbuf();
+  // At the default level, in plain words.
+  EXPECT_NE(std::string::npos,
+            text.str().find("server certificate rejected: certificate has expired"))
+      << text.str();
 }
 
 TEST_F(TlsSocket, ExtraCaFileMakesAServerTrusted) {
