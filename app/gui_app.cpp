@@ -70,7 +70,8 @@ bool pelk_gui_app::OnInit() {
   std::vector<std::string> args;
   args.reserve(argc);
   for (int i = 0; i < argc; i++) {
-    wxScopedCharBuffer utf8 = argv[i].utf8_str();
+    const wxString arg = argv[i];  // the UTF-8 buffer may point into it
+    wxScopedCharBuffer utf8 = arg.utf8_str();
     std::string text;
     to_program_text(utf8.data(), utf8.length(), text);
     args.push_back(text);

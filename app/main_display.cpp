@@ -60,7 +60,8 @@ bool pelk_main_display_get_clipboard(std::string* text) {
   bool ok = wxTheClipboard->GetData(data);
   wxTheClipboard->Close();
   if (!ok) return false;
-  wxScopedCharBuffer utf8 = data.GetText().utf8_str();
+  const wxString value = data.GetText();  // the UTF-8 buffer may point into it
+  wxScopedCharBuffer utf8 = value.utf8_str();
   to_program_text(utf8.data(), utf8.length(), *text);
   return true;
 }

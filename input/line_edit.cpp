@@ -60,7 +60,9 @@ pelk_line_edit::pelk_line_edit(wxWindow* parent, pelk_input_host* host, const wx
 }
 
 std::string pelk_line_edit::program_text() const {
-  wxScopedCharBuffer utf8 = GetValue().utf8_str();
+  // Keep the string alive: the UTF-8 buffer may point into it.
+  const wxString value = GetValue();
+  wxScopedCharBuffer utf8 = value.utf8_str();
   std::string out;
   to_program_text(utf8.data(), utf8.length(), out);
   if ((int)out.size() > max_line) out.resize(max_line);
