@@ -73,8 +73,9 @@ void pelk_random::seed(uint32_t a, uint32_t b, uint32_t c) {
 int pelk_random::range(int n) {
   int32_t h = static_cast<int32_t>(next() >> 16);
   if (n <= 10000) {
-    // n * h stays inside 32 bits for n up to 10,000.
-    return (n * h) / 65536 + 1;
+    // Same as the 32-bit product for 0 < n <= 10,000; widened so a negative
+    // n cannot overflow.
+    return static_cast<int>((static_cast<int64_t>(n) * h) / 65536 + 1);
   }
   uint32_t v = static_cast<uint32_t>(h) ^ next();
   return static_cast<int>(static_cast<double>(n) * v / 1024 / 1024 / 1024 / 4) + 1;
@@ -92,9 +93,9 @@ double pelk_random::unit() { return static_cast<double>(next() >> 1) / 214748364
 
 int pelk_random::dice(int count, int sides) {
   if (count > 500 || count <= 0) return 0;
-  int sum = 0;
+  int64_t sum = 0;
   for (int i = 0; i < count; i++) sum += range(sides);
-  return sum;
+  return sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum);
 }
 
 uint32_t random_next() { return app_random.next(); }

@@ -74,6 +74,8 @@ TEST(PelkRandom, Dice) {
   EXPECT_EQ(r.dice(0, 6), 0);
   EXPECT_EQ(r.dice(-2, 6), 0);
   EXPECT_EQ(r.dice(500, 1), 500);
+  EXPECT_GT(r.dice(500, 2000000000), 0);  // the sum saturates instead of overflowing
+  EXPECT_LE(r.range(-1000000), 1);        // nonsense, but defined
   for (int i = 0; i < 1000; i++) {
     int v = r.dice(3, 6);
     ASSERT_GE(v, 3);
