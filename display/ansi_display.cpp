@@ -1,0 +1,166 @@
+#include "display/ansi_display.h"
+
+#include <wx/wx.h>
+
+#include "display/display_hooks.h"
+#include "panels/bitmap.h"
+
+namespace {
+const pelk_color white(255, 255, 255);
+const pelk_color black(0, 0, 0);
+const pelk_color grey(128, 128, 128);
+const pelk_color dark_red(192, 0, 0);
+const pelk_color red(255, 0, 0);
+}  // namespace
+
+pelk_ansi_scrollbar::pelk_ansi_scrollbar(wxWindow* parent)
+    : wxScrollBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator,
+                  "scrollBar") {
+  Bind(wxEVT_SET_FOCUS, &pelk_ansi_scrollbar::on_set_focus, this);
+}
+
+void pelk_ansi_scrollbar::on_set_focus(wxFocusEvent& event) {
+  if (!display_hook_value(display_hooks.transfer_focus_main, 0)) event.Skip();
+}
+
+pelk_textctrl* pelk_ansi_display::make_text(pelk_ansi_display* self) { return new pelk_textctrl(self); }
+
+pelk_ansi_display::pelk_ansi_display(wxWindow* parent, wxWindowID id, const wxString& name)
+    : pelk_embedded_window(parent, id, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, name),
+      pelk_ansi_display_core(make_text(this)),
+      textctrl_(static_cast<pelk_textctrl*>(text_)) {
+  scrollbar_ = new pelk_ansi_scrollbar(this);
+  const wxEventTypeTag<wxScrollEvent> scroll_events[] = {
+      wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,        wxEVT_SCROLL_LINEDOWN,
+      wxEVT_SCROLL_PAGEUP,   wxEVT_SCROLL_PAGEDOWN,   wxEVT_SCROLL_THUMBTRACK,    wxEVT_SCROLL_THUMBRELEASE,
+      wxEVT_SCROLL_CHANGED,
+  };
+  for (const auto& type : scroll_events) scrollbar_->Bind(type, &pelk_ansi_display::on_scroll_event, this);
+  Bind(wxEVT_MOUSEWHEEL, &pelk_ansi_display::on_wheel, this);
+  Bind(wxEVT_SET_FOCUS, &pelk_ansi_display::on_set_focus, this);
+}
+
+pelk_ansi_display::~pelk_ansi_display() {
+  // The text control is a child window and goes with this one; the core
+  // only keeps a pointer to it.
+  textctrl_->set_owner_display(nullptr);
+}
+
+int pelk_ansi_display::scrollbar_width() const {
+  int b = scrollbar_->GetBestSize().GetWidth();
+  return b > 0 ? b : 1;
+}
+
+void pelk_ansi_display::resize_internal(bool) {
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  int b = scrollbar_width();
+  scrollbar_->SetSize(w - b, 0, b > 1 ? b : 1, h > 1 ? h : 1);
+  int s = scrollbar_shown_ ? b : 0;
+  int inset = frame_enabled_ ? 2 : 0;
+  follow_output();
+  scrollbar_->Show(scrollbar_shown_ != 0);
+  int tw = w - 2 * inset - s, th = h - 2 * inset;
+  textctrl_->set_dimensions(inset, inset, tw > 1 ? tw : 1, th > 1 ? th : 1);
+  update_scrollbar();
+}
+
+void pelk_ansi_display::repaint_internal(pelk_bitmap& bitmap) {
+  int s = scrollbar_shown_ ? scrollbar_width() : 0;
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  w -= s;
+  pelk_color inner = grey, outer = white;
+  if (frame_enabled_ || flash_.take_changed()) {
+    if (flash_.remaining > 0) {
+      inner = outer = (flash_.remaining & 1) ? white : black;
+    } else if (!following_) {
+      inner = dark_red;
+      outer = red;
+    }
+  }
+  frame_inner_ = inner;
+  frame_outer_ = outer;
+  bitmap.DrawLine(1, 1, w - 1, 1, inner);
+  bitmap.DrawLine(1, 1, 1, h - 1, inner);
+  bitmap.DrawLine(1, h - 2, w - 1, h - 2, inner);
+  bitmap.DrawLine(w - 2, 1, w - 2, h - 1, inner);
+  bitmap.DrawLine(0, 0, w, 0, outer);
+  bitmap.DrawLine(0, 0, 0, h, outer);
+  bitmap.DrawLine(0, h - 1, w, h - 1, outer);
+  bitmap.DrawLine(w - 1, 0, w - 1, h, outer);
+}
+
+int pelk_ansi_display::animation_callback(int elapsed_ms) {
+  flash_.advance(elapsed_ms);
+  if (flash_.take_changed()) {
+    request_repaint();
+    update_scrollbar();
+  }
+  return flash_.remaining > 0;
+}
+
+void pelk_ansi_display::flash_frame() { start_flash(); }
+
+void pelk_ansi_display::set_font(pelk_font& font) {
+  textctrl_->set_font(font);
+  reapply_colors();
+  update_scrollbar();
+  repaint_all();
+}
+
+void pelk_ansi_display::set_text_font(pelk_font& font) { textctrl_->set_font(font); }
+
+void pelk_ansi_display::set_wrapping(int flag) {
+  textctrl_->set_wrap_enabled(flag);
+  rerender();
+}
+
+void pelk_ansi_display::set_scrollbar_shown(int flag) {
+  flag = flag ? 1 : 0;
+  if (flag == scrollbar_shown_) return;
+  scrollbar_shown_ = flag;
+  resize_internal(true);
+}
+
+void pelk_ansi_display::set_frame_enabled(int flag) {
+  frame_enabled_ = flag ? 1 : 0;
+  resize_internal(true);
+}
+
+int pelk_ansi_display::get_thumb_position() const { return scrollbar_->GetThumbPosition(); }
+
+void pelk_ansi_display::set_scrollbar(int position, int range, int page) {
+  pelk_ansi_display_core::set_scrollbar(position, range, page);
+  scrollbar_->SetScrollbar(position, page, range, page, true);
+}
+
+void pelk_ansi_display::repaint_all() {
+  request_repaint();
+  textctrl_->request_repaint();
+}
+
+void pelk_ansi_display::repaint_status_bar() {
+  if (display_hooks.repaint_status_bar) display_hooks.repaint_status_bar();
+}
+
+void pelk_ansi_display::return_focus() {
+  if (!display_hook_value(display_hooks.transfer_focus_main, 0)) SetFocus();
+}
+
+void pelk_ansi_display::on_scroll_event(wxScrollEvent& event) { on_scroll(event.GetPosition()); }
+
+void pelk_ansi_display::on_wheel(wxMouseEvent& event) {
+  int rotation = event.GetWheelRotation();
+  if (rotation > 0) {
+    stop_following();
+    scroll_back_lines(3);
+  } else if (rotation < 0) {
+    stop_following();
+    scroll_forward_lines(3);
+  }
+}
+
+void pelk_ansi_display::on_set_focus(wxFocusEvent& event) {
+  if (!display_hook_value(display_hooks.transfer_focus_main, 0)) event.Skip();
+}

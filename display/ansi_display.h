@@ -1,0 +1,74 @@
+// The scrollback panel: a text control and a scrollbar inside a two-pixel
+// frame that turns red while the player has scrolled back and can flash.
+// Text, colours and scrolling are the toolkit-free core's
+// (display/ansi_display_core.h); this class lays out the children, paints
+// the frame and connects the scrollbar and the wheel.
+#pragma once
+
+#include <wx/scrolbar.h>
+
+#include "display/ansi_display_core.h"
+#include "display/textctrl.h"
+#include "panels/embedded_window.h"
+
+class pelk_font;
+
+class pelk_ansi_scrollbar : public wxScrollBar {
+ public:
+  explicit pelk_ansi_scrollbar(wxWindow* parent);
+
+ private:
+  void on_set_focus(wxFocusEvent& event);
+};
+
+class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_core {
+ public:
+  pelk_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& name = wxPanelNameStr);
+  ~pelk_ansi_display() override;
+
+  void resize_internal(bool size_changed) override;
+  void repaint_internal(pelk_bitmap& back_buffer) override;
+  int animation_callback(int elapsed_ms) override;
+
+  // The frame blinks white and black 16 times, 200 ms each.
+  void flash_frame();
+  // The text control's font, then colours reapplied, scrollbar and repaint.
+  void set_font(pelk_font& font);
+  // The text control's font only.
+  void set_text_font(pelk_font& font);
+  // Wrapping on or off, then the text is rebuilt.
+  void set_wrapping(int flag);
+  void set_scrollbar_shown(int flag);
+  void set_frame_enabled(int flag);
+  int is_scrollbar_shown() const { return scrollbar_shown_; }
+  int is_frame_enabled() const { return frame_enabled_; }
+  int get_thumb_position() const override;
+
+  pelk_textctrl* text_control() const { return textctrl_; }
+  pelk_ansi_scrollbar* scrollbar() const { return scrollbar_; }
+  // The frame colours last painted (tests): inner and outer.
+  pelk_color frame_inner() const { return frame_inner_; }
+  pelk_color frame_outer() const { return frame_outer_; }
+
+ protected:
+  void set_scrollbar(int position, int range, int page) override;
+  void repaint_all() override;
+  void repaint_status_bar() override;
+  void return_focus() override;
+  // Width of the scrollbar as the layout counts it.
+  int scrollbar_width() const;
+
+  pelk_textctrl* textctrl_;
+  pelk_ansi_scrollbar* scrollbar_ = nullptr;
+  int scrollbar_shown_ = 1;
+  int frame_enabled_ = 1;
+
+ private:
+  static pelk_textctrl* make_text(pelk_ansi_display* self);
+  void on_scroll_event(wxScrollEvent& event);
+  void on_wheel(wxMouseEvent& event);
+  void on_set_focus(wxFocusEvent& event);
+
+  pelk_color frame_inner_{128, 128, 128};
+  pelk_color frame_outer_{255, 255, 255};
+};

@@ -1,0 +1,23 @@
+// The main scrollback: a display that keeps the docked automap and the
+// group display as overlays in its top-right corner.
+#pragma once
+
+#include "display/ansi_display.h"
+
+class pelk_main_window : public pelk_ansi_display {
+ public:
+  explicit pelk_main_window(wxWindow* parent);
+
+  void resize_internal(bool size_changed) override;
+
+  // Overlays are placed only while they are children of the text control
+  // (docked); the main window sets them at construction.
+  void set_automap_overlay(pelk_embedded_window* overlay) { automap_overlay_ = overlay; }
+  void set_group_overlay(pelk_embedded_window* overlay) { group_overlay_ = overlay; }
+  pelk_embedded_window* automap_overlay() const { return automap_overlay_; }
+  pelk_embedded_window* group_overlay() const { return group_overlay_; }
+
+ private:
+  pelk_embedded_window* automap_overlay_ = nullptr;
+  pelk_embedded_window* group_overlay_ = nullptr;
+};

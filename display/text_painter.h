@@ -1,0 +1,19 @@
+// Painting the scrollback's lines into a panel's back buffer with a glyph
+// font. Toolkit-free, so it is tested and measured without a display.
+#pragma once
+
+#include "display/text_buffer.h"
+
+class pelk_bitmap;
+class pelk_glyph_set;
+
+// The glyph table of a font: each byte's glyph width (0 without a glyph)
+// and the height of 'f', one less in compact mode.
+pelk_glyph_metrics pelk_metrics_from_glyphs(const pelk_glyph_set& font, int compact_mode);
+
+// Clears the bitmap with the buffer's background and draws the visible lines
+// (bottom- or top-anchored), selected runs on the highlight colour.
+void pelk_paint_text(pelk_text_buffer& buffer, pelk_bitmap& bitmap, const pelk_glyph_set& font);
+
+// Background of selected text.
+extern const pelk_color pelk_selection_color;

@@ -1,0 +1,50 @@
+// The scrollback text control: a panel that paints the text buffer into its
+// back buffer and turns the toolkit's mouse events into selection,
+// wheel scrolling and drag autoscroll. Everything it does to the view goes
+// through its owning display (display/ansi_display.h).
+#pragma once
+
+#include <string>
+
+#include "display/text_buffer.h"
+#include "panels/embedded_window.h"
+
+class pelk_font;
+class wxMouseEvent;
+class wxMouseCaptureLostEvent;
+class wxFocusEvent;
+
+class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
+ public:
+  // Uses the process's main text font when it exists.
+  explicit pelk_textctrl(wxWindow* parent);
+  ~pelk_textctrl() override;
+
+  // Stores the font, rebuilds the glyph table and relayouts.
+  void set_font(pelk_font& font);
+  pelk_font* font() const { return font_; }
+
+  void resize_internal(bool size_changed) override;
+  void repaint_internal(pelk_bitmap& back_buffer) override;
+  int animation_callback(int elapsed_ms) override;
+
+  void request_repaint() override { pelk_embedded_window::request_repaint(); }
+
+ protected:
+  void capture_mouse(bool on) override;
+  void begin_autoscroll() override;
+  void put_on_clipboard(const std::string& text) override;
+
+ private:
+  void on_mouse(wxMouseEvent& event);
+  void on_capture_lost(wxMouseCaptureLostEvent& event);
+  void on_set_focus(wxFocusEvent& event);
+
+  pelk_font* font_ = nullptr;
+};
+
+// The system clipboard, retried for about 3 seconds (300 x 10 ms) while
+// another program holds it. get returns 1 with the text, 0 when there is no
+// text or the clipboard stayed locked.
+void set_clipboard_data(const std::string& text);
+int get_clipboard_data(std::string& text);
