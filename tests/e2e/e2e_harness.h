@@ -1,0 +1,81 @@
+// Drives the real client against the local game server on loopback under
+// the X server in $DISPLAY: starts both as processes, types with xdotool,
+// reads what the server received (its log) and what the player was shown
+// (the client's transcript of the main display), and takes screenshots.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Runs a tool (no shell) and waits for it, at most timeout_ms; returns its
+// exit status (-1 when it could not run or timed out). stdout goes to *out.
+int run_tool(const std::vector<std::string>& args, std::string* out = nullptr, int timeout_ms = 10000);
+
+// Polls condition every 20 ms until it holds or timeout_ms passed.
+bool wait_until(const std::function<bool()>& condition, int timeout_ms);
+
+std::string read_file(const std::string& path);
+std::vector<std::string> read_lines(const std::string& path);
+int count_of(const std::string& haystack, const std::string& needle);
+
+class session {
+ public:
+  session();
+  ~session();
+  session(const session&) = delete;
+  session& operator=(const session&) = delete;
+
+  // Empty when everything is there; otherwise why the test must skip.
+  static std::string missing_prerequisite();
+
+  // Starts the server (script mode when script is not empty) and the
+  // client; false (with a message in error()) when either failed.
+  bool start(const std::string& script = std::string());
+  const std::string& error() const { return error_; }
+
+  // What the server received, one line each (its log).
+  std::vector<std::string> received() const;
+  bool wait_received(const std::string& line, int timeout_ms = 10000) const;
+  // What reached the main display so far.
+  std::string transcript() const;
+  bool wait_transcript(const std::string& text, int timeout_ms = 10000) const;
+  std::string script_result() const;
+
+  // Keyboard input to the client's window.
+  bool focus();
+  bool type(const std::string& text);
+  bool key(const std::string& keysym);
+  bool key_down(const std::string& keysym);
+  bool key_up(const std::string& keysym);
+  // Makes sure the keypad reports movement keys (NumLock off).
+  bool numlock_off();
+
+  // Logs in to the demo world as name with any password.
+  bool login(const std::string& name);
+
+  // Waits for the client process to end; its exit status, or -1 when it
+  // is still running after timeout_ms.
+  int wait_exit(int timeout_ms);
+  bool client_running();
+  // A screenshot of the client's window as a PNG file; empty on failure.
+  std::string screenshot(const std::string& name);
+
+  const std::string& dir() const { return dir_; }
+
+ private:
+  void stop();
+
+  std::string dir_;
+  std::string error_;
+  pid_t server_ = -1;
+  pid_t client_ = -1;
+  int client_status_ = -1;
+  std::string window_;
+};
+
+}  // namespace e2e
