@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -199,6 +200,56 @@ TEST_F(debug_log_test, NeitherNameWritesToStandardOutput) {
   fclose(f);
   EXPECT_EQ(read_file(file), "pelk_client_try_open_debug_logfile() - using STDOUT.\nto stdout\n");
   EXPECT_EQ(get_debug_logfile_name(), nullptr);
+}
+
+TEST_F(debug_log_test, ThreadsOpenOnceAndNeverInterleaveLines) {
+  test_dir dir;
+  std::string file = dir / "threads.txt";
+  pelk_client_set_debug_logfile_name(file.c_str());
+  constexpr int threads = 4;
+  constexpr int lines = 300;
+  static std::atomic<int> done{0};
+  done = 0;
+  static std::atomic<bool> go{false};
+  go = false;
+  static int ids[threads] = {0, 1, 2, 3};
+  for (int t = 0; t < threads; t++) {
+    ASSERT_EQ(pelk_thread_create("logger", [](void* arg) {
+                int id = *static_cast<int*>(arg);
+                while (!go) sleep_ms(1);
+                std::string payload(200, static_cast<char>('a' + id));
+                for (int i = 0; i < lines; i++) debug_log("%d:%04d:%s\n", id, i, payload.c_str());
+                done++;
+              }, &ids[t]), 1);
+  }
+  int saved_level = debug_level;
+  debug_level = 3;  // so the open is logged too
+  go = true;
+  for (int i = 0; i < 1000 && done < threads; i++) sleep_ms(10);
+  debug_level = saved_level;
+  ASSERT_EQ(done.load(), threads);
+  pelk_client_debug_logfile_close();
+
+  std::string text = read_file(file);
+  EXPECT_EQ(count_of(text, "opened logfile"), 1u);
+  std::vector<int> next(threads, 0);
+  size_t pos = 0;
+  int seen = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.find("opened logfile") != std::string::npos) continue;
+    ASSERT_EQ(line.size(), 2u + 5u + 200u) << line;
+    int id = line[0] - '0';
+    ASSERT_GE(id, 0);
+    ASSERT_LT(id, threads);
+    EXPECT_EQ(std::stoi(line.substr(2, 4)), next[id]++);
+    EXPECT_EQ(line.substr(7), std::string(200, static_cast<char>('a' + id)));
+    seen++;
+  }
+  EXPECT_EQ(seen, threads * lines);
 }
 
 TEST(SignalSafeLogfile, WriteIntWithoutFormatting) {
