@@ -557,13 +557,36 @@ void pelk_bitmap::DrawTextTransparent(const pelk_glyph_set& font, const char* te
   DrawTextTransparent(font, text, int(std::strlen(text)), x, y, fg);
 }
 
+void pelk_bitmap::blend_glyph(const pelk_glyph& glyph, int x, int y, const uint32_t* lut) {
+  int gx0 = std::max(0, -x), gy0 = std::max(0, -y);
+  int gx1 = std::min(glyph.width, width_ - x), gy1 = std::min(glyph.height, height_ - y);
+  if (gx0 >= gx1 || gy0 >= gy1) return;
+  for (int gy = gy0; gy < gy1; ++gy) {
+    const uint8_t* cov = glyph.coverage.data() + size_t(gy) * size_t(glyph.width);
+    uint32_t* d = pixels_ + size_t(y + gy) * size_t(width_) + size_t(x);
+    for (int gx = gx0; gx < gx1; ++gx) d[gx] = (d[gx] & alpha_mask) | lut[cov[gx]];
+  }
+}
+
 void pelk_bitmap::DrawText(const pelk_glyph_set& font, const char* text, int length, int x, int y,
                            pelk_color fg, pelk_color bg) {
   if (!text || x > width_ || y > height_) return;
+  if (!pixels_) return log_glyph_failure("DrawTextGlyph", "dest");
+  // The blend of every coverage value, the same formulas as DrawTextGlyph,
+  // computed once per string instead of once per pixel.
+  uint32_t lut[256];
+  lut[0] = rgb_of(bg);
+  for (int a = 1; a < 256; ++a) {
+    int na = 255 - a;
+    lut[a] = pack((bg.r * na + fg.r * a) / 256, (bg.g * na + fg.g * a) / 256,
+                  (bg.b * na + fg.b * a) / 256, 0) &
+             color_mask;
+  }
   for (int i = 0; i < length && x < width_; ++i) {
     const pelk_glyph* g = font.glyph((unsigned char)text[i]);
     if (!g) continue;
-    if (x + g->width > 0) DrawTextGlyph(*g, x, y, fg, bg);
+    if (x + g->width > 0 && g->coverage.size() >= size_t(g->width) * size_t(g->height))
+      blend_glyph(*g, x, y, lut);
     x += g->width;
   }
 }

@@ -108,6 +108,8 @@ class pelk_bitmap {
   void allocate(int width, int height);
   void release();
   void hline(int x1, int x2, int y, uint32_t p);
+  // DrawTextGlyph with the blend of each coverage value precomputed.
+  void blend_glyph(const pelk_glyph& glyph, int x, int y, const uint32_t* lut);
 
   uint32_t* pixels_ = nullptr;
   int width_ = 0;

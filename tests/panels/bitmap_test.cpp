@@ -1,7 +1,9 @@
 // Pixel-exact checks of the software drawing primitives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "panels/bitmap.h"
@@ -399,6 +401,28 @@ TEST(Bitmap, TextSkipsCharactersWithoutGlyphsAndClips) {
   b.DrawText(font, nullptr, 0, 0, black, red);
   b.DrawText(font, "abc", 13, 0, black, red);  // starts beyond the bitmap
   EXPECT_EQ(count_color(b, green), 48);
+}
+
+TEST(Bitmap, TextBlendsLikeSingleGlyphs) {
+  // Glyphs with every coverage value: a string must blend exactly as its
+  // glyphs drawn one by one.
+  pelk_glyph_set font;
+  std::vector<uint8_t> cov(16 * 16);
+  for (int i = 0; i < 256; ++i) cov[i] = uint8_t(i);
+  font.set_glyph('a', 16, 16, cov.data());
+  std::reverse(cov.begin(), cov.end());
+  font.set_glyph('b', 8, 32, cov.data());
+  const pelk_color fg(250, 128, 3), bg(7, 90, 200);
+  pelk_bitmap text(40, 40), glyphs(40, 40);
+  text.Clear(green);
+  glyphs.Clear(green);
+  text.DrawText(font, "ab\tab", -5, 3, fg, bg);
+  int x = -5;
+  for (char c : std::string("abab")) {
+    glyphs.DrawTextGlyph(*font.glyph(c), x, 3, fg, bg);
+    x += font.glyph(c)->width;
+  }
+  EXPECT_EQ(0, memcmp(text.pixels(), glyphs.pixels(), 40 * 40 * 4));
 }
 
 TEST(GlyphSet, ExtentsAndFitChars) {
