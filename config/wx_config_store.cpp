@@ -18,7 +18,7 @@ kx_wx_config_store::~kx_wx_config_store() {
 bool kx_wx_config_store::read_text(const char* name, std::string& out) {
   wxString value;
   if (!name || !config_->Read(wxString::FromUTF8(name), &value)) return false;
-  out = value.ToStdString();
+  out = std::string(value.utf8_str());
   return true;
 }
 
