@@ -252,6 +252,31 @@ TEST_F(debug_log_test, ThreadsOpenOnceAndNeverInterleaveLines) {
   EXPECT_EQ(seen, threads * lines);
 }
 
+TEST_F(debug_log_test, FailingLogFileReportsIntoItselfWithoutRecursing) {
+  test_dir dir;
+  std::string file = dir / "small.txt";
+  pelk_client_set_debug_logfile_name(file.c_str());
+  ASSERT_EQ(debug_log("start\n"), 1);
+
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
+  std::string big(100, 'q');
+  // The failure report goes back into the same failing file and must end.
+  int first = debug_log("%s\n", big.c_str());
+  int second = debug_log("%s\n", big.c_str());
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(is_debug_logfile_open());
+  EXPECT_EQ(read_file(file).size(), 64u);
+}
+
 TEST(SignalSafeLogfile, WriteIntWithoutFormatting) {
   test_dir dir;
   struct {
