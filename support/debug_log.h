@@ -35,11 +35,25 @@ int library_log_would_write(int log_class);
 void library_log_set_enabled(int enabled);
 void library_log_set_suppressed(int mask);
 
+// The log file opens lazily with the first line written: the explicit name
+// when set; else the automatic name in the first temporary directory
+// (pelk_temp_directories) where it opens, which then becomes the explicit
+// name; else standard output. A failed open turns logging off until a name
+// is set again. The file is written from its start, never truncated, and
+// refused when it is a symbolic link or belongs to another user.
+
+// Both refused (0, with a log line) while a file is open; otherwise clear
+// both names and the failed flag, store the new name and return 1. A null
+// name clears only.
 int pelk_client_set_autoopen_debug_logfile_name(const char* name);
 int pelk_client_set_debug_logfile_name(const char* name);
+// Opens now; 1 when a file (or standard output) is open afterwards.
 int pelk_client_try_open_debug_logfile();
+// Closes the file and clears both names; 0 with a log line when none open.
 int pelk_client_debug_logfile_close();
 int is_debug_logfile_open();
+// Runs the lazy open first; null when no explicit name is set.
 const char* get_debug_logfile_name();
 const char* get_autoopen_debug_logfile_name();
+// Runs the lazy open first; 1 when logging is off because the open failed.
 int debug_logfile_failed();
