@@ -1,74 +1,68 @@
 #include "app/main_display.h"
 
-#include <wx/clipbrd.h>
 #include <wx/wx.h>
 
-#include "display/ansi_display_core.h"
-#include "display/text_buffer.h"
+#include "app/main_frame.h"
+#include "config/kx_config.h"
+#include "display/display_hooks.h"
+#include "display/main_window.h"
+#include "display/textctrl.h"
+#include "input/input_window.h"
 #include "panels/font.h"
-#include "support/strings.h"
 
 namespace {
 
-// Stand-in until the scrollback window is built: keeps the text in a real
-// buffer and interpreter so the protocol runs end to end, draws black.
-class plain_main_display : public wxWindow {
- public:
-  explicit plain_main_display(wxWindow* parent)
-      : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, "main display"),
-        core_(&buffer_) {
-    SetBackgroundColour(*wxBLACK);
-    buffer_.set_owner_display(&core_);
-  }
-  pelk_ansi_display_core& core() { return core_; }
-  pelk_text_buffer& buffer() { return buffer_; }
+int hook_transfer_focus() {
+  pelk_mw* frame = pelk_main_frame;
+  if (!frame || !frame->input_window()) return 0;
+  return frame->transfer_focus_main(frame->input_window());
+}
+int hook_compact_mode() { return kx_config().get_compact_mode(); }
+int hook_mw_scrollbar_enable() { return kx_config().get_mw_scrollbar_enable(); }
+int hook_automap_size() { return kx_config().get_automap_size(); }
+int hook_automap_display() { return kx_config().get_automap_display(); }
+int hook_group_status_display() { return kx_config().get_group_status_display(); }
+int hook_is_connected() { return pelk_main_frame && pelk_main_frame->input_connected() ? 1 : 0; }
 
- private:
-  pelk_text_buffer buffer_;
-  pelk_ansi_display_core core_;
-};
+pelk_main_window* as_display(wxWindow* w) { return static_cast<pelk_main_window*>(w); }
 
 }  // namespace
 
 wxWindow* create_main_display(wxWindow* parent, pelk_ansi_display_core** core) {
-  auto* d = new plain_main_display(parent);
-  if (core) *core = &d->core();
-  return d;
+  display_hooks.transfer_focus_main = hook_transfer_focus;
+  display_hooks.compact_mode = hook_compact_mode;
+  display_hooks.mw_scrollbar_enable = hook_mw_scrollbar_enable;
+  display_hooks.automap_size = hook_automap_size;
+  display_hooks.automap_display = hook_automap_display;
+  display_hooks.group_status_display = hook_group_status_display;
+  display_hooks.is_connected = hook_is_connected;
+  auto* display = new pelk_main_window(parent);
+  display->set_scrollbar_shown(kx_config().get_mw_scrollbar_enable());
+  if (core) *core = display;
+  return display;
 }
 
 void pelk_main_display_set_dimensions(wxWindow* display, int x, int y, int width, int height) {
-  if (!display) return;
-  display->SetSize(x, y, width, height);
-  static_cast<plain_main_display*>(display)->buffer().set_client_size(width, height);
+  if (display) as_display(display)->set_dimensions(x, y, width, height);
 }
 
 void pelk_main_display_set_font(wxWindow* display, pelk_font& font) {
-  (void)display;
-  (void)font;
+  if (display) as_display(display)->set_font(font);
 }
 
 void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown) {
-  (void)display;
-  (void)shown;
+  if (!display) return;
+  as_display(display)->set_scrollbar_shown(shown ? 1 : 0);
+  as_display(display)->redraw();
 }
 
 bool pelk_main_display_get_clipboard(std::string* text) {
   if (!text) return false;
   text->clear();
-  if (!wxTheClipboard->Open()) return false;
-  wxTextDataObject data;
-  bool ok = wxTheClipboard->GetData(data);
-  wxTheClipboard->Close();
-  if (!ok) return false;
-  const wxString value = data.GetText();  // the UTF-8 buffer may point into it
-  wxScopedCharBuffer utf8 = value.utf8_str();
-  to_program_text(utf8.data(), utf8.length(), *text);
-  return true;
+  return get_clipboard_data(*text) != 0;
 }
 
 bool pelk_main_display_set_clipboard(const std::string& text) {
-  if (!wxTheClipboard->Open()) return false;
-  bool ok = wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.c_str())));
-  wxTheClipboard->Close();
-  return ok;
+  set_clipboard_data(text);
+  return true;
 }
