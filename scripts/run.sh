@@ -12,9 +12,14 @@ cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target vornhold
 
 port="${VORNHOLD_DEMO_PORT:-3102}"
 state="$root/build/gameserver-state"
+mkdir -p "$state"
+rm -f "$state/port"
 python3 tools/gameserver/vornhold_server.py --port "$port" --state-dir "$state" &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do [ -s "$state/cert.pem" ] && break; sleep 0.1; done
+# The server writes its port file once it listens (after its certificate).
+for _ in $(seq 1 300); do [ -s "$state/port" ] && break; sleep 0.1; done
+[ -s "$state/port" ] || { echo "run: the local game server did not start" >&2; exit 1; }
+port=$(cat "$state/port")
 
 VORNHOLD_GAME_SERVER="127.0.0.1:$port" VORNHOLD_CA_FILE="$state/cert.pem" ./build/app/vornhold "$@"
