@@ -44,8 +44,9 @@ int get_clipboard_data(std::string& text) {
     bool ok = wxTheClipboard->GetData(data);
     wxTheClipboard->Close();
     if (!ok) return 0;
-    wxScopedCharBuffer utf8 = data.GetText().utf8_str();
-    to_program_text(utf8.data(), utf8.length(), text);
+    wxString received = data.GetText();
+    std::string utf8 = received.utf8_string();
+    to_program_text(utf8.data(), utf8.size(), text);
     return 1;
   }
   if (debug_level >= 2) debug_log("Error in get_clipboard_data(), unable to open clipboard.\n");

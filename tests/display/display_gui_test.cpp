@@ -1,0 +1,225 @@
+// The scrollback windows under a real X server: painting, the frame and its
+// scroll lock colours, the scrollbar, a mouse selection copied to the real
+// clipboard, and the main window's scrollbar setting.
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/uiaction.h>
+#include <wx/wx.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "display/ansi_display.h"
+#include "display/display_hooks.h"
+#include "display/main_window.h"
+#include "panels/font.h"
+
+namespace {
+
+bool pump(int ms, const std::function<bool()>& done = nullptr) {
+  wxGUIEventLoop loop;
+  wxEventLoopActivator activate(&loop);
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    while (loop.Pending()) loop.Dispatch();
+    loop.Yield(true);
+    if (done && done()) return true;
+    wxMilliSleep(5);
+  }
+  return done ? done() : true;
+}
+
+// Reads the X clipboard with xclip in another thread while this one keeps
+// serving it (the owner of the selection must answer).
+std::string read_x_clipboard() {
+  std::string out;
+  bool finished = false;
+  std::thread reader([&] {
+    FILE* p = popen("timeout 5 xclip -o -selection clipboard 2>/dev/null", "r");
+    if (p) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      pclose(p);
+    }
+    finished = true;
+  });
+  pump(6000, [&] { return finished; });
+  reader.join();
+  return out;
+}
+
+int scrollbar_setting = 1;
+int configured_scrollbar() { return scrollbar_setting; }
+
+class DisplayWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!pelk_main_font) {
+      ASSERT_EQ(create_fonts(9), 1);
+    }
+    frame = new wxFrame(nullptr, wxID_ANY, "display test", wxPoint(0, 0), wxSize(700, 500));
+    panel = new wxPanel(frame);
+    frame->Show();
+    pump(300, [&] { return frame->IsShownOnScreen(); });
+  }
+  void TearDown() override {
+    display_hooks = pelk_display_hooks();
+    frame->Destroy();
+    pump(50);
+  }
+  pelk_ansi_display* make_display(int w, int h) {
+    auto* d = new pelk_ansi_display(panel);
+    d->set_dimensions(0, 0, w, h);
+    pump(50);
+    return d;
+  }
+  // Paints the panel's frame into its back buffer and returns the corner.
+  pelk_color frame_colour(pelk_ansi_display* d) {
+    d->repaint_internal(d->back_buffer());
+    return d->back_buffer().GetPixelColor(0, 0);
+  }
+
+  wxFrame* frame = nullptr;
+  wxPanel* panel = nullptr;
+};
+
+TEST_F(DisplayWindow, LaysOutTextInsideTheFrameBesideTheScrollbar) {
+  pelk_ansi_display* d = make_display(400, 300);
+  int b = d->scrollbar()->GetSize().GetWidth();
+  EXPECT_GT(b, 1);
+  EXPECT_EQ(d->text_control()->GetPosition(), wxPoint(2, 2));
+  EXPECT_EQ(d->text_control()->GetSize(), wxSize(400 - 4 - b, 296));
+  EXPECT_EQ(d->text_control()->client_width(), 400 - 4 - b);
+  d->set_frame_enabled(0);
+  EXPECT_EQ(d->text_control()->GetPosition(), wxPoint(0, 0));
+  d->set_scrollbar_shown(0);
+  EXPECT_EQ(d->text_control()->GetSize(), wxSize(400, 300));
+}
+
+TEST_F(DisplayWindow, PaintsColouredTextAtTheBottom) {
+  pelk_ansi_display* d = make_display(400, 300);
+  const char text[] = "first\n\x1b[1m\x1b[31mRED RED RED";
+  d->display_ansi_text(text, (int)sizeof text - 1);
+  pelk_textctrl* t = d->text_control();
+  t->repaint_internal(t->back_buffer());
+  const pelk_bitmap& bb = t->back_buffer();
+  int fh = t->font_height();
+  ASSERT_GT(fh, 0);
+  // The last line sits in the bottom font_height + 1 rows; look for bright red.
+  int red = 0, other_rows = 0;
+  for (int y = 0; y < bb.GetHeight(); y++)
+    for (int x = 0; x < bb.GetWidth(); x++) {
+      pelk_color c = bb.GetPixelColor(x, y);
+      if (c.r > 200 && c.g > 60 && c.g < 100 && c.b > 60 && c.b < 100) {
+        red++;
+        if (y < bb.GetHeight() - fh - 1) other_rows++;
+      }
+    }
+  EXPECT_GT(red, 20);
+  EXPECT_EQ(other_rows, 0);
+}
+
+TEST_F(DisplayWindow, PageUpTurnsTheFrameRedAndPageDownClearsIt) {
+  pelk_ansi_display* d = make_display(400, 4 + 20 * pelk_main_font->glyph_width('f') * 0 + 300);
+  pelk_textctrl* t = d->text_control();
+  // Exactly 20 visible lines.
+  d->set_dimensions(0, 0, 400, 20 * t->font_height() + 4);
+  ASSERT_EQ(t->get_visible_line_count(), 20);
+  for (int i = 0; i < 99; i++) d->add_text("line\n");
+  d->add_text("last");
+  ASSERT_EQ(t->last_line(), 99);
+  EXPECT_EQ(frame_colour(d), pelk_color(255, 255, 255));
+  d->stop_following();
+  d->page_back();
+  EXPECT_EQ(t->scroll_position(), 89);
+  EXPECT_EQ(frame_colour(d), pelk_color(255, 0, 0));
+  EXPECT_EQ(d->frame_inner(), pelk_color(192, 0, 0));
+  EXPECT_EQ(d->scrollbar()->GetThumbPosition(), 69);
+  d->page_forward();
+  EXPECT_EQ(t->scroll_position(), 99);
+  EXPECT_TRUE(d->is_following());
+  EXPECT_EQ(frame_colour(d), pelk_color(255, 255, 255));
+}
+
+TEST_F(DisplayWindow, FlashOnAScrolledBackDisplayEndsRed) {
+  pelk_ansi_display* d = make_display(400, 200);
+  for (int i = 0; i < 60; i++) d->add_text("line\n");
+  d->stop_following();
+  d->page_back();
+  d->flash_frame();
+  std::vector<pelk_color> seen;
+  while (d->animation_callback(200)) seen.push_back(frame_colour(d));
+  ASSERT_EQ(seen.size(), 15u);
+  EXPECT_EQ(seen[0], pelk_color(255, 255, 255));  // 15 left: odd
+  EXPECT_EQ(seen[1], pelk_color(0, 0, 0));
+  EXPECT_EQ(frame_colour(d), pelk_color(255, 0, 0));
+}
+
+TEST_F(DisplayWindow, HidingTheMainScrollbarWidensAndRewraps) {
+  display_hooks.mw_scrollbar_enable = configured_scrollbar;
+  scrollbar_setting = 1;
+  auto* m = new pelk_main_window(panel);
+  m->set_dimensions(0, 0, 300, 200);
+  pelk_textctrl* t = m->text_control();
+  int narrow = t->client_width();
+  std::string word(200, 'x');
+  m->add_text(word.c_str());
+  int lines_before = t->last_line();
+  scrollbar_setting = 0;
+  m->redraw();
+  EXPECT_EQ(t->client_width(), 296);
+  EXPECT_GT(t->client_width(), narrow);
+  EXPECT_FALSE(m->scrollbar()->IsShown());
+  EXPECT_LE(t->last_line(), lines_before);
+  std::string first;
+  t->line_text(0, first);
+  int cell = pelk_main_font->glyph_width('x');
+  EXPECT_EQ((int)first.size(), (296 - 1) / cell);  // a line holds what is narrower than the width
+}
+
+TEST_F(DisplayWindow, DragSelectionAcrossAWrappedLineReachesTheClipboard) {
+  pelk_ansi_display* d = make_display(600, 400);
+  pelk_textctrl* t = d->text_control();
+  int cell = pelk_main_font->glyph_width('a');
+  ASSERT_GT(cell, 0);
+  // One long received line that wraps, then a second line.
+  std::string para;
+  for (int i = 0; i < 20; i++) para += "word" + std::to_string(i) + " ";
+  para += "\nsecond line\n";
+  d->display_ansi_text(para.data(), (int)para.size());
+  pump(100);
+  ASSERT_GE(t->last_line(), 3);  // wrapped paragraph, second line, empty last line
+  std::string l0, l1, l2;
+  t->line_text(0, l0);
+  t->line_text(1, l1);
+  t->line_text(2, l2);
+  ASSERT_EQ(t->line_at(0)->hard_newline, 0);
+  ASSERT_EQ(t->line_at(1)->hard_newline, 1);
+  int fh = t->font_height();
+  int h = t->client_height();
+  // Line i's row when bottom-anchored at the last line.
+  auto row_y = [&](int i) { return h - fh - 1 - (t->scroll_position() - i) * fh + fh / 2; };
+  wxUIActionSimulator sim;
+  wxPoint from = t->ClientToScreen(wxPoint(2 * cell + cell / 2, row_y(0)));
+  wxPoint to = t->ClientToScreen(wxPoint(3 * cell + cell / 2, row_y(2)));
+  sim.MouseMove(from);
+  pump(100);
+  sim.MouseDown();
+  pump(100);
+  sim.MouseMove(to);
+  pump(100);
+  sim.MouseUp();
+  pump(200);
+  std::string expected = l0.substr(2) + l1 + "\r\n" + l2.substr(0, 4);
+  std::string mine;
+  EXPECT_EQ(get_clipboard_data(mine), 1);
+  EXPECT_EQ(mine, expected);
+  EXPECT_EQ(read_x_clipboard(), expected);
+  EXPECT_TRUE(t->has_selection());
+  EXPECT_FALSE(d->is_following());  // dragging a selection leaves follow mode
+}
+
+}  // namespace
