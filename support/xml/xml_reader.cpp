@@ -161,6 +161,14 @@ int pelk_xml_reader::read_block(char* buffer, int size, int is_tag) {
   return 1;
 }
 
+bool pelk_xml_reader::skip_to_open() {
+  for (;;) {
+    int c = next_char();
+    if (c < 0) return false;
+    if (c == '<') return true;
+  }
+}
+
 int pelk_xml_reader::skip_chunk() {
   for (;;) {
     int c = next_char();
@@ -205,7 +213,7 @@ int pelk_xml_reader::read_tag(char* buffer, int size) {
     return 0;
   }
   buffer[0] = 0;
-  if (!skip_chunk()) return 0;
+  if (!skip_to_open()) return 0;
   if (!read_block(buffer, size, 1)) return 0;
   if (buffer[0] == '/') {
     pop_stack_entry(buffer);
@@ -276,7 +284,7 @@ int pelk_xml_reader::read_cdata(unsigned char* buffer, int size) {
     library_log("Error in pelk_xml_reader::read_cdata(), dest is too small?", LOG_ERROR);
     return 0;
   }
-  if (!skip_chunk()) return 0;
+  if (!skip_to_open()) return 0;
   static const char header[] = "![CDATA[";
   int want = size - 1 < 8 ? size - 1 : 8;
   for (int i = 0; i < want; i++) {

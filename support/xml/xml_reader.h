@@ -57,6 +57,8 @@ class pelk_xml_reader {
 
  private:
   int next_char();
+  // Reads past the next '<'; false at the end of input.
+  bool skip_to_open();
 
   // Open tags, innermost last.
   std::vector<std::string> stack_;
