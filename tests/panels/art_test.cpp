@@ -195,3 +195,31 @@ TEST(FlashCounter, SixteenPeriodsOfTwoHundredMilliseconds) {
   EXPECT_EQ(f.remaining, 16);
   EXPECT_EQ(f.accumulated_ms, 0);
 }
+
+#include "panels/transparent_window.h"
+
+namespace {
+class counting_container : public pelk_transparent_window {
+ public:
+  counting_container() : pelk_transparent_window(nullptr) {}
+  void apply_visibility(bool shown) override { last_shown = shown; }
+  void layout() override { ++layouts; }
+  void rebuild_buttons() override {}
+  int layouts = 0;
+  int last_shown = -1;
+};
+}  // namespace
+
+TEST(TransparentWindow, AreaAndVisibilityReachTheButtons) {
+  counting_container c;
+  EXPECT_EQ(c.get_width(), 10);
+  EXPECT_EQ(c.get_height(), 10);
+  EXPECT_TRUE(c.is_visible());
+  c.set_area(3, 4, 200, 30);
+  EXPECT_EQ(c.layouts, 1);
+  EXPECT_EQ(c.get_x() * 1000 + c.get_y(), 3004);
+  EXPECT_EQ(c.get_width(), 200);
+  c.set_visible(false);
+  EXPECT_EQ(c.last_shown, 0);
+  EXPECT_FALSE(c.is_visible());
+}
