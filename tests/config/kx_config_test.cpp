@@ -2,13 +2,16 @@
 // at login, the setters' effects on the windows, and saving without loss.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <random>
 #include <string>
 
 #include "config/atomic_file.h"
 #include "config/kx_config.h"
+#include "support/xml/xml_reader.h"
 #include "support/xml/xml_writer.h"
 #include "tests/config/config_test_util.h"
 
@@ -464,6 +467,47 @@ TEST(KxConfigSetters, SystemAudioFailureSwitchesBackOff) {
   l.calls.clear();
   cfg.SetSystemAudio(1);
   EXPECT_TRUE(l.calls.empty());
+}
+
+// Damaged character files never crash the loader, and whatever record it
+// keeps has passed the load check.
+TEST(KxConfigFiles, DamagedRecordsAreCheckedOrDropped) {
+  pelk_xml_string_writer w;
+  write_char_config(w, unusual_record("Zed"));
+  const std::string base = w.text();
+  int saved = debug_level;
+  debug_level = 0;
+  library_log_set_enabled(0);
+  std::mt19937 rng(6101);
+  const char noise[] = "<>/&;0123456789-\t\n";
+  for (int iter = 0; iter < 1500; iter++) {
+    std::string doc = base;
+    int edits = 1 + (int)(rng() % 6);
+    for (int e = 0; e < edits && !doc.empty(); e++) {
+      size_t at = rng() % doc.size();
+      if (rng() % 2) doc[at] = noise[rng() % (sizeof(noise) - 1)];
+      else doc.erase(at, 1 + rng() % 4);
+    }
+    KxConfig cfg;
+    pelk_xml_memory_reader r(doc.data(), doc.size());
+    char tag[1000];
+    for (int step = 0; step < 100 && !r.at_end(); step++) {
+      if (!r.read_tag(tag, sizeof(tag))) continue;
+      if (!strcasecmp(tag, "single_config")) cfg.load_xml_single_config(r, nullptr);
+      else r.skip_data();
+    }
+    for (const auto& c : cfg.records()) {
+      ASSERT_FALSE(c->name.empty());
+      ASSERT_TRUE(c->font_size >= 2 && c->font_size <= 150);
+      ASSERT_TRUE(c->input_height >= 24 && c->input_height <= 800);
+      ASSERT_TRUE(c->automap_size >= 1 && c->automap_size <= 400);
+      ASSERT_TRUE(c->keypad_walking == 0 || c->keypad_walking == 1);
+      ASSERT_TRUE(c->current_layout >= 0 && c->current_layout <= 2);
+      ASSERT_LE(c->popup_window_list.size(), 256u);
+    }
+  }
+  library_log_set_enabled(1);
+  debug_level = saved;
 }
 
 // A save that dies after writing the temporary file, or that runs out of
