@@ -6,6 +6,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "panels/buttons.h"
@@ -29,7 +30,7 @@ class ButtonWindow : public testing::Test {
     pelk_click_sound_hook = count_tick;
     frame = new wxFrame(nullptr, wxID_ANY, "panels buttons", wxPoint(0, 0), wxSize(640, 300));
     frame->Show();
-    pump_events(300, [&] { return frame->IsShownOnScreen(); });
+    pump_events(2000, [&] { return frame->IsShownOnScreen(); });
     park_pointer();
   }
   void TearDown() override {
@@ -38,22 +39,31 @@ class ButtonWindow : public testing::Test {
     frame->Destroy();
     pump_events(20);
   }
+  // Each step waits for what it should cause (up to 2 s on a loaded
+  // machine), or a short while when nothing is expected to change.
+  using condition = std::function<bool()>;
+  void settle(const condition& until) {
+    if (until)
+      pump_events(2000, until);
+    else
+      pump_events(150);
+  }
   // Keeps the pointer away from every button.
-  void park_pointer() {
+  void park_pointer(const condition& until = nullptr) {
     sim.MouseMove(1270, 1010);
-    pump_events(100);
+    settle(until);
   }
-  void move_to(wxWindow* w) {
+  void move_to(wxWindow* w, const condition& until = nullptr) {
     sim.MouseMove(w->ClientToScreen(wxPoint(w->GetSize().x / 2, w->GetSize().y / 2)));
-    pump_events(150);
+    settle(until);
   }
-  void press(int button = wxMOUSE_BTN_LEFT) {
+  void press(int button = wxMOUSE_BTN_LEFT, const condition& until = nullptr) {
     sim.MouseDown(button);
-    pump_events(150);
+    settle(until);
   }
-  void release(int button = wxMOUSE_BTN_LEFT) {
+  void release(int button = wxMOUSE_BTN_LEFT, const condition& until = nullptr) {
     sim.MouseUp(button);
-    pump_events(150);
+    settle(until);
   }
 
   wxFrame* frame = nullptr;
@@ -73,20 +83,20 @@ TEST_F(ButtonWindow, PushButtonFiresOnPressAndNotWhenDisabled) {
   });
   pump_events(100);
 
-  move_to(b);
+  move_to(b, [&] { return b->is_hover(); });
   EXPECT_TRUE(b->is_hover());
-  press();
+  press(wxMOUSE_BTN_LEFT, [&] { return clicks == 1; });
   EXPECT_EQ(clicks, 1) << "a push button acts on the press";
   EXPECT_EQ(last_id, 4711);
   EXPECT_EQ(sound_ticks, 1);
   EXPECT_EQ(b->get_state(), pelk_image_button::STATE_DOWN);
-  release();
+  release(wxMOUSE_BTN_LEFT, [&] { return b->get_state() == pelk_image_button::STATE_UP; });
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(b->get_state(), pelk_image_button::STATE_UP);
 
   // Pressed, then dragged out: leaving resets it to up.
-  press();
-  park_pointer();
+  press(wxMOUSE_BTN_LEFT, [&] { return clicks == 2; });
+  park_pointer([&] { return !b->is_hover(); });
   release();
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(b->get_state(), pelk_image_button::STATE_UP);
@@ -109,7 +119,7 @@ TEST_F(ButtonWindow, ToggleButtonFlipsOnEveryMouseButton) {
   b->set_label("Toggle");
   int clicks = 0;
   b->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
-  move_to(b);
+  move_to(b, [&] { return b->is_hover(); });
   struct {
     int button;
     int state_after;
@@ -118,13 +128,13 @@ TEST_F(ButtonWindow, ToggleButtonFlipsOnEveryMouseButton) {
                  {wxMOUSE_BTN_MIDDLE, pelk_image_button::STATE_DOWN}};
   int n = 0;
   for (const auto& p : presses) {
-    press(p.button);
-    release(p.button);
     ++n;
+    press(p.button, [&] { return clicks == n; });
+    release(p.button);
     EXPECT_EQ(clicks, n) << "press " << n;
     EXPECT_EQ(b->get_state(), p.state_after) << "press " << n;
   }
-  park_pointer();
+  park_pointer([&] { return !b->is_hover(); });
   EXPECT_EQ(b->get_state(), pelk_image_button::STATE_DOWN) << "leaving keeps a toggle down";
 }
 
@@ -144,9 +154,9 @@ TEST_F(ButtonWindow, CommandButtonSendsItsCommandOnlyWhenEnabled) {
   EXPECT_EQ(calls, 0) << "a new command button is disabled";
 
   b->set_label_and_command("Look", "look around", true);
-  park_pointer();
-  move_to(b);
-  press();
+  park_pointer([&] { return !b->is_hover(); });
+  move_to(b, [&] { return b->is_hover(); });
+  press(wxMOUSE_BTN_LEFT, [&] { return calls == 1; });
   release();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(sent, "look around");
