@@ -178,7 +178,7 @@ void pelk_text_buffer::append_text(const char* input) {
   pelk_textctrl_chunk* raw = pelk_chunk_create(out, n, foreground_);
   *raw_tail_ = raw;
   raw_tail_ = &raw->next;
-  layout_chunk(raw);
+  layout_chunk(raw, n);
 }
 
 void pelk_text_buffer::end_line_by_newline() {
@@ -189,16 +189,16 @@ void pelk_text_buffer::end_line_by_newline() {
   if (!scrolled_back_ && !top_anchored_) scroll_position_ = last_line_;
 }
 
-void pelk_text_buffer::layout_chunk(const pelk_textctrl_chunk* raw) {
+void pelk_text_buffer::layout_chunk(const pelk_textctrl_chunk* raw, int length) {
   const char* p = raw->text;
+  const char* end = p + length;
   for (;;) {
-    const char* nl = strchr(p, '\n');
-    int length = nl ? (int)(nl - p) : (int)strlen(p);
-    add_chunk_to_line(p, length, raw);
+    const char* nl = static_cast<const char*>(memchr(p, '\n', (size_t)(end - p)));
+    add_chunk_to_line(p, nl ? (int)(nl - p) : (int)(end - p), raw);
     if (!nl) break;
     end_line_by_newline();
     p = nl + 1;
-    if (!*p) break;  // a text ending in '\n' leaves an empty current line
+    if (p == end) break;  // a text ending in '\n' leaves an empty current line
   }
 }
 
@@ -303,7 +303,7 @@ void pelk_text_buffer::relayout() {
   scroll_position_ = 0;
   for (int i = 0; i < line_capacity_; i++)
     if (line_table_[i]) clear_line(line_table_[i]);
-  for (const pelk_textctrl_chunk* raw = raw_first_; raw; raw = raw->next) layout_chunk(raw);
+  for (const pelk_textctrl_chunk* raw = raw_first_; raw; raw = raw->next) layout_chunk(raw, (int)strlen(raw->text));
 }
 
 void pelk_text_buffer::clear() {

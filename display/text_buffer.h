@@ -161,7 +161,7 @@ class pelk_text_buffer {
   int autoscroll_ = 0;
 
  private:
-  void layout_chunk(const pelk_textctrl_chunk* raw);
+  void layout_chunk(const pelk_textctrl_chunk* raw, int length);
   void add_chunk_to_line(const char* bytes, int length, const pelk_textctrl_chunk* raw);
   bool find_break_point(pelk_textctrl_chunk* start, pelk_textctrl_chunk** chunk, int* offset) const;
   void calc_break_position(pelk_textctrl_line* line);
