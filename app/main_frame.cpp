@@ -33,6 +33,7 @@ wxBEGIN_EVENT_TABLE(pelk_mw, wxFrame)
   EVT_CLOSE(pelk_mw::on_close)
   EVT_SET_FOCUS(pelk_mw::on_set_focus)
   EVT_ACTIVATE(pelk_mw::on_activate)
+  EVT_IDLE(pelk_mw::on_idle)
   EVT_MENU(wxID_ANY, pelk_mw::on_menu)
 wxEND_EVENT_TABLE()
 
@@ -53,7 +54,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   main_window_ = create_main_display(this, &core);
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
-  session_ = std::make_unique<pelk_game_session>(*this);
+  session_ = std::make_unique<pelk_game_session>(*this, &link_);
 
   // 3. Menus with their check marks.
   build_menus();
@@ -170,6 +171,17 @@ void pelk_mw::main_tick() {
     pelk_arm_forced_exit();
     Destroy();
   }
+}
+
+// Between ticks, while the server keeps sending, the connection is read
+// whenever the event loop has nothing else to do (paints come first), so a
+// fast stream is not held to what the socket buffers between two ticks.
+void pelk_mw::on_idle(wxIdleEvent& event) {
+  if (!pelk_mw_constructed || !session_ || exit_countdown_ > 0) return;
+  if (!session_->auto_connect_done() || !session_->is_connected()) return;
+  const uint64_t before = link_.bytes_read();
+  session_->socket_handler();
+  if (link_.bytes_read() != before) event.RequestMore();
 }
 
 void pelk_mw::ping_tick() {

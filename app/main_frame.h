@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/display_target.h"
+#include "app/metered_link.h"
 #include "config/config_listener.h"
 #include "input/input_host.h"
 #include "protocol/protocol_host.h"
@@ -133,6 +134,7 @@ class pelk_mw : public wxFrame,
   void on_set_focus(wxFocusEvent& event);
   void on_menu(wxCommandEvent& event);
   void on_activate(wxActivateEvent& event);
+  void on_idle(wxIdleEvent& event);
   void verify_program_exit();
   void toggle_setting(int menu_id);
   KxConfig* config();
@@ -140,8 +142,8 @@ class pelk_mw : public wxFrame,
   pelk_input_window* input_ = nullptr;
   wxWindow* main_window_ = nullptr;  // the main display's window
   pelk_display_target main_target_;
+  pelk_metered_link link_;
   std::unique_ptr<pelk_game_session> session_;
-  std::unique_ptr<KxConfig> own_config_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

@@ -73,7 +73,7 @@ TEST(ClientEndToEnd, PasswordIsNeitherEchoedNorStoredInHistory) {
   ASSERT_TRUE(s.wait_transcript("Accepted."));
   ASSERT_TRUE(s.key("Up"));
   ASSERT_TRUE(s.key("Return"));
-  ASSERT_TRUE(s.wait_transcript("Recalled.")) << s.script_result();
+  ASSERT_TRUE(s.wait_transcript("Recalled.")) << s.script_result() << "\n" << s.transcript();
   EXPECT_EQ(s.script_result().rfind("PASS", 0), 0u) << s.script_result();
   // The name was echoed; the password never reached the scrollback.
   EXPECT_NE(s.transcript().find(">Aldric<"), std::string::npos);
