@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# End-to-end stream benchmark: the local game server's stream mode sends
+# 20 MB of realistic game output (coloured text with tags) to the real
+# client, then a "login" record; the time runs until the client's status
+# report ("kxlstatus") answers it. Prints the server's measurement, MB/s
+# and the client's peak memory.
+#
+#   bash bench/app/stream_bench.sh [BUILD_DIR] [SIZE_MB]
+#
+# BUILD_DIR (relative to the project or absolute) defaults to build; the
+# client is BUILD_DIR/app/vornhold, the generated stream is kept there.
+# Without DISPLAY a private Xvfb is started.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+build="${1:-build}"
+size_mb="${2:-20}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+client="$build/app/vornhold"
+[ -x "$client" ] || { echo "stream_bench: no client at $client (build the vornhold target first)" >&2; exit 1; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$work/display")"
+fi
+
+stream="$build/bench-stream-${size_mb}mb.bin"
+[ -s "$stream" ] || python3 tools/gameserver/make_stream.py --size-mb "$size_mb" --out "$stream" >/dev/null
+
+python3 tools/gameserver/vornhold_server.py --port 0 --state-dir "$work/state" \
+  --stream "$stream" --once >"$work/server.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 200); do [ -s "$work/state/port" ] && break; sleep 0.1; done
+[ -s "$work/state/port" ] || { echo "stream_bench: server did not start" >&2; cat "$work/server.out" >&2; exit 1; }
+
+mkdir -p "$work/appdata" "$work/tmp"
+APPDATA="$work/appdata" TMPDIR="$work/tmp" \
+  VORNHOLD_GAME_SERVER="127.0.0.1:$(cat "$work/state/port")" \
+  VORNHOLD_CA_FILE="$work/state/cert.pem" "$client" >"$work/client.out" 2>&1 &
+client_pid=$!
+pids+=($client_pid)
+
+peak_kb=0
+for _ in $(seq 1 1200); do
+  if [ -r "/proc/$client_pid/status" ]; then
+    kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status")
+    [ -n "$kb" ] && [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
+  fi
+  [ -s "$work/state/stream-result.txt" ] && break
+  sleep 0.1
+done
+result=$(cat "$work/state/stream-result.txt" 2>/dev/null || echo "FAIL: no result")
+kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0)
+[ -n "$kb" ] && [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
+
+echo "stream: $result"
+echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
+case "$result" in FAIL*) exit 1 ;; esac
