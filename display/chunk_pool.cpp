@@ -18,6 +18,7 @@ long long chunk_bytes_reserved = 0;
 long long text_bytes_reserved = 0;
 long long text_heap_bytes = 0;
 long long chunks_in_use = 0;
+long long text_bytes_in_use = 0;
 
 pelk_bulk_pool chunk_pool("class pelk_textctrl_chunk", chunk_block_bytes, (int)sizeof(pelk_textctrl_chunk));
 pelk_bulk_pool* text_pools[text_class_count];
@@ -53,6 +54,7 @@ char* pelk_chunk_text_alloc(int length) {
     }
     return text;
   }
+  text_bytes_in_use += (c + 1) * text_class_step;
   if (!text_pools[c])
     text_pools[c] = new pelk_bulk_pool("pelk_textctrl_chunk text", text_block_bytes, (c + 1) * text_class_step);
   return static_cast<char*>(pool_take(*text_pools[c], &text_bytes_reserved));
@@ -66,6 +68,7 @@ void pelk_chunk_text_free(char* text, int length) {
     free(text);
     return;
   }
+  text_bytes_in_use -= (c + 1) * text_class_step;
   text_pools[c]->give_back(text);
 }
 
@@ -102,5 +105,5 @@ void pelk_chunk_truncate(pelk_textctrl_chunk* chunk, int length) {
 }
 
 pelk_chunk_pool_stats pelk_chunk_pool_get_stats() {
-  return {chunks_in_use, chunk_bytes_reserved, text_bytes_reserved, text_heap_bytes};
+  return {chunks_in_use, chunk_bytes_reserved, text_bytes_reserved, text_heap_bytes, text_bytes_in_use};
 }

@@ -35,5 +35,6 @@ struct pelk_chunk_pool_stats {
   long long chunk_bytes_reserved;  // bytes taken for chunk objects
   long long text_bytes_reserved;   // bytes taken for pooled texts
   long long text_heap_bytes;       // bytes of texts beyond the pooled sizes
+  long long text_bytes_in_use;     // pooled bytes held by live texts
 };
 pelk_chunk_pool_stats pelk_chunk_pool_get_stats();

@@ -47,7 +47,11 @@ void pelk_textctrl::repaint_internal(pelk_bitmap& back_buffer) {
 int pelk_textctrl::animation_callback(int elapsed_ms) {
   flash_.advance(elapsed_ms);
   bool changed = false;
-  // Colour flashes (link and flash features) set the background here.
+  pelk_color flash_colour;
+  if (next_flash_background(&flash_colour)) {
+    set_background(flash_colour);
+    changed = true;
+  }
   if (autoscroll_ != 0 && flash_.remaining % 4 == 1) {
     changed = true;
     if (flash_.remaining < 4) {

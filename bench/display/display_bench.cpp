@@ -3,7 +3,6 @@
 // Run: build/bench/display/display_bench (the real-font repaint needs
 // $DISPLAY and skips itself without one).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include "bench/display/game_text.h"
 #include "display/ansi_display_core.h"
@@ -60,22 +59,33 @@ void BM_DisplayAnsiTextAfterClear(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayAnsiTextAfterClear)->Unit(benchmark::kMillisecond);
 
-// Heap bytes per stored line (buffer, line table, render list together).
+// Bytes held per stored line: chunk objects and texts of the raw list and
+// the lines, line objects and table, render nodes with their texts. Counted
+// from what is live (the pools keep freed objects, so a process-wide figure
+// would depend on what ran before).
 void BM_MemoryPerLine(benchmark::State& state) {
   const int lines = (int)state.range(0);
   const std::string block = make_game_text(10000);
   for (auto _ : state) {
-    size_t before = mallinfo2().uordblks;
+    pelk_chunk_pool_stats before = pelk_chunk_pool_get_stats();
     auto* buffer = new pelk_text_buffer;
     buffer->set_glyph_metrics(cell_metrics());
     buffer->set_client_size(980, 700);
     auto* display = new pelk_ansi_display_core(buffer);
     for (int done = 0; done < lines; done += 10000) feed(*display, block);
     display->rerender();  // flushes the last run into the render list
-    size_t after = mallinfo2().uordblks;
-    state.counters["bytes_per_line"] = (double)(after - before) / lines;
+    pelk_chunk_pool_stats after = pelk_chunk_pool_get_stats();
+    const double line_object = 32;  // a heap line object with the allocator's header
+    double chunk_bytes = double(after.chunks_in_use - before.chunks_in_use) * sizeof(pelk_textctrl_chunk);
+    double text_bytes = double(after.text_bytes_in_use - before.text_bytes_in_use) +
+                        double(after.text_heap_bytes - before.text_heap_bytes);
+    double line_bytes = double(buffer->last_line() + 1) * line_object + double(buffer->line_capacity()) * 8;
+    double render_bytes = double(display->render_list().bytes_reserved());
+    double total = chunk_bytes + text_bytes + line_bytes + render_bytes;
+    state.counters["bytes_per_line"] = total / lines;
+    state.counters["chunks_per_line"] = double(after.chunks_in_use - before.chunks_in_use) / lines;
+    state.counters["render_per_line"] = render_bytes / lines;
     state.counters["lines"] = buffer->last_line();
-    state.counters["render_nodes"] = display->render_list().count();
     delete display;
     delete buffer;
   }
