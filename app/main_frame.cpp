@@ -11,6 +11,7 @@
 #include "app/main_display.h"
 #include "app/system_config_seam.h"
 #include "config/kx_config.h"
+#include "config/system_config.h"
 #include "input/input_window.h"
 #include "panels/embedded_window.h"
 #include "panels/font.h"
@@ -55,6 +56,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
   session_ = std::make_unique<pelk_game_session>(*this, &link_);
+  // The server may hand out the client identifier.
+  session_->dispatcher().register_tag("uuid", [](const char*, const char* data, int) {
+    kx_system().set_uuid(data);
+  });
 
   // 3. Menus with their check marks.
   build_menus();
@@ -62,7 +67,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
   // 4. Colours, fonts, focus.
   SetBackgroundColour(*wxBLACK);
-  apply_text_font();
+  // The current record's fonts (the listener was silent while the system
+  // configuration loaded), then the text font to the display and input.
+  kx_config().apply_font();
   input_->line_edit().SetFocus();
 
   // 5. Layout. (Automap, group display and button rows join here as they

@@ -109,6 +109,8 @@ class pelk_mw : public wxFrame,
   void apply_text_font() override;
   bool is_connected() override { return input_connected(); }
   void set_main_scrollbar(bool shown) override;
+  void apply_fonts(const char* font, int font_size, const char* button_font,
+                   int button_font_size) override;
 
   // Size operations of the keyboard shortcuts and the Themes menu.
   void font_bigger();
@@ -155,7 +157,6 @@ class pelk_mw : public wxFrame,
   int last_height_ = -1;
   pelk_fixed_text deferred_text_;
   bool deferred_pending_ = false;
-  char identifier_[34] = {0};
 
   wxDECLARE_EVENT_TABLE();
 };

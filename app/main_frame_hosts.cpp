@@ -11,6 +11,8 @@
 #include "app/main_display.h"
 #include "app/main_frame.h"
 #include "config/kx_config.h"
+#include "config/system_config.h"
+#include "config/wx_fonts.h"
 #include "input/input_window.h"
 #include "panels/font.h"
 #include "protocol/game_session.h"
@@ -53,14 +55,10 @@ int pelk_mw::get_setting(pelk_protocol_setting which) {
 }
 
 const char* pelk_mw::client_identifier() {
-  if (!identifier_[0]) {
-    // The default identifier: 32 lower-case hex digits, the first four
-    // replaced by "DFLT".
-    for (int i = 0; i < 32; i++) identifier_[i] = "0123456789abcdef"[random_below(16)];
-    memcpy(identifier_, "DFLT", 4);
-    identifier_[32] = 0;
-  }
-  return identifier_;
+  // Loaded with the system configuration; a default one is made when
+  // there was none.
+  if (!kx_system().uuid()[0]) kx_system().create_default_uuid();
+  return kx_system().uuid();
 }
 
 const char* pelk_mw::launcher_version() { return get_launcher_version(); }
@@ -266,6 +264,27 @@ void pelk_mw::send_break() {
 void pelk_mw::send_abort() {
   session_->send_line("\x1a");
   main_follow_output();
+}
+
+void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_font,
+                          int button_font_size) {
+  wxFont chosen;
+  if (pelk_main_font && font_size >= 3) {
+    if (font && kx_font_from_description(font, font_size, chosen)) pelk_main_font->assign_font(chosen);
+    else pelk_main_font->set_point_size(font_size);
+  }
+  if (button_font_size >= 3) {
+    // The button font is the small label font two points bigger.
+    if (button_font && kx_font_from_description(button_font, button_font_size, chosen)) {
+      if (pelk_small_font) pelk_small_font->assign_font(chosen);
+      chosen.SetPointSize(button_font_size + 2);
+      if (pelk_button_font) pelk_button_font->assign_font(chosen);
+    } else {
+      if (pelk_small_font) pelk_small_font->set_point_size(button_font_size);
+      if (pelk_button_font) pelk_button_font->set_point_size(button_font_size + 2);
+    }
+  }
+  apply_text_font();
 }
 
 void pelk_mw::apply_text_font() {
