@@ -1,0 +1,140 @@
+// The main frame built in-process under the test command's X server: menu
+// bar, layout, resize, focus rule and the close event. The game server
+// address points at a closed loopback port, so nothing leaves the machine.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <wx/menu.h>
+#include <wx/wx.h>
+
+#include <string>
+
+#include "app/main_frame.h"
+#include "config/kx_config.h"
+#include "input/input_window.h"
+#include "panels/font.h"
+#include "panels/themes.h"
+#include "protocol/game_session.h"
+
+namespace {
+
+class MainFrameTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static char dir[] = "/tmp/vh-frame-XXXXXX";
+    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
+    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
+    create_themes();
+    if (!pelk_main_font) create_fonts(9);
+    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
+  }
+  void SetUp() override {
+    frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
+    frame_->Show();
+    // Skip the connect of the first tick.
+    frame_->session().set_auto_connect_done();
+  }
+  void TearDown() override {
+    if (pelk_main_frame) pelk_main_frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+  void resize_client(int w, int h) {
+    frame_->SetClientSize(w, h);
+    wxSizeEvent e(frame_->GetSize(), frame_->GetId());
+    e.SetEventObject(frame_);
+    frame_->GetEventHandler()->ProcessEvent(e);
+  }
+
+  pelk_mw* frame_ = nullptr;
+};
+
+TEST_F(MainFrameTest, MenuBarFollowsTheTable) {
+  wxMenuBar* bar = frame_->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  const char* titles[] = {"&File", "&Preferences", "&Themes", "&Popups", "&Maps", "Online &Info", "&Help"};
+  ASSERT_EQ(bar->GetMenuCount(), 7u);
+  for (size_t i = 0; i < 7; i++) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+
+  const struct {
+    int id;
+    const char* label;
+    wxItemKind kind;
+  } items[] = {
+      {1, "&Connect", wxITEM_NORMAL},         {4, "Save and &Quit", wxITEM_NORMAL},
+      {7, "Embedded", wxITEM_RADIO},          {21, "Vertical", wxITEM_RADIO},
+      {22, "Bar Invert", wxITEM_CHECK},       {24, "D&uplicate Channel Sends in Main Window", wxITEM_CHECK},
+      {29, "Move Using &Number Pad", wxITEM_CHECK}, {34, "Enable Sounds", wxITEM_CHECK},
+      {35, "Use Default Preferences", wxITEM_NORMAL}, {36, "Red", wxITEM_RADIO},
+      {44, "Grey", wxITEM_RADIO},             {45, "Red", wxITEM_RADIO},
+      {58, "Maze3", wxITEM_RADIO},            {59, "Bubbles", wxITEM_RADIO},
+      {62, "ZMud Font Colors", wxITEM_RADIO}, {33, "Compact Font", wxITEM_CHECK},
+      {68, "Change &Button Font", wxITEM_NORMAL}, {110, "Not Connected", wxITEM_NORMAL},
+      {70, "Docked Map", wxITEM_CHECK},       {75, "Decrease Map Size", wxITEM_NORMAL},
+      {91, "F.A.&Q.", wxITEM_NORMAL},         {92, "Recent &Changes", wxITEM_NORMAL},
+      {93, "&About", wxITEM_NORMAL},
+  };
+  for (const auto& it : items) {
+    wxMenuItem* item = bar->FindItem(it.id);
+    ASSERT_NE(item, nullptr) << it.id;
+    EXPECT_EQ(item->GetItemLabel(), it.label) << it.id;
+    EXPECT_EQ(item->GetKind(), it.kind) << it.id;
+  }
+  EXPECT_FALSE(bar->IsEnabled(110));
+  // Check marks follow the current settings.
+  EXPECT_EQ(bar->IsChecked(29), kx_config().get_keypad_walking() != 0);
+  EXPECT_EQ(bar->IsChecked(28), kx_config().get_local_echo() != 0);
+}
+
+TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
+  resize_client(900, 600);
+  const int h = kx_config().get_input_height();
+  wxRect input = frame_->input_window()->GetRect();
+  EXPECT_EQ(input, wxRect(0, 600 - h, 900, h));
+  wxWindow* display = nullptr;
+  for (wxWindow* child : frame_->GetChildren())
+    if (child != frame_->input_window()) display = child;
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->GetRect(), wxRect(0, 0, 900, 600 - h));
+
+  // Bigger input line, then a resize to the same size changes nothing.
+  frame_->input_bigger();
+  EXPECT_EQ(frame_->input_window()->GetRect().GetHeight(), h + 12);
+  frame_->input_smaller();
+  resize_client(900, 600);
+  EXPECT_EQ(frame_->input_window()->GetRect(), input);
+}
+
+TEST_F(MainFrameTest, FocusRuleWalksToTheFrame) {
+  EXPECT_EQ(frame_->transfer_focus_main(nullptr), 0);
+  pelk_focus_pending = 0;
+  EXPECT_EQ(frame_->transfer_focus_main(frame_->input_window()), 1);
+  EXPECT_EQ(pelk_focus_pending, 1);
+
+  // A window of another frame keeps its focus.
+  wxFrame* other = new wxFrame(nullptr, wxID_ANY, "other");
+  wxWindow* child = new wxWindow(other, wxID_ANY);
+  pelk_focus_pending = 0;
+  EXPECT_EQ(frame_->transfer_focus_main(child), 0);
+  EXPECT_EQ(pelk_focus_pending, 0);
+  other->Destroy();
+}
+
+TEST_F(MainFrameTest, ClosingWhileDisconnectedStartsTheOrderlyShutdown) {
+  wxCloseEvent close(wxEVT_CLOSE_WINDOW, frame_->GetId());
+  close.SetCanVeto(true);
+  close.SetEventObject(frame_);
+  frame_->GetEventHandler()->ProcessEvent(close);
+  EXPECT_TRUE(close.GetVeto());
+  EXPECT_EQ(frame_->exit_countdown(), pelk_mw::exit_countdown_ticks);
+  EXPECT_EQ(pelk_main_frame, frame_);
+}
+
+TEST_F(MainFrameTest, DisconnectedQuitNeedsThreeLetters) {
+  // "q" alone does nothing while disconnected,
+  // "qui" quits.
+  frame_->process_command_line("q", 1);
+  EXPECT_EQ(frame_->exit_countdown(), 0);
+  frame_->process_command_line("qui", 1);
+  EXPECT_EQ(frame_->exit_countdown(), pelk_mw::exit_countdown_ticks);
+}
+
+}  // namespace
