@@ -124,6 +124,7 @@ class pelk_mw : public wxFrame,
   friend class pelk_gui_app;
 
   void build_menus();
+  void show_rule_line();
   void sync_check_marks();
   void on_timer(wxTimerEvent& event);
   void main_tick();

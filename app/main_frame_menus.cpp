@@ -86,6 +86,13 @@ void radio(wxMenu* menu, int id, const char* label) { menu->AppendRadioItem(id, 
 
 }  // namespace
 
+// The bright yellow rule around the help texts.
+void pelk_mw::show_rule_line() {
+  main_target_.set_text_style(1, 0x33);
+  main_target_.add_text("\n=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=");
+  main_target_.set_text_style(0, 0x37);
+}
+
 void pelk_mw::build_menus() {
   menu_bar_ = new wxMenuBar();
 
@@ -355,14 +362,14 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       }
       s.start_client_message();
       s.show_text("\n");
-      s.show_text("\n=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=");
+      show_rule_line();
       s.show_text("\n");
       s.show_text(input_connected()
                       ? "\nSorry, but in-game help isn't available until after you have logged in."
                       : "\nYou must be connected to the server to view the in-game help.");
       s.show_text("\n(The on-line help is the same, you could try there instead.)");
       s.show_text("\n");
-      s.show_text("\n=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=");
+      show_rule_line();
       s.show_text("\n");
       main_target_.refresh();
       return;
