@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "display/bulk_alloc.h"
+#include "display/page_arena.h"
 #include "support/bulk_allocate.h"
 
 namespace {
 
 constexpr int chunk_block_bytes = 262144;
-constexpr int text_block_bytes = 65536;
+constexpr int text_slab_bytes = 16384;
 constexpr int text_class_step = 8;
 constexpr int text_class_limit = 256;  // largest pooled text, terminator included
 constexpr int text_class_count = text_class_limit / text_class_step;
@@ -21,7 +22,34 @@ long long chunks_in_use = 0;
 long long text_bytes_in_use = 0;
 
 pelk_bulk_pool chunk_pool("class pelk_textctrl_chunk", chunk_block_bytes, (int)sizeof(pelk_textctrl_chunk));
-pelk_bulk_pool* text_pools[text_class_count];
+
+// Texts of one size class: a free list refilled with slabs from the page
+// arena.
+struct text_pool {
+  void* free_list = nullptr;
+};
+text_pool text_pools[text_class_count];
+
+void* text_take(int c) {
+  text_pool& p = text_pools[c];
+  if (!p.free_list) {
+    const int size = (c + 1) * text_class_step;
+    char* slab = static_cast<char*>(display_arena_take_slab(text_slab_bytes));
+    const int count = text_slab_bytes / size;
+    for (int i = 0; i < count; i++)
+      *reinterpret_cast<void**>(slab + (size_t)i * size) = i + 1 < count ? slab + (size_t)(i + 1) * size : nullptr;
+    p.free_list = slab;
+    text_bytes_reserved += text_slab_bytes;
+  }
+  void* object = p.free_list;
+  p.free_list = *static_cast<void**>(object);
+  return object;
+}
+
+void text_give(int c, void* object) {
+  *static_cast<void**>(object) = text_pools[c].free_list;
+  text_pools[c].free_list = object;
+}
 
 // Takes one object, counting the block when the pool had to refill.
 void* pool_take(pelk_bulk_pool& p, long long* reserved) {
@@ -55,9 +83,7 @@ char* pelk_chunk_text_alloc(int length) {
     return text;
   }
   text_bytes_in_use += (c + 1) * text_class_step;
-  if (!text_pools[c])
-    text_pools[c] = new pelk_bulk_pool("pelk_textctrl_chunk text", text_block_bytes, (c + 1) * text_class_step);
-  return static_cast<char*>(pool_take(*text_pools[c], &text_bytes_reserved));
+  return static_cast<char*>(text_take(c));
 }
 
 void pelk_chunk_text_free(char* text, int length) {
@@ -69,7 +95,7 @@ void pelk_chunk_text_free(char* text, int length) {
     return;
   }
   text_bytes_in_use -= (c + 1) * text_class_step;
-  text_pools[c]->give_back(text);
+  text_give(c, text);
 }
 
 pelk_textctrl_chunk* pelk_chunk_create(const char* bytes, int length, const pelk_color& color) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/bulk_alloc.h"
+#include "display/page_arena.h"
 
 namespace {
 constexpr size_t arena_block_bytes = 65536;
@@ -15,11 +16,20 @@ pelk_render_list::~pelk_render_list() { clear(); }
 void* pelk_render_list::take(size_t bytes) {
   bytes = (bytes + align_to - 1) / align_to * align_to;
   if (!blocks_ || blocks_->size - blocks_->used < bytes) {
-    size_t payload = bytes > arena_block_bytes ? bytes : arena_block_bytes;
     size_t header = (sizeof(block) + align_to - 1) / align_to * align_to;
-    block* b = static_cast<block*>(malloc(header + payload));
-    if (!b) display_out_of_memory("class pelk_render_list", (long long)(header + payload));
-    b->size = header + payload;
+    block* b;
+    if (header + bytes <= arena_block_bytes) {
+      // Ordinary runs share slabs of the page arena.
+      b = static_cast<block*>(display_arena_take_slab(arena_block_bytes));
+      b->size = arena_block_bytes;
+      b->from_arena = true;
+    } else {
+      // One run longer than a slab gets its own block.
+      b = static_cast<block*>(malloc(header + bytes));
+      if (!b) display_out_of_memory("class pelk_render_list", (long long)(header + bytes));
+      b->size = header + bytes;
+      b->from_arena = false;
+    }
     b->used = header;
     b->next = blocks_;
     blocks_ = b;
@@ -52,7 +62,10 @@ void pelk_render_list::append(const char* text, int length, const pelk_color& co
 void pelk_render_list::clear() {
   while (blocks_) {
     block* next = blocks_->next;
-    free(blocks_);
+    if (blocks_->from_arena)
+      display_arena_give_slab(blocks_, blocks_->size);
+    else
+      free(blocks_);
     blocks_ = next;
   }
   first_ = last_ = nullptr;

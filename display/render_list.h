@@ -36,6 +36,7 @@ class pelk_render_list {
     block* next;
     size_t size;
     size_t used;
+    bool from_arena;
   };
   void* take(size_t bytes);
 
