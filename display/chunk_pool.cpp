@@ -43,6 +43,9 @@ void* text_take(int c) {
   }
   void* object = p.free_list;
   p.free_list = *static_cast<void**>(object);
+  // After a clear the free list is scattered over memory: fetch the next
+  // object while this one is being filled.
+  __builtin_prefetch(p.free_list, 1);
   return object;
 }
 
@@ -58,7 +61,9 @@ void* pool_take(pelk_bulk_pool& p, long long* reserved) {
     int count = p.block_bytes / size;
     *reserved += (long long)(count < 1 ? 1 : count) * size;
   }
-  return p.take();
+  void* object = p.take();
+  __builtin_prefetch(p.free_list, 1);
+  return object;
 }
 
 // Index of the size class holding length bytes plus the terminator, or -1.
