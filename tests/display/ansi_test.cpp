@@ -180,3 +180,30 @@ TEST_F(AnsiTest, TextStyleAndClear) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnsiDebugFill, WritesAHundredThousandLinesStraightIntoTheControl) {
+  pelk_text_buffer text;
+  set_up_buffer(text, 100000, 200);
+  pelk_ansi_display_core display(&text);
+  testing::internal::CaptureStdout();
+  display.debug_fill();
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(text.last_line(), 100001);
+  EXPECT_EQ(display.render_list().count(), 0);  // not recorded for rebuilding
+  std::string summary;
+  text.line_text(100000, summary);
+  EXPECT_NE(summary.find(" characters written ("), std::string::npos);
+  EXPECT_NE(printed.find("size of pelk_textctrl_chunk    32\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("entries in render list          0\n"), std::string::npos) << printed;
+  // Words are letters counting down from 'a' + n, each followed by a blank.
+  std::string line;
+  text.line_text(5, line);
+  for (size_t i = 0; i + 1 < line.size(); i++)
+    if (line[i] != ' ' && line[i + 1] != ' ') {
+      EXPECT_EQ(line[i + 1], line[i] - 1) << line;
+    }
+}
+
+}  // namespace

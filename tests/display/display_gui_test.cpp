@@ -53,6 +53,17 @@ std::string read_x_clipboard() {
 
 int scrollbar_setting = 1;
 int configured_scrollbar() { return scrollbar_setting; }
+int connected() { return 1; }
+int group_has_members() { return 0; }
+int automap_size_setting() { return 11; }
+
+// A plain panel standing in for the automap and group displays.
+class overlay_panel : public pelk_embedded_window {
+ public:
+  explicit overlay_panel(wxWindow* parent) : pelk_embedded_window(parent) {}
+  void resize_internal(bool) override {}
+  void repaint_internal(pelk_bitmap& b) override { b.Clear(pelk_color(0, 0, 255)); }
+};
 
 class DisplayWindow : public ::testing::Test {
  protected:
@@ -220,6 +231,32 @@ TEST_F(DisplayWindow, DragSelectionAcrossAWrappedLineReachesTheClipboard) {
   EXPECT_EQ(read_x_clipboard(), expected);
   EXPECT_TRUE(t->has_selection());
   EXPECT_FALSE(d->is_following());  // dragging a selection leaves follow mode
+}
+
+TEST_F(DisplayWindow, DockedOverlaysSitInTheTopRightCorner) {
+  display_hooks.is_connected = connected;
+  display_hooks.group_is_empty = group_has_members;
+  display_hooks.automap_size = automap_size_setting;
+  auto* m = new pelk_main_window(panel);
+  m->set_dimensions(0, 0, 600, 400);
+  auto* automap = new overlay_panel(m->text_control());
+  automap->set_dimensions(0, 0, 150, 120);
+  auto* group = new overlay_panel(m->text_control());
+  group->set_dimensions(0, 0, 10, 60);
+  m->set_automap_overlay(automap);
+  m->set_group_overlay(group);
+  m->redraw();
+  int w = m->text_control()->GetSize().GetWidth();
+  EXPECT_EQ(automap->GetPosition(), wxPoint(w - 150 - 22, 22));
+  EXPECT_TRUE(automap->IsShown());
+  EXPECT_EQ(group->GetPosition(), wxPoint(w - 150 - 22, 22 + 120 + 10));
+  EXPECT_EQ(group->GetSize(), wxSize(150, 60));
+  EXPECT_TRUE(group->IsShown());
+  // Disconnected: the automap hides and the group moves up.
+  display_hooks.is_connected = nullptr;
+  m->redraw();
+  EXPECT_FALSE(automap->IsShown());
+  EXPECT_EQ(group->GetPosition(), wxPoint(w - 150 - 22, 22));
 }
 
 }  // namespace
