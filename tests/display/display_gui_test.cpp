@@ -153,6 +153,13 @@ TEST_F(DisplayWindow, PageUpTurnsTheFrameRedAndPageDownClearsIt) {
   EXPECT_EQ(t->scroll_position(), 99);
   EXPECT_TRUE(d->is_following());
   EXPECT_EQ(frame_colour(d), pelk_color(255, 255, 255));
+  // A resize while scrolled back returns to follow mode.
+  d->stop_following();
+  d->page_back();
+  ASSERT_FALSE(d->is_following());
+  d->set_dimensions(0, 0, 420, 20 * t->font_height() + 4);
+  EXPECT_TRUE(d->is_following());
+  EXPECT_EQ(t->scroll_position(), 99);
 }
 
 TEST_F(DisplayWindow, FlashOnAScrolledBackDisplayEndsRed) {
