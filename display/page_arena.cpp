@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "display/bulk_alloc.h"
+#include "display/out_of_memory.h"
 #include "support/debug_log.h"
 
 namespace {

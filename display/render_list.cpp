@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/bulk_alloc.h"
+#include "display/out_of_memory.h"
 #include "display/page_arena.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "display/bulk_alloc.h"
+#include "display/out_of_memory.h"
 
 #include <cstdlib>
 
