@@ -268,23 +268,35 @@ void pelk_mw::send_abort() {
 
 void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_font,
                           int button_font_size) {
+  // Handing out the main font rewraps the whole scrollback, so it happens
+  // only when the font really changes (a login usually keeps it).
   wxFont chosen;
+  bool main_changed = false;
   if (pelk_main_font && font_size >= 3) {
-    if (font && kx_font_from_description(font, font_size, chosen)) pelk_main_font->assign_font(chosen);
-    else pelk_main_font->set_point_size(font_size);
-  }
-  if (button_font_size >= 3) {
-    // The button font is the small label font two points bigger.
-    if (button_font && kx_font_from_description(button_font, button_font_size, chosen)) {
-      if (pelk_small_font) pelk_small_font->assign_font(chosen);
-      chosen.SetPointSize(button_font_size + 2);
-      if (pelk_button_font) pelk_button_font->assign_font(chosen);
-    } else {
-      if (pelk_small_font) pelk_small_font->set_point_size(button_font_size);
-      if (pelk_button_font) pelk_button_font->set_point_size(button_font_size + 2);
+    const bool same = pelk_main_font->GetPointSize() == font_size &&
+                      (!font || !*font || kx_font_description(*pelk_main_font) == font);
+    if (!same) {
+      if (font && kx_font_from_description(font, font_size, chosen)) pelk_main_font->assign_font(chosen);
+      else pelk_main_font->set_point_size(font_size);
+      main_changed = true;
     }
   }
-  apply_text_font();
+  if (button_font_size >= 3 && pelk_small_font && pelk_button_font) {
+    const bool same = pelk_small_font->GetPointSize() == button_font_size &&
+                      (!button_font || !*button_font || kx_font_description(*pelk_small_font) == button_font);
+    if (!same) {
+      // The button font is the small label font two points bigger.
+      if (button_font && kx_font_from_description(button_font, button_font_size, chosen)) {
+        pelk_small_font->assign_font(chosen);
+        chosen.SetPointSize(button_font_size + 2);
+        pelk_button_font->assign_font(chosen);
+      } else {
+        pelk_small_font->set_point_size(button_font_size);
+        pelk_button_font->set_point_size(button_font_size + 2);
+      }
+    }
+  }
+  if (main_changed) apply_text_font();
 }
 
 void pelk_mw::apply_text_font() {
