@@ -2,6 +2,7 @@
 // server text.
 #include "protocol/game_session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -9,8 +10,16 @@
 #include "support/fixed_text.h"
 #include "support/platform.h"
 
+namespace {
+int64_t monotonic_us() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
 pelk_game_session::pelk_game_session(pelk_protocol_host& host, pelk_game_link* link)
-    : host_(host), link_(link), clock_us_(now_microseconds) {
+    : host_(host), link_(link), clock_us_(now_microseconds), budget_clock_us_(monotonic_us) {
   if (!link_) {
     own_link_ = std::make_unique<pelk_tls_game_link>();
     link_ = own_link_.get();
@@ -133,6 +142,7 @@ void pelk_game_session::socket_handler() {
     return;
   }
 
+  const int64_t read_start = budget_clock_us_();
   for (;;) {
     int n = link_->read(read_buffer_, read_chunk);
     if (n == 0) break;
@@ -144,6 +154,7 @@ void pelk_game_session::socket_handler() {
     process_socket_data(read_buffer_, n);
     // A handler may have ended the connection (a command it ran).
     if (!connected_seen_) return;
+    if (budget_clock_us_() - read_start >= read_budget_us) break;
   }
 
   int pending = outgoing_.pending();

@@ -30,6 +30,9 @@ class pelk_game_session : private pelk_stream_sink {
   static constexpr const char* client_version = "1.096-w32-alpha1";
   static constexpr int default_port = 3102;
   static constexpr int read_chunk = 10000;
+  // Reading stops for the tick once this much time went into it; the rest
+  // waits in the socket, so a flooding server cannot freeze the window.
+  static constexpr int64_t read_budget_us = 12000;
   static constexpr int connect_timeout_ms = 5000;
 
   enum {
@@ -111,6 +114,8 @@ class pelk_game_session : private pelk_stream_sink {
 
   // Test seams: the microsecond clock used by the ping.
   void set_clock(int64_t (*clock_us)()) { clock_us_ = clock_us; }
+  // Test seam: the monotonic clock that measures a tick's read budget.
+  void set_budget_clock(int64_t (*clock_us)()) { budget_clock_us_ = clock_us; }
   pelk_outgoing_queue& outgoing() { return outgoing_; }
   const pelk_stream_parser& parser() const { return parser_; }
   pelk_game_link& link() { return *link_; }
@@ -157,6 +162,7 @@ class pelk_game_session : private pelk_stream_sink {
   int saved_scroll_position_ = 0;
   int64_t ping_sent_time_ = 0;
   int64_t (*clock_us_)();
+  int64_t (*budget_clock_us_)();
   // Holds the chunk being parsed for the duration of process_socket_data.
   char read_buffer_[read_chunk];
 };

@@ -92,6 +92,31 @@ TEST(Session, PartialWritesKeepTheRestForTheNextTick) {
   EXPECT_EQ(f.link.written, expected);
 }
 
+// Each budget-clock reading moves time on by 5 ms, as if every chunk took
+// that long to parse and show.
+int64_t slow_now = 0;
+int64_t slow_clock() { return slow_now += 5000; }
+
+TEST(Session, AFloodIsReadOverSeveralTicksAndLosesNothing) {
+  session_fixture f;
+  f.session.set_budget_clock(slow_clock);
+  f.session.socket_handler();  // connect
+  std::string expected;
+  for (int i = 0; i < 10; ++i) {
+    std::string chunk = "line " + std::to_string(i) + "\n";
+    f.link.reads.push_back(chunk);
+    expected += chunk;
+  }
+  f.session.send_line("look");
+  f.session.socket_handler();
+  // 12 ms of budget at 5 ms per chunk: three chunks, then the tick moves on
+  // and still writes what is queued.
+  EXPECT_EQ(f.host.main.ansi, "line 0\nline 1\nline 2\n");
+  EXPECT_NE(f.link.written.find("look\n"), std::string::npos);
+  for (int tick = 0; tick < 10 && !f.link.reads.empty(); ++tick) f.session.socket_handler();
+  EXPECT_EQ(f.host.main.ansi, expected);
+}
+
 TEST(Session, EndOfConnectionMessages) {
   struct row {
     const char* what;
