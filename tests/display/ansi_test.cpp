@@ -207,3 +207,35 @@ TEST(AnsiDebugFill, WritesAHundredThousandLinesStraightIntoTheControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random bytes (escapes, controls, high bytes and text) in random pieces
+// into a narrow buffer: nothing may crash and the line table stays whole.
+TEST(AnsiRobustness, RandomStreamsKeepTheBufferConsistent) {
+  uint32_t seed = 2024;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char alphabet[] = "\x1b[0123456789;m mc\n\r\t\x07\xe9\xff" "abcdefXYZ";
+  for (int round = 0; round < 20; round++) {
+    pelk_text_buffer text;
+    set_up_buffer(text, 10 + (int)next(200), 100);
+    pelk_ansi_display_core display(&text);
+    std::string stream;
+    for (int i = 0; i < 20000; i++) stream += alphabet[next(sizeof alphabet - 1)];
+    size_t at = 0;
+    while (at < stream.size()) {
+      size_t n = 1 + next(700);
+      if (n > stream.size() - at) n = stream.size() - at;
+      display.display_ansi_text(stream.data() + at, (int)n);
+      at += n;
+      if (next(50) == 0) display.rerender();
+    }
+    for (int i = 0; i <= text.last_line(); i++) ASSERT_NE(text.line_at(i), nullptr) << i;
+    EXPECT_LE(text.scroll_position(), text.last_line());
+  }
+}
+
+}  // namespace

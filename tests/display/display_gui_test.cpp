@@ -266,4 +266,29 @@ TEST_F(DisplayWindow, DockedOverlaysSitInTheTopRightCorner) {
   EXPECT_EQ(group->GetPosition(), wxPoint(w - 150 - 22, 22));
 }
 
+TEST_F(DisplayWindow, DraggingAboveTheTextScrollsBackOnTheAnimationTick) {
+  pelk_ansi_display* d = make_display(400, 200);
+  pelk_textctrl* t = d->text_control();
+  for (int i = 0; i < 100; i++) d->add_text(("line " + std::to_string(i) + "\n").c_str());
+  const int end = t->scroll_position();
+  pelk_mouse_input in;
+  in.kind = pelk_mouse_input::left_down;
+  in.left_held = true;
+  in.x = 5;
+  in.y = t->client_height() - 5;
+  t->handle_mouse(in);
+  in.kind = pelk_mouse_input::motion;
+  in.y = -t->client_height();  // far above: two lines per step
+  t->handle_mouse(in);
+  EXPECT_EQ(t->autoscroll(), -2 * t->font_height());
+  EXPECT_TRUE(t->in_animation_list());
+  int ticks = 0;
+  while (t->animation_callback(20) && ++ticks < 100) {
+  }
+  EXPECT_LT(t->scroll_position(), end);
+  EXPECT_FALSE(d->is_following());
+  EXPECT_TRUE(t->has_selection());
+  EXPECT_LT(t->selection_start().line, end - 1);
+}
+
 }  // namespace
