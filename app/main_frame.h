@@ -20,7 +20,6 @@
 
 class pelk_input_window;
 class pelk_game_session;
-class KxConfig;
 class wxMenuBar;
 
 // Timer ids of the main frame.
@@ -142,7 +141,6 @@ class pelk_mw : public wxFrame,
   void on_idle(wxIdleEvent& event);
   void verify_program_exit();
   void toggle_setting(int menu_id);
-  KxConfig* config();
 
   pelk_input_window* input_ = nullptr;
   wxWindow* main_window_ = nullptr;  // the main display's window
