@@ -5,7 +5,8 @@
 
 #include "display/out_of_memory.h"
 #include "display/page_arena.h"
-#include "support/bulk_allocate.h"
+#include "support/debug_log.h"
+#include "support/fixed_text.h"
 
 namespace {
 
@@ -21,7 +22,53 @@ long long text_heap_bytes = 0;
 long long chunks_in_use = 0;
 long long text_bytes_in_use = 0;
 
-pelk_bulk_pool chunk_pool("class pelk_textctrl_chunk", chunk_block_bytes, (int)sizeof(pelk_textctrl_chunk));
+// Chunk objects: a LIFO free list of returned objects, refilled with
+// 256 KiB blocks of the page arena. A fresh block is carved one object at a
+// time instead of being threaded into a list up front, so its memory is
+// touched once, when a chunk is filled, and sits in huge pages where the
+// system has them: first touches of fresh 4 KiB pages were most of the cost
+// of a growing scrollback.
+struct chunk_object_pool {
+  void* free_list = nullptr;
+  char* carve_next = nullptr;
+  char* carve_end = nullptr;
+};
+chunk_object_pool chunk_pool;
+constexpr int chunk_object_size = (int)((sizeof(pelk_textctrl_chunk) + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*));
+
+void chunk_pool_refill() {
+  const int count = chunk_block_bytes / chunk_object_size;
+  if (library_log_would_write(LOG_VERBOSE)) {
+    pelk_fixed_text msg;
+    msg.appendf("Allocating %6d objects of size %6d (%9lld bytes), type '%s'", count, chunk_object_size,
+                (long long)count * chunk_object_size, "class pelk_textctrl_chunk");
+    library_log(msg.c_str(), LOG_VERBOSE);
+  }
+  char* block = static_cast<char*>(display_arena_take_slab(chunk_block_bytes));
+  if (!block) display_out_of_memory("class pelk_textctrl_chunk", chunk_block_bytes);
+  chunk_pool.carve_next = block;
+  chunk_pool.carve_end = block + (size_t)count * chunk_object_size;
+  chunk_bytes_reserved += (long long)count * chunk_object_size;
+}
+
+pelk_textctrl_chunk* chunk_take() {
+  if (void* object = chunk_pool.free_list) {
+    chunk_pool.free_list = *static_cast<void**>(object);
+    // After a clear the free list is scattered over memory: fetch the next
+    // object while this one is being filled.
+    __builtin_prefetch(chunk_pool.free_list, 1);
+    return static_cast<pelk_textctrl_chunk*>(object);
+  }
+  if (chunk_pool.carve_next == chunk_pool.carve_end) chunk_pool_refill();
+  void* object = chunk_pool.carve_next;
+  chunk_pool.carve_next += chunk_object_size;
+  return static_cast<pelk_textctrl_chunk*>(object);
+}
+
+void chunk_give(pelk_textctrl_chunk* chunk) {
+  *reinterpret_cast<void**>(chunk) = chunk_pool.free_list;
+  chunk_pool.free_list = chunk;
+}
 
 // Texts of one size class: a free list refilled with slabs from the page
 // arena.
@@ -52,18 +99,6 @@ void* text_take(int c) {
 void text_give(int c, void* object) {
   *static_cast<void**>(object) = text_pools[c].free_list;
   text_pools[c].free_list = object;
-}
-
-// Takes one object, counting the block when the pool had to refill.
-void* pool_take(pelk_bulk_pool& p, long long* reserved) {
-  if (!p.free_list) {
-    int size = pelk_bulk_object_size(p.object_size);
-    int count = p.block_bytes / size;
-    *reserved += (long long)(count < 1 ? 1 : count) * size;
-  }
-  void* object = p.take();
-  __builtin_prefetch(p.free_list, 1);
-  return object;
 }
 
 // Index of the size class holding length bytes plus the terminator, or -1.
@@ -105,7 +140,7 @@ void pelk_chunk_text_free(char* text, int length) {
 
 pelk_textctrl_chunk* pelk_chunk_create(const char* bytes, int length, const pelk_color& color) {
   if (length < 0) length = 0;
-  pelk_textctrl_chunk* chunk = static_cast<pelk_textctrl_chunk*>(pool_take(chunk_pool, &chunk_bytes_reserved));
+  pelk_textctrl_chunk* chunk = chunk_take();
   chunk->color = color;
   chunk->text = pelk_chunk_text_alloc(length);
   if (length > 0) memcpy(chunk->text, bytes, (size_t)length);
@@ -121,7 +156,7 @@ void pelk_chunk_destroy(pelk_textctrl_chunk* chunk) {
   pelk_chunk_text_free(chunk->text, (int)strlen(chunk->text));
   chunk->text = nullptr;
   chunks_in_use--;
-  chunk_pool.give_back(chunk);
+  chunk_give(chunk);
 }
 
 void pelk_chunk_truncate(pelk_textctrl_chunk* chunk, int length) {

@@ -1,7 +1,8 @@
 // Coloured text runs of the scrollback and the pools they come from.
 //
-// Chunk objects come from one LIFO free list refilled in 256 KiB blocks, so
-// a client that runs for days does not allocate per run. Chunk texts come
+// Chunk objects come from one LIFO free list refilled in 256 KiB blocks of
+// the page arena (carved as needed, so fresh memory is touched once), so a
+// client that runs for days does not allocate per run. Chunk texts come
 // from free lists by size class (8-byte steps up to 256 bytes; longer texts
 // use the heap), which keeps a stored run close to its real length.
 // Everything here runs on the user-interface thread only.
