@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/out_of_memory.h"
+#include "display/page_arena.h"
 #include "support/debug_log.h"
 
 namespace {
@@ -25,7 +26,14 @@ struct buffer_lock {
   pelk_text_buffer& buffer;
 };
 
+constexpr size_t line_slab_bytes = 65536;
+
 }  // namespace
+
+struct pelk_text_buffer::line_slab {
+  line_slab* next;
+  pelk_textctrl_line lines[(line_slab_bytes - sizeof(void*)) / sizeof(pelk_textctrl_line)];
+};
 
 pelk_text_buffer::pelk_text_buffer() {
   line_table_ = static_cast<pelk_textctrl_line**>(calloc((size_t)line_capacity_, sizeof(pelk_textctrl_line*)));
@@ -33,12 +41,14 @@ pelk_text_buffer::pelk_text_buffer() {
 }
 
 pelk_text_buffer::~pelk_text_buffer() {
-  for (int i = 0; i < line_capacity_; i++) {
-    if (!line_table_[i]) continue;
-    clear_line(line_table_[i]);
-    delete line_table_[i];
-  }
+  for (int i = 0; i < line_capacity_; i++)
+    if (line_table_[i]) clear_line(line_table_[i]);
   free(line_table_);
+  while (line_slabs_) {
+    line_slab* next = line_slabs_->next;
+    display_arena_give_slab(line_slabs_, line_slab_bytes);
+    line_slabs_ = next;
+  }
   while (raw_first_) {
     pelk_textctrl_chunk* next = raw_first_->next;
     pelk_chunk_destroy(raw_first_);
@@ -67,18 +77,26 @@ pelk_textctrl_line* pelk_text_buffer::get_or_create_line(int index) {
   if (index < 0) return nullptr;
   if (index >= line_capacity_) {
     // Lines are only ever created at last_line + 1, so one step suffices.
+    // realloc moves a large table by remapping its pages, not by copying.
     int capacity = line_capacity_ + line_table_step;
-    auto** table = static_cast<pelk_textctrl_line**>(calloc((size_t)capacity, sizeof(pelk_textctrl_line*)));
+    auto** table = static_cast<pelk_textctrl_line**>(realloc(line_table_, (size_t)capacity * sizeof(pelk_textctrl_line*)));
     if (!table) display_out_of_memory("line table", (long long)capacity * sizeof(void*));
-    memcpy(table, line_table_, sizeof(pelk_textctrl_line*) * (size_t)line_capacity_);
-    free(line_table_);
+    memset(table + line_capacity_, 0, sizeof(pelk_textctrl_line*) * (size_t)line_table_step);
     line_table_ = table;
     line_capacity_ = capacity;
     if (index >= line_capacity_) return nullptr;
   }
   pelk_textctrl_line*& slot = line_table_[index];
   if (!slot) {
-    slot = new pelk_textctrl_line;
+    const int per_slab = (int)(sizeof(line_slab::lines) / sizeof(pelk_textctrl_line));
+    if (!line_slabs_ || line_slab_used_ == per_slab) {
+      auto* fresh = static_cast<line_slab*>(display_arena_take_slab(line_slab_bytes));
+      if (!fresh) display_out_of_memory("line objects", (long long)line_slab_bytes);
+      fresh->next = line_slabs_;
+      line_slabs_ = fresh;
+      line_slab_used_ = 0;
+    }
+    slot = &line_slabs_->lines[line_slab_used_++];
     slot->first = nullptr;
     slot->tail = &slot->first;
     slot->hard_newline = 0;

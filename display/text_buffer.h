@@ -172,6 +172,11 @@ class pelk_text_buffer {
   pelk_textctrl_chunk* raw_first_ = nullptr;
   pelk_textctrl_chunk** raw_tail_ = &raw_first_;
   pelk_textctrl_line** line_table_ = nullptr;
+  // Line objects are carved from slabs the buffer owns (one allocation per
+  // few thousand lines instead of one per line).
+  struct line_slab;
+  line_slab* line_slabs_ = nullptr;
+  int line_slab_used_ = 0;
   int line_capacity_ = line_table_step;
   int last_line_ = 0;
   int scroll_position_ = 0;

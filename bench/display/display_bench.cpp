@@ -75,7 +75,7 @@ void BM_MemoryPerLine(benchmark::State& state) {
     for (int done = 0; done < lines; done += 10000) feed(*display, block);
     display->rerender();  // flushes the last run into the render list
     pelk_chunk_pool_stats after = pelk_chunk_pool_get_stats();
-    const double line_object = 32;  // a heap line object with the allocator's header
+    const double line_object = sizeof(pelk_textctrl_line);  // carved from the buffer's slabs
     double chunk_bytes = double(after.chunks_in_use - before.chunks_in_use) * sizeof(pelk_textctrl_chunk);
     double text_bytes = double(after.text_bytes_in_use - before.text_bytes_in_use) +
                         double(after.text_heap_bytes - before.text_heap_bytes);
