@@ -83,6 +83,8 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
 
  private:
   void flush_output(char* buffer, int* used);
+  // add_text for a NUL-terminated run of known length (at least 1 byte).
+  void add_run(const char* text, int length);
   void single_character_code(int c);
   void rerender_flush();
   void apply_colors_to_text(int rgb, int attributes);

@@ -26,9 +26,10 @@ pelk_ansi_display_core::pelk_ansi_display_core(pelk_text_buffer* text) : text_(t
 
 void pelk_ansi_display_core::flush_output(char* buffer, int* used) {
   if (*used == 0) return;
-  buffer[*used] = 0;
+  const int n = *used;
+  buffer[n] = 0;
   *used = 0;
-  add_text(buffer);
+  add_run(buffer, n);
 }
 
 void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
@@ -39,6 +40,20 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* end = p + length;
   while (p < end) {
+    if (parser_state_ == 1) {
+      // Plain text is the bulk of what arrives: copy a run of it at once,
+      // up to where the output buffer fills.
+      const unsigned char* q = p;
+      const unsigned char* stop = end - p < output_buffer_size - used ? end : p + (output_buffer_size - used);
+      while (q < stop && *q >= 28 && *q <= 126) q++;
+      if (q != p) {
+        memcpy(out + used, p, (size_t)(q - p));
+        used += (int)(q - p);
+        p = q;
+        if (used == output_buffer_size) flush_output(out, &used);
+        continue;
+      }
+    }
     unsigned char c = *p++;
     if (parser_state_ == 1) {
       if (c >= 28 && c <= 126) {
@@ -141,8 +156,12 @@ void pelk_ansi_display_core::process_ansi_color() {
 
 void pelk_ansi_display_core::add_text(const char* text) {
   if (!text || !*text) return;
+  add_run(text, (int)strlen(text));
+}
+
+void pelk_ansi_display_core::add_run(const char* text, int length) {
   if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
-  temp_space_ += text;
+  temp_space_.append(text, (size_t)length);
   if (!updates_suspended_) text_->append_text(text);
 }
 

@@ -173,8 +173,14 @@ void pelk_text_buffer::append_text(const char* input) {
   for (; *p && n < max_append; p++) {
     unsigned char c = *p;
     if (c >= 0x20 && c < 0x80) {
-      out[n++] = (char)c;
-      column++;
+      // Plain text passes unchanged: copy the whole run in one tight loop.
+      const unsigned char* q = p;
+      char* o = out + n;
+      char* const o_end = out + max_append;
+      while (o < o_end && (unsigned char)(*q - 0x20) < 0x60) *o++ = (char)*q++;
+      column += (int)(q - p);
+      n = (int)(o - out);
+      p = q - 1;
     } else if (c == '\t') {
       int stop = (column / 8 + 1) * 8;
       while (column < stop && n < max_append) {
