@@ -134,9 +134,7 @@ void pelk_mw::main_tick() {
     pelk_focus_pending = 0;
   }
   // 3. Connect on the first tick; afterwards read, parse, write.
-  link_.begin_drain(drain_budget_us);
   session_->socket_handler();
-  link_.end_drain();
   // 4.
   animate_windows(main_tick_ms);
   // 5.
@@ -190,9 +188,7 @@ void pelk_mw::on_idle(wxIdleEvent& event) {
   if (!pelk_mw_constructed || !session_ || exit_countdown_ > 0) return;
   if (!session_->auto_connect_done() || !session_->is_connected()) return;
   const uint64_t before = link_.bytes_read();
-  link_.begin_drain(drain_budget_us);
   session_->socket_handler();
-  link_.end_drain();
   if (link_.bytes_read() != before) event.RequestMore();
 }
 

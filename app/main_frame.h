@@ -38,8 +38,6 @@ class pelk_mw : public wxFrame,
   static constexpr int ping_interval_ms = 15000;
   static constexpr int save_interval_ms = 300000;
   static constexpr int exit_countdown_ticks = 10;
-  // Longest a tick or an idle drain keeps reading the connection.
-  static constexpr int64_t drain_budget_us = 8000;
 
   // The delayed initialisation: builds the panels, menus and timers.
   pelk_mw(const wxString& title, const wxPoint& position, const wxSize& size);

@@ -32,7 +32,7 @@ class pelk_game_session : private pelk_stream_sink {
   static constexpr int read_chunk = 10000;
   // Reading stops for the tick once this much time went into it; the rest
   // waits in the socket, so a flooding server cannot freeze the window.
-  static constexpr int64_t read_budget_us = 12000;
+  static constexpr int64_t read_budget_us = 8000;
   static constexpr int connect_timeout_ms = 5000;
 
   enum {

@@ -21,8 +21,10 @@ cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
 # A private X server for the GUI tests; -displayfd tells us its number.
+# -noreset: by default Xvfb resets when its last client leaves, and a
+# client connecting during that reset fails to open the display.
 dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dfile" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$dfile")"

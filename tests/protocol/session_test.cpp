@@ -109,9 +109,9 @@ TEST(Session, AFloodIsReadOverSeveralTicksAndLosesNothing) {
   }
   f.session.send_line("look");
   f.session.socket_handler();
-  // 12 ms of budget at 5 ms per chunk: three chunks, then the tick moves on
+  // 8 ms of budget at 5 ms per chunk: two chunks, then the tick moves on
   // and still writes what is queued.
-  EXPECT_EQ(f.host.main.ansi, "line 0\nline 1\nline 2\n");
+  EXPECT_EQ(f.host.main.ansi, "line 0\nline 1\n");
   EXPECT_NE(f.link.written.find("look\n"), std::string::npos);
   for (int tick = 0; tick < 10 && !f.link.reads.empty(); ++tick) f.session.socket_handler();
   EXPECT_EQ(f.host.main.ansi, expected);
