@@ -5,6 +5,7 @@
 
 #include "display/ansi_display_core.h"
 #include "display/ansi_palette.h"
+#include "display/byte_scan.h"
 #include "support/debug_log.h"
 
 namespace {
@@ -43,13 +44,13 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
     if (parser_state_ == 1) {
       // Plain text is the bulk of what arrives: copy a run of it at once,
       // up to where the output buffer fills.
-      const unsigned char* q = p;
-      const unsigned char* stop = end - p < output_buffer_size - used ? end : p + (output_buffer_size - used);
-      while (q < stop && *q >= 28 && *q <= 126) q++;
-      if (q != p) {
-        memcpy(out + used, p, (size_t)(q - p));
-        used += (int)(q - p);
-        p = q;
+      const size_t room = (size_t)(output_buffer_size - used);
+      const size_t left = (size_t)(end - p);
+      const size_t k = display_run_length(p, left < room ? left : room, 28, 126);
+      if (k) {
+        memcpy(out + used, p, k);
+        used += (int)k;
+        p += k;
         if (used == output_buffer_size) flush_output(out, &used);
         continue;
       }
@@ -162,7 +163,7 @@ void pelk_ansi_display_core::add_text(const char* text) {
 void pelk_ansi_display_core::add_run(const char* text, int length) {
   if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
   temp_space_.append(text, (size_t)length);
-  if (!updates_suspended_) text_->append_text(text);
+  if (!updates_suspended_) text_->append_text(text, length);
 }
 
 void pelk_ansi_display_core::rerender_flush() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/byte_scan.h"
 #include "display/out_of_memory.h"
 #include "display/page_arena.h"
 #include "support/debug_log.h"
@@ -159,10 +160,16 @@ int pelk_text_buffer::set_client_size(int width, int height) {
 
 void pelk_text_buffer::append_text(const char* input) {
   if (!input) return;
+  append_text(input, (int)strlen(input));
+}
+
+void pelk_text_buffer::append_text(const char* input, int length) {
+  if (!input || length < 0) return;
   buffer_lock hold(*this);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(input);
+  const unsigned char* end = p + length;
   if (skip_leading_newlines_) {
-    while (*p == '\n') p++;
+    while (p < end && *p == '\n') p++;
     skip_leading_newlines_ = 0;
   }
   // Translate: tabs expanded, bytes >= 0x80 transliterated, at most
@@ -170,17 +177,17 @@ void pelk_text_buffer::append_text(const char* input) {
   char out[max_append + 1];
   int n = 0;
   int column = tab_column_;
-  for (; *p && n < max_append; p++) {
+  for (; p < end && *p && n < max_append; p++) {
     unsigned char c = *p;
     if (c >= 0x20 && c < 0x80) {
-      // Plain text passes unchanged: copy the whole run in one tight loop.
-      const unsigned char* q = p;
-      char* o = out + n;
-      char* const o_end = out + max_append;
-      while (o < o_end && (unsigned char)(*q - 0x20) < 0x60) *o++ = (char)*q++;
-      column += (int)(q - p);
-      n = (int)(o - out);
-      p = q - 1;
+      // Plain text passes unchanged: copy the whole run at once.
+      size_t left = (size_t)(end - p);
+      size_t room = (size_t)(max_append - n);
+      size_t k = display_run_length(p, left < room ? left : room, 0x20, 0x7F);
+      memcpy(out + n, p, k);
+      n += (int)k;
+      column += (int)k;
+      p += k - 1;
     } else if (c == '\t') {
       int stop = (column / 8 + 1) * 8;
       while (column < stop && n < max_append) {

@@ -69,6 +69,8 @@ class pelk_text_buffer {
 
   // Appending and layout.
   void append_text(const char* input);
+  // The same for input of known length (stops early at a NUL byte).
+  void append_text(const char* input, int length);
   void clear();
   void relayout();
   // Stores the glyph table (the font's widths and line height), then relayouts.

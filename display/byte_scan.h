@@ -1,0 +1,27 @@
+// Finding runs of plain text, the bulk of what the scrollback receives, so
+// they are copied whole instead of byte by byte.
+#pragma once
+
+#include <cstddef>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// Length of the leading run of p[0..n) whose bytes all lie in [low, high];
+// low >= 1 and high <= 0x7F.
+inline size_t display_run_length(const unsigned char* p, size_t n, unsigned char low, unsigned char high) {
+  size_t i = 0;
+#ifdef __SSE2__
+  // Signed compares: bytes >= 0x80 are negative, so they fall below low.
+  const __m128i below = _mm_set1_epi8((char)(low - 1));
+  const __m128i top = _mm_set1_epi8((char)high);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i inside = _mm_andnot_si128(_mm_cmpgt_epi8(v, top), _mm_cmpgt_epi8(v, below));
+    unsigned mask = (unsigned)_mm_movemask_epi8(inside);
+    if (mask != 0xFFFFu) return i + (size_t)__builtin_ctz(~mask);
+  }
+#endif
+  while (i < n && p[i] >= low && p[i] <= high) i++;
+  return i;
+}
