@@ -70,29 +70,33 @@ void chunk_give(pelk_textctrl_chunk* chunk) {
   chunk_pool.free_list = chunk;
 }
 
-// Texts of one size class: a free list refilled with slabs from the page
-// arena.
+// Texts of one size class: a free list of returned texts, refilled with
+// slabs from the page arena carved one text at a time (like chunk objects).
 struct text_pool {
   void* free_list = nullptr;
+  char* carve_next = nullptr;
+  char* carve_end = nullptr;
 };
 text_pool text_pools[text_class_count];
 
 void* text_take(int c) {
   text_pool& p = text_pools[c];
-  if (!p.free_list) {
-    const int size = (c + 1) * text_class_step;
-    char* slab = static_cast<char*>(display_arena_take_slab(text_slab_bytes));
-    const int count = text_slab_bytes / size;
-    for (int i = 0; i < count; i++)
-      *reinterpret_cast<void**>(slab + (size_t)i * size) = i + 1 < count ? slab + (size_t)(i + 1) * size : nullptr;
-    p.free_list = slab;
+  if (void* object = p.free_list) {
+    p.free_list = *static_cast<void**>(object);
+    // After a clear the free list is scattered over memory: fetch the next
+    // object while this one is being filled.
+    __builtin_prefetch(p.free_list, 1);
+    return object;
+  }
+  const int size = (c + 1) * text_class_step;
+  if (p.carve_end - p.carve_next < size) {
+    p.carve_next = static_cast<char*>(display_arena_take_slab(text_slab_bytes));
+    if (!p.carve_next) display_out_of_memory("chunk text", text_slab_bytes);
+    p.carve_end = p.carve_next + text_slab_bytes / size * size;
     text_bytes_reserved += text_slab_bytes;
   }
-  void* object = p.free_list;
-  p.free_list = *static_cast<void**>(object);
-  // After a clear the free list is scattered over memory: fetch the next
-  // object while this one is being filled.
-  __builtin_prefetch(p.free_list, 1);
+  void* object = p.carve_next;
+  p.carve_next += size;
   return object;
 }
 
