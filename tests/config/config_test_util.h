@@ -1,73 +1,36 @@
 // Helpers for the configuration tests: a private application-data folder
-// with the configuration directory set up in it, file helpers, a capture
-// of the debug log and a listener that records what the settings asked of
-// the windows.
+// with the configuration directory set up in it and a listener that records
+// what the settings asked of the windows. File helpers and the debug-log
+// capture are the shared ones in tests/support.
 #pragma once
 
 #include <ftw.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/config_listener.h"
 #include "support/config_directory.h"
-#include "support/debug_log.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_dir.h"
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-inline bool file_exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-class temp_folder {
+// A test_dir that can also list what was written into it.
+class temp_folder : public test_dir {
  public:
-  temp_folder() {
-    const char* base = getenv("TMPDIR");
-    path_ = std::string(base && *base ? base : "/tmp") + "/vh-config-XXXXXX";
-    if (!mkdtemp(&path_[0])) path_.clear();
-  }
-  ~temp_folder() {
-    if (!path_.empty()) nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  temp_folder(const temp_folder&) = delete;
-  temp_folder& operator=(const temp_folder&) = delete;
-  const std::string& path() const { return path_; }
-
   // Every file below the folder, relative to it.
   std::vector<std::string> list() const {
     found_.clear();
-    prefix_ = path_.size() + 1;
-    nftw(path_.c_str(), collect, 16, FTW_PHYS);
+    prefix_ = path().size() + 1;
+    nftw(path().c_str(), collect, 16, FTW_PHYS);
     return found_;
   }
 
  private:
-  static int remove_entry(const char* p, const struct stat*, int, struct FTW*) {
-    ::remove(p);
-    return 0;
-  }
   static int collect(const char* p, const struct stat*, int type, struct FTW*) {
     if (type == FTW_F) found_.push_back(std::string(p).substr(prefix_));
     return 0;
   }
-  std::string path_;
   static inline std::vector<std::string> found_;
   static inline size_t prefix_ = 0;
 };
@@ -77,18 +40,10 @@ class temp_folder {
 class config_env {
  public:
   config_env() {
-    const char* old = getenv("APPDATA");
-    had_old_ = old != nullptr;
-    if (old) old_ = old;
-    setenv("APPDATA", folder_.path().c_str(), 1);
     pelk_client_forget_config_directory();
     pelk_client_set_up_config_directory("Vornhold");
   }
-  ~config_env() {
-    pelk_client_forget_config_directory();
-    if (had_old_) setenv("APPDATA", old_.c_str(), 1);
-    else unsetenv("APPDATA");
-  }
+  ~config_env() { pelk_client_forget_config_directory(); }
   config_env(const config_env&) = delete;
   config_env& operator=(const config_env&) = delete;
 
@@ -98,33 +53,7 @@ class config_env {
 
  private:
   temp_folder folder_;
-  bool had_old_ = false;
-  std::string old_;
-};
-
-// Sends the debug log to a file for one scope.
-class log_capture {
- public:
-  explicit log_capture(int level = 3) : saved_level_(debug_level) {
-    if (is_debug_logfile_open()) pelk_client_debug_logfile_close();
-    file_ = folder_.path() + "/log.txt";
-    pelk_client_set_debug_logfile_name(file_.c_str());
-    pelk_client_try_open_debug_logfile();
-    debug_level = level;
-  }
-  ~log_capture() {
-    debug_level = saved_level_;
-    if (is_debug_logfile_open()) pelk_client_debug_logfile_close();
-  }
-  log_capture(const log_capture&) = delete;
-  log_capture& operator=(const log_capture&) = delete;
-  std::string text() const { return read_file(file_); }
-  bool contains(const std::string& s) const { return text().find(s) != std::string::npos; }
-
- private:
-  temp_folder folder_;
-  std::string file_;
-  int saved_level_;
+  scoped_env appdata_{"APPDATA", folder_.path().c_str()};  // restored after the directory is forgotten
 };
 
 // Records every request as a short text, e.g. "menu 11 1", "relayout".

@@ -126,8 +126,8 @@ TEST(KxConfigFiles, RecordWithEveryKeySurvivesSaveAndLoad) {
     KxConfig cfg;
     ASSERT_EQ(cfg.save(original), 1);
   }
-  EXPECT_TRUE(file_exists(env.char_file("Ann")));
-  EXPECT_FALSE(file_exists(env.char_file("Ann") + ".tmp"));
+  EXPECT_TRUE(exists(env.char_file("Ann")));
+  EXPECT_FALSE(exists(env.char_file("Ann") + ".tmp"));
   KxConfig cfg;
   char_config* loaded = cfg.get_or_load("Ann");
   ASSERT_NE(loaded, nullptr);
@@ -219,8 +219,8 @@ TEST(KxConfigFiles, OldLocationIsMigrated) {
   char_config* c = cfg.get_or_load("Dana");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->input_height, 72);
-  EXPECT_FALSE(file_exists(old_path));
-  ASSERT_TRUE(file_exists(env.char_file("Dana")));
+  EXPECT_FALSE(exists(old_path));
+  ASSERT_TRUE(exists(env.char_file("Dana")));
   EXPECT_NE(read_file(env.char_file("Dana")).find("<input_height>72</input_height>"), std::string::npos);
   EXPECT_TRUE(log.contains("KxConfig::get_or_load() - got old style per-char config file"));
 }
@@ -233,7 +233,7 @@ TEST(KxConfigFiles, OldFileStaysWhenTheNewOneCannotBeWritten) {
   write_file(env.dir() + "/char_configs", "in the way");
   KxConfig cfg;
   EXPECT_NE(cfg.get_or_load("Eve"), nullptr);
-  EXPECT_TRUE(file_exists(old_path));
+  EXPECT_TRUE(exists(old_path));
 }
 
 TEST(KxConfigFiles, FileNamingAnotherCharacterIsIgnored) {
@@ -534,7 +534,7 @@ TEST(KxConfigSaving, InterruptedSaveLeavesTheOldFileReadable) {
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(file_exists(path + ".tmp"));
+  EXPECT_TRUE(exists(path + ".tmp"));
   EXPECT_EQ(read_file(path), before);
 
   child = fork();

@@ -103,8 +103,8 @@ TEST(SystemConfig, FileRoundTripWithVoteMenuAndCharacters) {
   write_file(f.env.dir() + "/bootname.txt", "x");
   write_file(f.env.dir() + "/sound_version.cfg", "x");
   f.sys.load_system_config();
-  EXPECT_FALSE(file_exists(f.env.dir() + "/bootname.txt"));
-  EXPECT_FALSE(file_exists(f.env.dir() + "/sound_version.cfg"));
+  EXPECT_FALSE(exists(f.env.dir() + "/bootname.txt"));
+  EXPECT_FALSE(exists(f.env.dir() + "/sound_version.cfg"));
   EXPECT_EQ(f.sys.curr_config(), "Lou");
   EXPECT_STREQ(f.cfg.get_name(), "Lou");
   EXPECT_EQ(f.cfg.get_input_height(), 66);
@@ -128,7 +128,7 @@ TEST(SystemConfig, FileRoundTripWithVoteMenuAndCharacters) {
                                             "</system_config_list>\n"
                                             "\n");
   // Saving the system file also saved the named character.
-  EXPECT_TRUE(file_exists(f.env.char_file("Lou")));
+  EXPECT_TRUE(exists(f.env.char_file("Lou")));
 
   // A restart sees the same settings.
   KxConfig cfg2;
@@ -205,13 +205,13 @@ TEST(SystemConfig, SetUuid) {
   }
   EXPECT_TRUE(is_default_uuid(f.sys.uuid()));
   EXPECT_NE(f.sys.uuid(), first);
-  EXPECT_FALSE(file_exists(f.system_file()));  // no save
+  EXPECT_FALSE(exists(f.system_file()));  // no save
 
   f.sys.set_uuid("server-assigned-identifier-0123456789");
   EXPECT_STREQ(f.sys.uuid(), "server-assigned-identifier-012345");  // 33 characters
   EXPECT_GT(f.sys.uuid_create_time(), 1600000000);
   EXPECT_EQ(f.sys.last_voting_time(), f.sys.uuid_create_time());
-  EXPECT_TRUE(file_exists(f.system_file()));
+  EXPECT_TRUE(exists(f.system_file()));
   EXPECT_EQ(f.registry["uuid"], "server-assigned-identifier-012345");
   EXPECT_EQ(f.registry["main_uuid_create_time"], std::to_string(f.sys.uuid_create_time()));
 }

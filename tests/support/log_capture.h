@@ -25,6 +25,12 @@ class log_capture {
 
   std::string text() const { return read_file(file_); }
   bool contains(const std::string& s) const { return text().find(s) != std::string::npos; }
+  int count(const std::string& needle) const {
+    std::string t = text();
+    int n = 0;
+    for (size_t p = t.find(needle); p != std::string::npos; p = t.find(needle, p + 1)) ++n;
+    return n;
+  }
 
  private:
   test_dir dir_;
