@@ -1,6 +1,5 @@
 // Test doubles for the protocol layer: a display that records what it is
-// told, a host that records its calls, a scripted in-memory link, and a
-// capture of the debug log.
+// told, a host that records its calls and a scripted in-memory link.
 #pragma once
 
 #include <cstdint>
@@ -175,45 +174,4 @@ class scripted_link : public pelk_game_link {
   }
   void close() override { state = PELK_SOCKET_UNCONNECTED; }
   int read_error() override { return read_err; }
-};
-
-// Sends the debug log to a temporary file for the life of the object and
-// raises debug_level to 2 so warnings are written.
-class log_capture {
- public:
-  log_capture() {
-    char tmpl[] = "/tmp/vh_protocol_logXXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd >= 0) ::close(fd);
-    path_ = tmpl;
-    if (is_debug_logfile_open()) pelk_client_debug_logfile_close();
-    pelk_client_set_debug_logfile_name(path_.c_str());
-    old_level_ = debug_level;
-    debug_level = 2;
-  }
-  ~log_capture() {
-    debug_level = old_level_;
-    if (is_debug_logfile_open()) pelk_client_debug_logfile_close();
-    remove(path_.c_str());
-  }
-  std::string contents() const {
-    std::string out;
-    FILE* f = fopen(path_.c_str(), "rb");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
-  }
-  int count(const std::string& needle) const {
-    std::string c = contents();
-    int n = 0;
-    for (size_t p = c.find(needle); p != std::string::npos; p = c.find(needle, p + 1)) ++n;
-    return n;
-  }
-
- private:
-  std::string path_;
-  int old_level_ = 1;
 };

@@ -7,6 +7,7 @@
 
 #include "protocol/game_session.h"
 #include "recording_host.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct session_fixture {
 // --- outgoing queue ---------------------------------------------------------
 
 TEST(OutgoingQueue, FillsToCapacityCutsTheRestAndKeepsUnsentBytesInOrder) {
-  log_capture log;
+  log_capture log(2);
   pelk_outgoing_queue q;
   std::string first(9000, 'a');
   EXPECT_EQ(q.append(first.c_str()), 9000);
@@ -231,7 +232,7 @@ TEST(SessionTags, LoginAndEvents) {
   f.session.socket_handler();
   f.host.calls.clear();
   {
-    log_capture log;
+    log_capture log(2);
     f.feed(";sLogin;Bob;eLogin;");
     EXPECT_EQ(f.session.login_state(), 0);
     EXPECT_EQ(log.count("Warning in pelk_mw::process_tagged_data(), no handler for tag 'Login'.\n"), 1);
@@ -258,7 +259,7 @@ TEST(SessionTags, LoginAndEvents) {
   EXPECT_EQ(f.host.count_calls("ping 230"), 1);
 
   {
-    log_capture log;
+    log_capture log(2);
     f.feed(";sevent;KXPONG;eevent;");
     EXPECT_EQ(log.count("got unhandled event 'KXPONG'"), 1);
   }
@@ -291,7 +292,7 @@ TEST(SessionTags, Directions) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.data);
     session_fixture f;
-    log_capture log;
+    log_capture log(2);
     f.session.process_tagged_data("dirs", r.data, static_cast<int>(strlen(r.data)));
     EXPECT_EQ(f.host.calls, r.calls);
     EXPECT_EQ(log.count("bad dirs string"), r.warned);
@@ -308,7 +309,7 @@ TEST(SessionTags, NumberedButtonsAndUnknownTags) {
   std::vector<std::string> got;
   f.session.dispatcher().register_numbered("bf", [&](const char* n, const char*, int) { got.push_back(std::string("fkey ") + n); });
   f.session.dispatcher().register_numbered("b", [&](const char* n, const char*, int) { got.push_back(std::string("hint ") + n); });
-  log_capture log;
+  log_capture log(2);
   for (const char* name : {"b3", "bf3", "b0", "bfx", "b12x"}) f.session.process_tagged_data(name, "", 0);
   EXPECT_EQ(got, (std::vector<std::string>{"hint b3", "fkey bf3", "hint b12x"}));
   EXPECT_EQ(log.count("no handler for tag 'b0'"), 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "recording_host.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -128,11 +129,11 @@ TEST(StreamParser, CasesWholeAndSplitAtEveryBoundary) {
   for (const parser_case& c : cases()) {
     SCOPED_TRACE(c.what);
     {
-      log_capture log;
+      log_capture log(2);
       recording_sink whole = feed(c.input, {});
       EXPECT_EQ(whole.events, c.events);
       EXPECT_EQ(whole.bells, c.bells);
-      std::string text = log.contents();
+      std::string text = log.text();
       for (const std::string& w : c.warnings)
         EXPECT_NE(text.find(w), std::string::npos) << "missing log line: " << w << "\nlog:\n" << text;
       if (c.warnings.empty()) {
@@ -181,7 +182,7 @@ TEST(StreamParser, StateSurvivesBetweenChunksAndResets) {
 TEST(StreamParser, RandomInputNeverBreaksTheLimits) {
   std::mt19937 rng(20261215);
   const char specials[] = {';', ';', ';', 's', 't', 'e', '\xff', '\xfe', '\xfd', '\x01', '\x07', '\r', 'a'};
-  log_capture log;
+  log_capture log(2);
   pelk_stream_parser parser;
   recording_sink sink;
   std::string chunk;
@@ -211,17 +212,6 @@ TEST(StreamParser, RandomInputNeverBreaksTheLimits) {
 }  // namespace
 
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::string out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
 
 // Byte counts of a recorded session's reads: "[[seconds, bytes], ...]".
 std::vector<size_t> read_boundaries(const std::string& json) {
