@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-#include "support/xml/xml_reader.h"
-#include "support/xml/xml_writer.h"
+#include "config/config_xml.h"
 
 namespace {
 
@@ -71,39 +70,10 @@ int char_config::*const bit_fields[] = {
     &char_config::channel_window_dupe,     &char_config::colorflash_enable,
 };
 
-constexpr int text_limit = 1000;
-
-void write_text_value(pelk_xml_writer& w, const char* key, const char* value) {
-  w.write_tag(key, 0, nullptr);
-  w.write_string(value);
-  w.end_tag(key, 0);
-}
-
-void write_int_value(pelk_xml_writer& w, const char* key, int value) {
-  char number[16];
-  snprintf(number, sizeof(number), "%d", value);
-  write_text_value(w, key, number);
-}
+constexpr int text_limit = config_xml_text_limit;
 
 int in_range(int value, int low, int high, int otherwise) {
   return value >= low && value <= high ? value : otherwise;
-}
-
-// Reads the children of the element just opened; calls handle(tag) for each
-// child tag. Stops at the element's own closing tag or the end of input; a
-// child whose value could not be read does not end the element early.
-template <typename Handler>
-void read_children(pelk_xml_reader& r, Handler handle) {
-  const int depth = r.open_depth();
-  char tag[text_limit];
-  for (;;) {
-    if (r.read_tag(tag, sizeof(tag))) {
-      handle(tag);
-      if (r.open_depth() > depth) r.finish_refused_data();
-      continue;
-    }
-    if (r.at_end() || r.open_depth() < depth) return;
-  }
 }
 
 void read_text_value(pelk_xml_reader& r, std::string& out, size_t limit) {

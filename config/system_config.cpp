@@ -10,6 +10,7 @@
 
 #include "app/core/random.h"
 #include "config/atomic_file.h"
+#include "config/config_xml.h"
 #include "config/kx_config.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
@@ -42,18 +43,6 @@ bool read_and_delete_int(kx_config_store& store, const char* prefix, const char*
   int ok = config_read_int(store, prefix, name, out);
   store.delete_entry(value_name(prefix, name).c_str());
   return ok != 0;
-}
-
-void write_text_value(pelk_xml_writer& w, const char* key, const char* value) {
-  w.write_tag(key, 0, nullptr);
-  w.write_string(value);
-  w.end_tag(key, 0);
-}
-
-void write_int_value(pelk_xml_writer& w, const char* key, int value) {
-  char number[16];
-  snprintf(number, sizeof(number), "%d", value);
-  write_text_value(w, key, number);
 }
 
 // "vote_menu<index>_name" / "vote_menu<index>_url": index 0..15 and whether
@@ -176,14 +165,8 @@ void kx_system_config::load_system_config() {
 }
 
 void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
-  const int depth = r.open_depth();
-  char tag[1000];
-  char value[1000];
-  for (;;) {
-    if (!r.read_tag(tag, sizeof(tag))) {
-      if (r.at_end() || r.open_depth() < depth) return;
-      continue;
-    }
+  char value[config_xml_text_limit];
+  read_children(r, [&](const char* tag) {
     int index = 0;
     bool is_url = false;
     int ignored = 0;
@@ -209,8 +192,7 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
     } else {
       r.skip_data();
     }
-    if (r.open_depth() > depth) r.finish_refused_data();
-  }
+  });
 }
 
 void kx_system_config::load_system_config_file() {
