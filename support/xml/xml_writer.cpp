@@ -19,14 +19,11 @@ void pelk_xml_writer::write_indent() {
   for (int i = 0; i < depth_; i++) write_text("  ");
 }
 
-void pelk_xml_writer::write_tag(const char* name, int newline, const char* attributes) {
+bool pelk_xml_writer::write_tag_start(const char* name, const char* attributes) {
   if (!name) {
     library_log("Error in pelk_xml_writer::write_tag(), NULL tag.\n", LOG_ERROR);
-    return;
+    return false;
   }
-  std::string tag(name);
-  if (tag.size() > max_tag_length) tag.resize(max_tag_length);
-  stack_.push_back(tag);
   write_indent();
   write_text("<");
   write_string(name);
@@ -34,6 +31,14 @@ void pelk_xml_writer::write_tag(const char* name, int newline, const char* attri
     write_text(" ");
     write_text(attributes);
   }
+  return true;
+}
+
+void pelk_xml_writer::write_tag(const char* name, int newline, const char* attributes) {
+  if (!write_tag_start(name, attributes)) return;
+  std::string tag(name);
+  if (tag.size() > max_tag_length) tag.resize(max_tag_length);
+  stack_.push_back(tag);
   write_text(newline ? ">\n" : ">");
   depth_++;
 }
@@ -56,18 +61,7 @@ void pelk_xml_writer::end_tag(const char* name, int indent) {
 }
 
 void pelk_xml_writer::write_empty_tag(const char* name, const char* attributes) {
-  if (!name) {
-    library_log("Error in pelk_xml_writer::write_tag(), NULL tag.\n", LOG_ERROR);
-    return;
-  }
-  write_indent();
-  write_text("<");
-  write_string(name);
-  if (attributes) {
-    write_text(" ");
-    write_text(attributes);
-  }
-  write_text(" />\n");
+  if (write_tag_start(name, attributes)) write_text(" />\n");
 }
 
 void pelk_xml_writer::write_string(const char* text) {

@@ -33,6 +33,9 @@ class pelk_xml_writer {
   int depth() const { return depth_; }
 
  private:
+  // Indent, "<name" and the attributes; false (logged) for a null name.
+  bool write_tag_start(const char* name, const char* attributes);
+
   int depth_ = 0;
   // Open tags, innermost last.
   std::vector<std::string> stack_;
