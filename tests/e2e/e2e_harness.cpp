@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -183,18 +184,46 @@ bool session::start(const std::string& script) {
     error_ = "game server did not start: " + read_file(dir_ + "/server.out");
     return false;
   }
-  std::string port = read_file(state + "/port");
-  while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+  port_ = read_file(state + "/port");
+  while (!port_.empty() && (port_.back() == '\n' || port_.back() == '\r')) port_.pop_back();
 
   mkdir((dir_ + "/appdata").c_str(), 0700);
   mkdir((dir_ + "/tmp").c_str(), 0700);
+  return start_client();
+}
+
+bool session::restart_client() {
+  if (server_ <= 0 || client_ <= 0 || client_running()) {
+    error_ = "restart needs a running server and an ended client";
+    return false;
+  }
+  const std::string old = dir_ + "/transcript.txt";
+  const std::string kept = dir_ + "/transcript." + std::to_string(client_starts_) + ".txt";
+  if (rename(old.c_str(), kept.c_str()) != 0 && errno != ENOENT) {
+    error_ = "could not set the old transcript aside";
+    return false;
+  }
+  const std::string out_kept = dir_ + "/client." + std::to_string(client_starts_) + ".out";
+  if (rename((dir_ + "/client.out").c_str(), out_kept.c_str()) != 0 && errno != ENOENT) {
+    error_ = "could not set the old client output aside";
+    return false;
+  }
+  client_ = -1;
+  client_status_ = -1;
+  window_.clear();
+  return start_client();
+}
+
+bool session::start_client() {
+  const std::string state = dir_ + "/state";
   std::vector<std::string> env = environment_with({
       {"APPDATA", dir_ + "/appdata"},
       {"TMPDIR", dir_ + "/tmp"},
-      {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port},
+      {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
       {"VORNHOLD_TRANSCRIPT", dir_ + "/transcript.txt"},
   });
+  client_starts_++;
   client_ = spawn({VH_E2E_CLIENT}, &env, dir_ + "/client.out", false);
   if (client_ <= 0) {
     error_ = "client did not start";

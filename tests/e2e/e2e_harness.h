@@ -36,6 +36,11 @@ class session {
   // Starts the server (script mode when script is not empty) and the
   // client; false (with a message in error()) when either failed.
   bool start(const std::string& script = std::string());
+  // Starts the client again once the previous one ended, against the same
+  // server and with the same APPDATA (so with what it saved), with a fresh
+  // transcript; the previous transcript and output are kept as
+  // transcript.<n>.txt and client.<n>.out.
+  bool restart_client();
   const std::string& error() const { return error_; }
 
   // What the server received, one line each (its log).
@@ -69,6 +74,7 @@ class session {
 
  private:
   void stop();
+  bool start_client();
 
   std::string dir_;
   std::string error_;
@@ -76,6 +82,8 @@ class session {
   pid_t client_ = -1;
   int client_status_ = -1;
   std::string window_;
+  std::string port_;
+  int client_starts_ = 0;
 };
 
 }  // namespace e2e
