@@ -5,26 +5,23 @@
 
 #include "support/debug_log.h"
 
-void pelk_tag_dispatcher::register_tag(const char* name, pelk_tag_handler handler) {
+void pelk_tag_dispatcher::set_entry(std::vector<entry>& list, const char* name, pelk_tag_handler handler) {
   if (!name || !name[0]) return;
-  for (entry& e : exact_) {
+  for (entry& e : list) {
     if (e.name == name) {
       e.handler = std::move(handler);
       return;
     }
   }
-  exact_.push_back(entry{name, std::move(handler)});
+  list.push_back(entry{name, std::move(handler)});
+}
+
+void pelk_tag_dispatcher::register_tag(const char* name, pelk_tag_handler handler) {
+  set_entry(exact_, name, std::move(handler));
 }
 
 void pelk_tag_dispatcher::register_numbered(const char* prefix, pelk_tag_handler handler) {
-  if (!prefix || !prefix[0]) return;
-  for (entry& e : numbered_) {
-    if (e.name == prefix) {
-      e.handler = std::move(handler);
-      return;
-    }
-  }
-  numbered_.push_back(entry{prefix, std::move(handler)});
+  set_entry(numbered_, prefix, std::move(handler));
 }
 
 void pelk_tag_dispatcher::unregister_tag(const char* name) {

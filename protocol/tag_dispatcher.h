@@ -28,6 +28,10 @@ class pelk_tag_dispatcher {
     std::string name;
     pelk_tag_handler handler;
   };
+  // Replaces the handler of an entry with this name or appends one; empty
+  // names are ignored.
+  static void set_entry(std::vector<entry>& list, const char* name, pelk_tag_handler handler);
+
   std::vector<entry> exact_;
   std::vector<entry> numbered_;
 };
