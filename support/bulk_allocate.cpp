@@ -54,24 +54,22 @@ void* pelk_bulk_allocate(int object_size, const char* type_name, int block_bytes
                 static_cast<long long>(bytes), type_name);
     library_log(msg.c_str(), LOG_VERBOSE);
   }
-  char* block = allocate_block(bytes);
-  if (!block) {
+  // Reports the current request; "then" says what happens next.
+  auto report_failure = [&](const char* then) {
     pelk_fixed_text msg;
     msg.appendf(
-        "Error in pelk_bulk_allocate(), malloc failed for %6d objects of size %6d (%9lld bytes), type '%s'.  "
-        "Trying single object.",
-        count, size, static_cast<long long>(bytes), type_name);
+        "Error in pelk_bulk_allocate(), malloc failed for %6d objects of size %6d (%9lld bytes), type '%s'.  %s",
+        count, size, static_cast<long long>(bytes), type_name, then);
     library_log(msg.c_str(), LOG_STARTUP_FAILURE);
+  };
+  char* block = allocate_block(bytes);
+  if (!block) {
+    report_failure("Trying single object.");
     count = 1;
     bytes = size;
     block = allocate_block(bytes);
     if (!block) {
-      pelk_fixed_text fail;
-      fail.appendf(
-          "Error in pelk_bulk_allocate(), malloc failed for %6d objects of size %6d (%9lld bytes), type '%s'.  "
-          "Failing and exiting.",
-          count, size, static_cast<long long>(bytes), type_name);
-      library_log(fail.c_str(), LOG_STARTUP_FAILURE);
+      report_failure("Failing and exiting.");
       exit(1);
     }
   }
