@@ -6,6 +6,7 @@
 
 #include "protocol/game_session.h"
 #include "recording_host.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 
@@ -162,19 +163,17 @@ TEST(ClientCommands, DebugLevelAndDebugFile) {
   EXPECT_TRUE(f.shows("Unable to open logfile.  Please try again with a different name/path.\n"));
 
   // A good name, then a bad one: the old file is kept.
-  char tmpl[] = "/tmp/vh_cmd_logXXXXXX";
-  int fd = mkstemp(tmpl);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  test_dir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string log_file = dir / "log.txt";
   f.host.main.text.clear();
-  f.session.process_command_line((std::string("//debugfilename ") + tmpl).c_str(), 0);
+  f.session.process_command_line(("//debugfilename " + log_file).c_str(), 0);
   EXPECT_TRUE(f.shows("Debug logfile changed.\n"));
   f.host.main.text.clear();
   f.session.process_command_line("//debugfilename /nonexistent dir/y.txt", 0);
   EXPECT_TRUE(f.shows("Unable to open new logfile, old logfile not changed.\n"));
-  EXPECT_STREQ(get_debug_logfile_name(), tmpl);
+  EXPECT_STREQ(get_debug_logfile_name(), log_file.c_str());
   pelk_client_debug_logfile_close();
-  remove(tmpl);
 }
 
 TEST(ClientCommands, HelpAndVersionTexts) {

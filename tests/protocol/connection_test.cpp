@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -23,9 +24,11 @@
 #include "protocol/game_session.h"
 #include "recording_host.h"
 #include "support/platform.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 
+std::unique_ptr<test_dir> cert_dir;  // certificates for the whole suite
 std::string temp_dir;
 
 // Makes a self-signed certificate for localhost/127.0.0.1; "" on failure.
@@ -42,15 +45,16 @@ class ConnectionTest : public ::testing::Test {
   static bool ready;
 
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/vh_protocol_tlsXXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    temp_dir = tmpl;
+    cert_dir = std::make_unique<test_dir>();
+    if (cert_dir->path().empty()) return;
+    temp_dir = cert_dir->path();
     if (!make_certificate("trusted") || !make_certificate("stranger")) return;
     set_ssl_extra_ca_file((temp_dir + "/trusted.pem").c_str());
     ready = init_ssl() == 1;
   }
   static void TearDownTestSuite() {
-    if (!temp_dir.empty()) system(("rm -rf '" + temp_dir + "'").c_str());
+    cert_dir.reset();
+    temp_dir.clear();
   }
   void SetUp() override {
     if (!ready) GTEST_SKIP() << "openssl tool or TLS set-up not available";

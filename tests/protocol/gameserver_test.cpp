@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,17 +18,11 @@
 #include "protocol/game_session.h"
 #include "recording_host.h"
 #include "support/platform.h"
+#include "tests/support/test_dir.h"
 
 extern char** environ;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 class game_server_process {
  public:
@@ -44,7 +36,7 @@ class game_server_process {
       return false;
     }
     for (int i = 0; i < 600; ++i) {  // up to 30 s: a loaded machine starts python slowly
-      std::string p = slurp(state_dir + "/port");
+      std::string p = read_file(state_dir + "/port");
       if (!p.empty() && p.back() == '\n') {
         port_ = atoi(p.c_str());
         return port_ > 0;
@@ -74,9 +66,9 @@ TEST(GameServer, LoginStatusReportAndQuit) {
   if (stat(script.c_str(), &st) != 0 || system("python3 --version >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "local game server or python3 not available";
 
-  char tmpl[] = "/tmp/vh_protocol_gsXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string state_dir = tmpl;
+  test_dir state;
+  ASSERT_FALSE(state.path().empty());
+  const std::string& state_dir = state.path();
   std::string received;
   {
     game_server_process server;
@@ -122,11 +114,10 @@ TEST(GameServer, LoginStatusReportAndQuit) {
     EXPECT_EQ(host.main.text.find("hunter2"), std::string::npos);
     EXPECT_NE(host.main.text.find(">{reset}Arwen{1,33}<"), std::string::npos);
     EXPECT_EQ(session.login_state(), 0);
-    for (int i = 0; i < 100 && slurp(state_dir + "/received.log").find("quit") == std::string::npos; ++i)
+    for (int i = 0; i < 100 && read_file(state_dir + "/received.log").find("quit") == std::string::npos; ++i)
       sleep_ms(20);
-    received = slurp(state_dir + "/received.log");
+    received = read_file(state_dir + "/received.log");
   }
-  system(("rm -rf '" + state_dir + "'").c_str());
 
   // Greeting first; the status report only after the password (the login).
   std::string greeting_start = "_Tarnlink DFLT0123456789abcdef0123456789ab 1.096-w32-alpha1\n";
