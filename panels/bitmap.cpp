@@ -16,6 +16,25 @@ constexpr uint32_t color_mask = 0x00ffffffu;
 
 inline uint32_t rgb_of(pelk_color c) { return pelk_bitmap::pack(c.r, c.g, c.b, 0) & color_mask; }
 
+// A colour walked in 8.8 fixed point, shared by the gradient primitives:
+// each step adds (to - from) * 256 / divisor per channel.
+struct color_ramp {
+  int64_t step_r, step_g, step_b, r, g, b;
+  color_ramp(pelk_color from, pelk_color to, int64_t divisor, int64_t start_steps = 0)
+      : step_r(int64_t(to.r - from.r) * 256 / divisor),
+        step_g(int64_t(to.g - from.g) * 256 / divisor),
+        step_b(int64_t(to.b - from.b) * 256 / divisor),
+        r(int64_t(from.r) * 256 + step_r * start_steps),
+        g(int64_t(from.g) * 256 + step_g * start_steps),
+        b(int64_t(from.b) * 256 + step_b * start_steps) {}
+  uint32_t rgb() const { return pelk_bitmap::pack(int(r >> 8), int(g >> 8), int(b >> 8), 0) & color_mask; }
+  void advance() {
+    r += step_r;
+    g += step_g;
+    b += step_b;
+  }
+};
+
 void log_pixel_failure(const char* where) {
   if (debug_level >= 2) debug_log("Error in pelk_bitmap::%s(), pixel data failed?\n", where);
 }
@@ -238,11 +257,6 @@ void pelk_bitmap::DrawGradientLine(int x1, int y1, int x2, int y2, pelk_color fr
   int64_t major_limit = x_major ? width_ : height_;
   int64_t minor_limit = x_major ? height_ : width_;
 
-  // 8.8 fixed-point colour starting exactly at from.
-  int64_t step_r = int64_t(to.r - from.r) * 256 / (major + 1);
-  int64_t step_g = int64_t(to.g - from.g) * 256 / (major + 1);
-  int64_t step_b = int64_t(to.b - from.b) * 256 / (major + 1);
-
   int64_t k_first = 0, k_last = major;
   if (as != 0 && !clip_walk(a0, as, major, major_limit, &k_first, &k_last)) return;
   if (as == 0 && (a0 < 0 || a0 >= major_limit)) return;
@@ -255,19 +269,16 @@ void pelk_bitmap::DrawGradientLine(int x1, int y1, int x2, int y2, pelk_color fr
   if (k_first == 0) moves = 0;
   int64_t err = t - moves * major;
   int64_t b = b0 + bs * moves;
-  int64_t r = int64_t(from.r) * 256 + step_r * k_first;
-  int64_t g = int64_t(from.g) * 256 + step_g * k_first;
-  int64_t bl = int64_t(from.b) * 256 + step_b * k_first;
+  // The colour starts exactly at from, k_first steps along.
+  color_ramp ramp(from, to, major + 1, k_first);
   for (int64_t k = k_first; k <= k_last; ++k) {
     int64_t a = a0 + as * k;
     if (b >= 0 && b < minor_limit) {
       int64_t x = x_major ? a : b, y = x_major ? b : a;
       uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
-      p = (p & alpha_mask) | (pack(int(r >> 8), int(g >> 8), int(bl >> 8), 0) & color_mask);
+      p = (p & alpha_mask) | ramp.rgb();
     }
-    r += step_r;
-    g += step_g;
-    bl += step_b;
+    ramp.advance();
     err += minor;
     if (err >= 0) {
       b += bs;
@@ -296,20 +307,14 @@ void pelk_bitmap::DrawXGradientRectangle(int x1, int y1, int x2, int y2, pelk_co
   if (y1 > y2) std::swap(y1, y2);
   if (x2 < 0 || y2 < 0 || x1 >= width_ || y1 >= height_) return;
   // The step comes from the unclipped span; the ramp starts at the clip edge.
-  int64_t span = int64_t(x2) - x1;
-  int64_t step_r = int64_t(to.r - from.r) * 256 / (span + 2);
-  int64_t step_g = int64_t(to.g - from.g) * 256 / (span + 2);
-  int64_t step_b = int64_t(to.b - from.b) * 256 / (span + 2);
+  color_ramp ramp(from, to, int64_t(x2) - x1 + 2);
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
   x2 = std::min(x2, width_ - 1);
   y2 = std::min(y2, height_ - 1);
-  int64_t r = int64_t(from.r) * 256, g = int64_t(from.g) * 256, b = int64_t(from.b) * 256;
   for (int x = x1; x <= x2; ++x) {
-    r += step_r;
-    g += step_g;
-    b += step_b;
-    const uint32_t rgb = pack(int(r >> 8), int(g >> 8), int(b >> 8), 0) & color_mask;
+    ramp.advance();
+    const uint32_t rgb = ramp.rgb();
     for (int y = y1; y <= y2; ++y) {
       uint32_t& p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
       p = (p & alpha_mask) | rgb;
@@ -323,20 +328,14 @@ void pelk_bitmap::DrawYGradientRectangle(int x1, int y1, int x2, int y2, pelk_co
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   if (x2 < 0 || y2 < 0 || x1 >= width_ || y1 >= height_) return;
-  int64_t span = int64_t(y2) - y1;
-  int64_t step_r = int64_t(to.r - from.r) * 256 / (span + 2);
-  int64_t step_g = int64_t(to.g - from.g) * 256 / (span + 2);
-  int64_t step_b = int64_t(to.b - from.b) * 256 / (span + 2);
+  color_ramp ramp(from, to, int64_t(y2) - y1 + 2);
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
   x2 = std::min(x2, width_ - 1);
   y2 = std::min(y2, height_ - 1);
-  int64_t r = int64_t(from.r) * 256, g = int64_t(from.g) * 256, b = int64_t(from.b) * 256;
   for (int y = y1; y <= y2; ++y) {
-    r += step_r;
-    g += step_g;
-    b += step_b;
-    hline(x1, x2, y, pack(int(r >> 8), int(g >> 8), int(b >> 8), 0) & color_mask);
+    ramp.advance();
+    hline(x1, x2, y, ramp.rgb());
   }
 }
 
