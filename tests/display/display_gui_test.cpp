@@ -15,21 +15,11 @@
 #include "display/display_hooks.h"
 #include "display/main_window.h"
 #include "panels/font.h"
+#include "tests/gui_pump.h"
 
 namespace {
 
-bool pump(int ms, const std::function<bool()>& done = nullptr) {
-  wxGUIEventLoop loop;
-  wxEventLoopActivator activate(&loop);
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    while (loop.Pending()) loop.Dispatch();
-    loop.Yield(true);
-    if (done && done()) return true;
-    wxMilliSleep(5);
-  }
-  return done ? done() : true;
-}
+bool pump(int ms, const std::function<bool()>& done = nullptr) { return pump_events(ms, done); }
 
 // Reads the X clipboard with xclip in another thread while this one keeps
 // serving it (the owner of the selection must answer).

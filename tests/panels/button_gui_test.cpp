@@ -12,7 +12,7 @@
 #include "panels/buttons.h"
 #include "panels/font.h"
 #include "panels/themes.h"
-#include "tests/panels/gui_pump.h"
+#include "tests/gui_pump.h"
 #include "tests/support/test_dir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "panels/embedded_window.h"
 #include "panels/font.h"
 #include "panels/images.h"
-#include "tests/panels/gui_pump.h"
+#include "tests/gui_pump.h"
 #include "tests/support/log_capture.h"
 
 namespace {
