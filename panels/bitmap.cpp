@@ -18,6 +18,30 @@ inline uint32_t rgb_of(pelk_color c) { return pelk_bitmap::pack(c.r, c.g, c.b, 0
 
 // A colour walked in 8.8 fixed point, shared by the gradient primitives:
 // each step adds (to - from) * 256 / divisor per channel.
+// Clips a source of src_w x src_h placed at (x, y) to a destination of
+// dst_w x dst_h: moves x and y inside, gives the source origin and the size
+// left to copy. False when nothing is left.
+bool clip_copy(int dst_w, int dst_h, int src_w, int src_h, int& x, int& y, int& sx, int& sy,
+               int& w, int& h) {
+  sx = 0;
+  sy = 0;
+  w = src_w;
+  h = src_h;
+  if (x < 0) {
+    sx = -x;
+    w -= sx;
+    x = 0;
+  }
+  if (y < 0) {
+    sy = -y;
+    h -= sy;
+    y = 0;
+  }
+  w = std::min(w, dst_w - x);
+  h = std::min(h, dst_h - y);
+  return w > 0 && h > 0;
+}
+
 struct color_ramp {
   int64_t step_r, step_g, step_b, r, g, b;
   color_ramp(pelk_color from, pelk_color to, int64_t divisor, int64_t start_steps = 0)
@@ -440,20 +464,8 @@ void pelk_bitmap::DrawPolygon(int count, const point* points, int offset_x, int 
 void pelk_bitmap::DrawBitmap(const pelk_bitmap& source, int x, int y) {
   if (!pixels_) return log_glyph_failure("DrawBitmap", "dest");
   if (!source.pixels_) return log_glyph_failure("DrawBitmap", "src");
-  int sx = 0, sy = 0, w = source.width_, h = source.height_;
-  if (x < 0) {
-    sx = -x;
-    w -= sx;
-    x = 0;
-  }
-  if (y < 0) {
-    sy = -y;
-    h -= sy;
-    y = 0;
-  }
-  w = std::min(w, width_ - x);
-  h = std::min(h, height_ - y);
-  if (w <= 0 || h <= 0) return;
+  int sx, sy, w, h;
+  if (!clip_copy(width_, height_, source.width_, source.height_, x, y, sx, sy, w, h)) return;
   for (int row = 0; row < h; ++row)
     std::memmove(pixels_ + size_t(y + row) * size_t(width_) + size_t(x),
                  source.pixels_ + size_t(sy + row) * size_t(source.width_) + size_t(sx),
@@ -463,20 +475,8 @@ void pelk_bitmap::DrawBitmap(const pelk_bitmap& source, int x, int y) {
 void pelk_bitmap::DrawBitmapNukeAlpha(const pelk_bitmap& source, int x, int y) {
   if (!pixels_) return log_glyph_failure("DrawBitmapNukeAlpha", "dest");
   if (!source.pixels_) return log_glyph_failure("DrawBitmapNukeAlpha", "src");
-  int sx = 0, sy = 0, w = source.width_, h = source.height_;
-  if (x < 0) {
-    sx = -x;
-    w -= sx;
-    x = 0;
-  }
-  if (y < 0) {
-    sy = -y;
-    h -= sy;
-    y = 0;
-  }
-  w = std::min(w, width_ - x);
-  h = std::min(h, height_ - y);
-  if (w <= 0 || h <= 0) return;
+  int sx, sy, w, h;
+  if (!clip_copy(width_, height_, source.width_, source.height_, x, y, sx, sy, w, h)) return;
   for (int row = 0; row < h; ++row) {
     uint32_t* d = pixels_ + size_t(y + row) * size_t(width_) + size_t(x);
     const uint32_t* s = source.pixels_ + size_t(sy + row) * size_t(source.width_) + size_t(sx);
