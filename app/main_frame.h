@@ -21,6 +21,19 @@
 class pelk_input_window;
 class pelk_game_session;
 class wxMenuBar;
+struct pelk_layout;
+
+// The panels the frame owns besides the input line and the main display.
+class pelk_direction_buttons;
+class pelk_hint_buttons;
+class pelk_fkey_manager;
+class pelk_popup_manager;
+class pelk_channel_window;
+class pelk_group_display;
+class pelk_status_display;
+class pelk_status_bar;
+class pelk_automap_display;
+class pelk_automap_frame;
 
 // Timer ids of the main frame.
 enum {
@@ -139,9 +152,22 @@ class pelk_mw : public wxFrame,
   void on_idle(wxIdleEvent& event);
   void verify_program_exit();
   void toggle_setting(int menu_id);
+  void apply_layout(const pelk_layout& layout);
 
   pelk_input_window* input_ = nullptr;
   wxWindow* main_window_ = nullptr;  // the main display's window
+  // Panels in their construction order; child windows of the frame (or of
+  // the main display as overlays), null until created.
+  pelk_direction_buttons* direction_buttons_ = nullptr;
+  pelk_hint_buttons* hint_buttons_ = nullptr;
+  pelk_fkey_manager* fkey_manager_ = nullptr;
+  pelk_popup_manager* popup_manager_ = nullptr;
+  pelk_channel_window* channel_window_ = nullptr;
+  pelk_group_display* group_display_ = nullptr;
+  pelk_status_display* status_display_ = nullptr;
+  pelk_status_bar* status_bar_ = nullptr;
+  pelk_automap_frame* automap_frame_ = nullptr;
+  pelk_automap_display* automap_display_ = nullptr;
   pelk_display_target main_target_;
   pelk_metered_link link_;
   std::unique_ptr<pelk_game_session> session_;

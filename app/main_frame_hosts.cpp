@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/core/command_line.h"
+#include "app/core/layout.h"
 #include "app/core/random.h"
 #include "app/main_display.h"
 #include "app/main_frame.h"
@@ -342,19 +343,38 @@ void pelk_mw::layout_windows() {
     W = last_width_;
     H = last_height_;
   }
-  // The background, button columns, automap, group display and bottom
-  // button row take their places here as they are built; until then the
-  // left and right edges are the frame's.
-  int left = 0, right = W, top = 0, bottom = H;
+  // A panel that does not exist yet takes no room: its settings count only
+  // once the frame has created it.
+  pelk_layout_input in;
+  in.width = W;
+  in.height = H;
+  in.current_layout = c.get_current_layout();
+  in.direction_button_enable = direction_buttons_ ? c.get_direction_button_enable() : 0;
+  in.hint_button_enable = hint_buttons_ ? c.get_hint_button_enable() : 0;
+  in.automap_display = automap_display_ ? c.get_automap_display() : 0;
+  in.automap_docked = c.get_automap_docked();
+  in.group_status_display = group_display_ ? c.get_group_status_display() : 0;
+  in.fkey_button_display = fkey_manager_ ? c.get_fkey_button_display() : 0;
+  in.popup_display = popup_manager_ ? c.get_popup_display() : 0;
+  in.status_bar = status_bar_ ? c.get_status_bar() : 0;
+  in.input_height = c.get_input_height() < 1 ? 48 : c.get_input_height();
+  in.hpbar_enable = status_display_ ? c.get_hpbar_enable() : 0;
+  in.exp_display = status_display_ ? c.get_exp_display() : 0;
+  in.enemy_hpbar_enable = status_display_ ? c.get_enemy_hpbar_enable() : 0;
+  in.logged_in = login_state() == pelk_game_session::LOGIN_PLAYING;
+  in.channel_window_enable = channel_window_ ? c.get_channel_window_enable() : 0;
+  in.channel_window_height = c.get_channel_window_height();
+  // The panels that size themselves fill in their sizes here as they are
+  // built (automap display, group display).
+  const pelk_layout l = pelk_compute_layout(in);
+  apply_layout(l);
+}
 
-  // Input line.
-  int input_height = c.get_input_height();
-  if (input_height < 1) input_height = 48;
-  bottom -= input_height;
-  input_->set_dimensions(left, bottom, std::max(right - left, 1), std::max(input_height, 1));
-
-  // Main display.
-  pelk_main_display_set_dimensions(main_window_, left, top, std::max(right - left, 1),
-                                   std::max(bottom - top, 1));
+void pelk_mw::apply_layout(const pelk_layout& l) {
+  // Panels take their rectangles here as they are built: direction and hint
+  // buttons, automap, group display, function keys, popup bar, status bar,
+  // vitals and the channel window.
+  input_->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
+  pelk_main_display_set_dimensions(main_window_, l.main.x, l.main.y, l.main.width, l.main.height);
   main_follow_output();
 }

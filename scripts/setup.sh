@@ -12,6 +12,7 @@ packages=(
   python3
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xclip
   sox libsox-fmt-all
+  clang libfuzzer-14-dev
 )
 
 missing=()

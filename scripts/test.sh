@@ -2,7 +2,7 @@
 # Builds and runs every test: installs what is missing, builds the normal
 # configuration and runs all tests (GUI tests under a private Xvfb), then
 # builds the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them again.
+# and runs them again, and smoke-runs every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -41,4 +41,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON -DVH_WITH_GUI
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit --timeout 300
+
+# Every fuzz target for a short fixed time (scripts/fuzz.sh runs them long).
+bash scripts/fuzz.sh all "${VH_FUZZ_SECONDS:-30}"
 echo "test: all tests passed"

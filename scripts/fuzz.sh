@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, ASan + UBSan) and runs them.
+#   bash scripts/fuzz.sh TARGET SECONDS   one target, e.g. stream_parser 900
+#   bash scripts/fuzz.sh all SECONDS      every target in turn (the CI smoke run)
+#   bash scripts/fuzz.sh list             names of the targets
+# Seeds: fuzz/seeds/TARGET/ from the repository plus, when ../shared/corpus
+# exists, the files fuzz/seeds/TARGET.shared names, copied into a working
+# corpus under build-fuzz/corpus/TARGET (never into the repository). New
+# inputs the fuzzer finds stay there; crashes land in build-fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+target="${1:-all}"
+seconds="${2:-60}"
+
+build="$root/build-fuzz"
+export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+if [ "$target" != "list" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DVH_FUZZ=ON -DVH_WITH_GUI=OFF -DVH_BENCHMARKS=OFF >/dev/null
+  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
+fi
+
+names=()
+for src in fuzz/*.cpp; do
+  names+=("$(basename "$src" .cpp)")
+done
+if [ "$target" = "list" ]; then
+  printf '%s\n' "${names[@]}"
+  exit 0
+fi
+[ "$target" = "all" ] || names=("$target")
+
+shared="$root/../shared/corpus"
+status=0
+for name in "${names[@]}"; do
+  exe="$build/fuzz/fuzz_$name"
+  [ -x "$exe" ] || { echo "fuzz: no target $name" >&2; exit 2; }
+  corpus="$build/corpus/$name"
+  crashes="$build/crashes/$name"
+  mkdir -p "$corpus" "$crashes"
+  [ -d "fuzz/seeds/$name" ] && cp -n fuzz/seeds/"$name"/* "$corpus"/ 2>/dev/null || true
+  if [ -f "fuzz/seeds/$name.shared" ] && [ -d "$shared" ]; then
+    while read -r glob; do
+      [ -n "$glob" ] || continue
+      for f in $shared/$glob; do
+        [ -f "$f" ] && cp -n "$f" "$corpus/$(echo "${f#"$shared"/}" | tr / _)"
+      done
+    done <"fuzz/seeds/$name.shared"
+  fi
+  dict=()
+  [ -f "fuzz/dicts/$name.dict" ] && dict=("-dict=fuzz/dicts/$name.dict")
+  echo "fuzz: $name for ${seconds}s"
+  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$exe" "$corpus" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -artifact_prefix="$crashes/" -print_final_stats=1 >"$build/$name.log" 2>&1; then
+    echo "fuzz: $name FAILED (see $build/$name.log and $crashes/)" >&2
+    tail -n 40 "$build/$name.log" >&2
+    status=1
+  else
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)|cov:' "$build/$name.log" | tail -n 3
+  fi
+done
+exit $status
