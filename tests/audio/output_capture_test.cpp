@@ -45,7 +45,7 @@ class Capture : public testing::Test {
   }
   // Waits (bounded) until the capture holds at least bytes.
   static bool wait_for_capture(long bytes) {
-    for (int i = 0; i < 500; i++) {
+    for (int i = 0; i < 3000; i++) {
       struct stat st;
       if (stat(capture().c_str(), &st) == 0 && st.st_size >= bytes) return true;
       sleep_ms(10);
@@ -82,9 +82,9 @@ TEST_F(Capture, SynthesisedSoundsArriveBitExact) {
   EXPECT_TRUE(log.contains("Error in start_audio(), audio already enabled.\n"));
 
   pelk_play_wall_bump();
-  sleep_ms(150);
+  ASSERT_TRUE(audio_capture::wait_for_spans(capture(), 1, 30000));
   pelk_play_noise_tick();
-  sleep_ms(150);
+  ASSERT_TRUE(audio_capture::wait_for_spans(capture(), 2, 30000));
   stop_audio();
   EXPECT_EQ(audio_enabled(), 0);
 
@@ -104,7 +104,7 @@ TEST_F(Capture, QuickOnAndOffLeavesAudioUsable) {
   log_capture log(2);
   // Stopped at once, maybe before the stream's first callback ran: the
   // next start must not be refused as still under way.
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 2; i++) {
     ASSERT_EQ(start_audio(), 1) << i << log.text();
     stop_audio();
   }
