@@ -60,6 +60,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   session_->dispatcher().register_tag("uuid", [](const char*, const char* data, int) {
     kx_system().set_uuid(data);
   });
+  // Group display, vitals display and status bar.
+  create_status_panels();
 
   // 3. Menus with their check marks.
   build_menus();
@@ -73,8 +75,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   apply_text_font();
   input_->line_edit().SetFocus();
 
-  // 5. Layout. (Automap, group display and button rows join here as they
-  // are built.)
+  // 5. Layout. (Automap and button rows join here as they are built.)
+  place_group_display();
   layout_windows();
   Refresh(false);
 
