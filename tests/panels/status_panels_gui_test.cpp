@@ -150,13 +150,18 @@ TEST_F(StatusPanels, StatusBarSkyIconsLockAndTooltips) {
   // Daylight sky, and the asleep icon drawn at 2 + 18.
   EXPECT_EQ(at(image, sky, 5, 2), pelk_color(85, 170, 255));
   EXPECT_EQ(at(image, sky, 0, 2), pelk_color(255, 255, 255));
+  // Each opaque pixel of the icon, scaled by its alpha as drawn.
   const pelk_bitmap& asleep = pelk_state_icon_image(1);
-  bool icon_seen = false;
-  for (int y = 0; y < 17 && !icon_seen; y++)
-    for (int x = 0; x < 17 && !icon_seen; x++)
-      icon_seen = asleep.GetAlpha(x, y) == 255 && at(image, bar, 20 + x, 2 + y) == asleep.GetPixelColor(x, y) &&
-                  asleep.GetPixelColor(x, y) != pelk_color(0, 0, 0);
-  EXPECT_TRUE(icon_seen);
+  int opaque = 0, matching = 0;
+  for (int y = 0; y < 17; y++)
+    for (int x = 0; x < 17; x++) {
+      if (asleep.GetAlpha(x, y) != 255) continue;
+      const pelk_color c = asleep.GetPixelColor(x, y);
+      opaque++;
+      matching += at(image, bar, 20 + x, 2 + y) == pelk_color(c.r * 255 / 256, c.g * 255 / 256, c.b * 255 / 256);
+    }
+  EXPECT_GT(opaque, 20);
+  EXPECT_EQ(matching, opaque);
 
   auto tip = [bar] { return bar->current_tooltip(); };
   EXPECT_TRUE(hover(bar, 25, 10, tip, "You are asleep."));
