@@ -124,7 +124,8 @@ bool nginx_server::start(const std::string& work_dir, const std::string& www_roo
       return false;
     }
     for (int i = 0; i < 500; i++) {
-      if (can_connect(port_)) return true;
+      // Listening, and done writing its own files (the pid file comes last).
+      if (can_connect(port_) && path_exists(work_dir + "/nginx.pid")) return true;
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
         pid_ = -1;
         break;
