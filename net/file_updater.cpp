@@ -36,8 +36,10 @@ int64_t now_wall_seconds() { return (int64_t)time(nullptr); }
 
 }  // namespace
 
-fenu_file_updater::fenu_file_updater() = default;
+fenu_file_updater::fenu_file_updater() : clock_(now_wall_seconds) {}
 fenu_file_updater::~fenu_file_updater() = default;
+
+void fenu_file_updater::set_clock(clock_function clock) { clock_ = clock ? clock : now_wall_seconds; }
 
 void fenu_file_updater::message(const char* text) {
   if (message_) message_(user_, text);
@@ -260,7 +262,7 @@ int fenu_file_updater::update_files(const pelk_pointer_array& list) {
   total_bytes_ = 0;
   for (int i = 0; i < list.count(); i++) total_bytes_ += static_cast<fenu_manifest_entry*>(list.get(i))->size;
   files_to_update_ = list.count();
-  last_save_time_ = now_wall_seconds();
+  last_save_time_ = clock_();
   manifest_dirty_ = 0;
   save_failed_ = 0;
   for (int i = 0; i < list.count(); i++) {
@@ -271,7 +273,7 @@ int fenu_file_updater::update_files(const pelk_pointer_array& list) {
   if (manifest_dirty_) {
     if (!save_manifest("Saving file manifest due to completion.")) return UPDATE_SAVE_FAILED;
     manifest_dirty_ = 0;
-    last_save_time_ = now_wall_seconds();
+    last_save_time_ = clock_();
   }
   return UPDATE_OK;
 }
@@ -341,7 +343,7 @@ int fenu_file_updater::save_manifest(const char* why) {
 }
 
 void fenu_file_updater::progress_step() {
-  const int64_t now = now_wall_seconds();
+  const int64_t now = clock_();
   const bool due = now - last_save_time_ > save_interval_seconds;
   if (manifest_dirty_ && due && !save_failed_) {
     if (save_manifest("Saving file manifest.")) manifest_dirty_ = 0;

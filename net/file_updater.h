@@ -26,6 +26,8 @@ class fenu_file_updater {
   typedef void (*message_callback)(void* user, const char* text);
   // Nonzero lets the file be updated.
   typedef int (*update_filter_callback)(const char* name);
+  // Wall-clock seconds (the periodic manifest save); tests replace it.
+  typedef int64_t (*clock_function)();
 
   // run_update results.
   enum {
@@ -72,6 +74,7 @@ class fenu_file_updater {
   void set_delay_between_files(int ms) { delay_ms_ = ms; }
   // Longest silence of the server within one download (0: the default).
   void set_idle_timeout(int ms) { idle_timeout_ms_ = ms; }
+  void set_clock(clock_function clock);
 
   const fenu_file_manifest& manifest() const { return manifest_; }
   int get_entries_loaded() const { return entries_loaded_; }
@@ -116,6 +119,7 @@ class fenu_file_updater {
   int manifest_dirty_ = 0;
   int save_failed_ = 0;
   int64_t last_save_time_ = 0;
+  clock_function clock_;
   int verbose_ = 0;
   int delay_ms_ = 0;
   int idle_timeout_ms_ = 0;

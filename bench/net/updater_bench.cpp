@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ const std::string& response(bool chunked) {
 
 void BM_ProcessorBody(benchmark::State& state) {
   const std::string& input = response(state.range(0) != 0);
+  static char read_buffer[read_piece];
   for (auto _ : state) {
     pelk_http_data_processor_oline p;
     int64_t received = 0;
@@ -63,8 +65,13 @@ void BM_ProcessorBody(benchmark::State& state) {
     char sink[512];
     while (p.get_outgoing_data(sink, sizeof sink) > 0) {
     }
+    // Each piece is first copied into a read buffer, as a socket read
+    // would put it there; the processor hands body bytes on without
+    // touching them one by one.
     for (size_t at = 0; at < input.size(); at += read_piece) {
-      p.feed_incoming_data(input.data() + at, (int)std::min(read_piece, input.size() - at));
+      const size_t n = std::min(read_piece, input.size() - at);
+      memcpy(read_buffer, input.data() + at, n);
+      p.feed_incoming_data(read_buffer, (int)n);
     }
     if (received != (int64_t)body_bytes || !p.is_response_complete()) state.SkipWithError("body lost");
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,46 @@ TEST(UpdaterFaults, AManifestThatCannotBeSavedFailsTheRunWithoutEndingTheProcess
   fenu_file_updater u;
   EXPECT_EQ(fenu_file_updater::UPDATE_SAVE_FAILED, run_updater(u, m, dest, server.port()));
   EXPECT_TRUE(m.has("Error - unable to save manifest file.  Bailing out.")) << m.all();
+}
+
+// A clock the test moves: each reading is a step of seconds later.
+std::atomic<int64_t> fake_now{1000};
+std::atomic<int> fake_step{0};
+int64_t fake_clock() { return fake_now += fake_step; }
+
+TEST(UpdaterSaves, TheManifestIsSavedWhileFilesArriveOnceTenSecondsHavePassed) {
+  log_capture log;
+  pack_site site;
+  site.files = {{"a.ogg", "first"}, {"b.ogg", "second"}};
+  const std::string list = gzip_text(site.list_text());
+  for (int step : {11, 0}) {
+    SCOPED_TRACE(step);
+    temp_dir dir;
+    const std::string dest = dir.file("soundpack");
+    // What the manifest on disk held when the second file was asked for.
+    std::string manifest_then = "(not asked)";
+    raw_http_server server([&](int fd, const std::string& request) {
+      std::string body = list;
+      if (request.find("/a.ogg") != std::string::npos) body = "first";
+      if (request.find("/b.ogg") != std::string::npos) {
+        manifest_then = slurp(dest + "/update_manifest.lst");
+        body = "second";
+      }
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+      return false;
+    });
+    fake_step = step;
+    messages m;
+    fenu_file_updater u;
+    u.set_clock(fake_clock);
+    ASSERT_EQ(0, run_updater(u, m, dest, server.port())) << m.all();
+    if (step) {
+      EXPECT_NE(std::string::npos, manifest_then.find(" a.ogg\n")) << manifest_then;
+    } else {
+      EXPECT_EQ("", manifest_then);  // saved only at the end
+    }
+    EXPECT_NE(std::string::npos, slurp(dest + "/update_manifest.lst").find(" b.ogg\n"));
+  }
 }
 
 TEST(UpdaterFaults, SetUpErrorsAndAnUnreachableListReturnTheirCodes) {
