@@ -115,6 +115,7 @@ TEST_F(NginxUpdates, ChangedHashDeletedFileAndExcludeList) {
   site.files["bell.ogg"] = "a new bell";             // excluded below
   ASSERT_TRUE(site.publish());
   ASSERT_EQ(0, unlink((dest + "/rooms/old oak.ogg").c_str()));
+  ASSERT_EQ(0, unlink((dest + "/bell.ogg").c_str()));  // excluded: stays missing
   write_bytes(dest + "/update_exclude.lst", "# mine\n  bell.ogg\nnever/here.ogg\n");
 
   messages again;
@@ -123,7 +124,7 @@ TEST_F(NginxUpdates, ChangedHashDeletedFileAndExcludeList) {
   EXPECT_EQ(2, u.get_files_updated());
   EXPECT_EQ(1, u.get_files_skipped());
   EXPECT_TRUE(again.has("Skipping file 'bell.ogg'."));
-  EXPECT_EQ(std::string(3000, 'b'), slurp(dest + "/bell.ogg"));
+  EXPECT_FALSE(path_exists(dest + "/bell.ogg"));
   EXPECT_EQ(site.files["wind.ogg"], slurp(dest + "/wind.ogg"));
   EXPECT_EQ(site.files["rooms/old oak.ogg"], slurp(dest + "/rooms/old oak.ogg"));
   EXPECT_EQ(1, gets("bell.ogg"));
