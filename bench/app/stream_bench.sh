@@ -7,6 +7,9 @@
 #
 #   bash bench/app/stream_bench.sh [BUILD_DIR] [SIZE_MB]
 #
+# With PANEL_TAGS_EVERY=N in the environment the stream also carries one
+# panel record ("hp", "group" or "skystate" in turn) for every N lines.
+#
 # BUILD_DIR (relative to the project or absolute) defaults to build; the
 # client is BUILD_DIR/app/vornhold, the generated stream is kept there.
 # Without DISPLAY a private Xvfb is started.
@@ -35,8 +38,11 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$(head -n1 "$work/display")"
 fi
 
+panel_tags="${PANEL_TAGS_EVERY:-0}"
 stream="$build/bench-stream-${size_mb}mb.bin"
-[ -s "$stream" ] || python3 tools/gameserver/make_stream.py --size-mb "$size_mb" --out "$stream" >/dev/null
+[ "$panel_tags" -gt 0 ] && stream="$build/bench-stream-${size_mb}mb-panels${panel_tags}.bin"
+[ -s "$stream" ] || python3 tools/gameserver/make_stream.py --size-mb "$size_mb" --out "$stream" \
+  --panel-tags-every "$panel_tags" >/dev/null
 
 python3 tools/gameserver/vornhold_server.py --port 0 --state-dir "$work/state" \
   --stream "$stream" --once >"$work/server.out" 2>&1 &
