@@ -70,6 +70,11 @@ result=$(cat "$work/state/stream-result.txt" 2>/dev/null || echo "FAIL: no resul
 kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0)
 [ -n "$kb" ] && [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
 
+# The client's processor time until the answer (user + system): on a
+# machine shared with other work the steadier figure.
+cpu=$(awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f", ($14 + $15) / hz}' "/proc/$client_pid/stat" 2>/dev/null || echo "?")
+
 echo "stream: $result"
 echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
+echo "client CPU time: ${cpu} s"
 case "$result" in FAIL*) exit 1 ;; esac
