@@ -222,6 +222,7 @@ bool session::start_client() {
       {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
       {"VORNHOLD_TRANSCRIPT", dir_ + "/transcript.txt"},
+      {"VORNHOLD_WEB_SERVER", web_server_},
   });
   client_starts_++;
   client_ = spawn({VH_E2E_CLIENT}, &env, dir_ + "/client.out", false);
@@ -311,6 +312,10 @@ int session::wait_exit(int timeout_ms) {
   int status = wait_pid(client_, timeout_ms);
   if (status >= 0) client_status_ = status;
   return status;
+}
+
+bool session::signal_client(int signal_number) {
+  return client_ > 0 && client_status_ < 0 && kill(client_, signal_number) == 0;
 }
 
 bool session::client_running() { return client_status_ < 0 && wait_exit(0) == -1; }
