@@ -503,10 +503,10 @@ void pelk_bitmap::DrawTextGlyph(const pelk_glyph& glyph, int x, int y, pelk_colo
   const uint32_t bg_rgb = rgb_of(bg);
   for (int gy = gy0; gy < gy1; ++gy) {
     const uint8_t* cov = glyph.coverage.data() + size_t(gy) * size_t(glyph.width);
-    uint32_t* d = pixels_ + size_t(y + gy) * size_t(width_) + size_t(x);
+    uint32_t* row = pixels_ + size_t(y + gy) * size_t(width_) + size_t(x + gx0);
     for (int gx = gx0; gx < gx1; ++gx) {
       int a = cov[gx];
-      uint32_t& p = d[gx];
+      uint32_t& p = row[gx - gx0];
       if (a == 0) {
         p = (p & alpha_mask) | bg_rgb;
         continue;
@@ -530,11 +530,13 @@ void pelk_bitmap::DrawTextGlyphTransparent(const pelk_glyph& glyph, int x, int y
   if (gx0 >= gx1 || gy0 >= gy1) return;
   for (int gy = gy0; gy < gy1; ++gy) {
     const uint8_t* cov = glyph.coverage.data() + size_t(gy) * size_t(glyph.width);
-    uint32_t* d = pixels_ + size_t(y + gy) * size_t(width_) + size_t(x);
+    // The row starts at the first visible column: a glyph hanging off the
+    // left edge never forms a pointer before the pixels.
+    uint32_t* row = pixels_ + size_t(y + gy) * size_t(width_) + size_t(x + gx0);
     for (int gx = gx0; gx < gx1; ++gx) {
       int a = cov[gx];
       if (a == 0) continue;
-      uint32_t& p = d[gx];
+      uint32_t& p = row[gx - gx0];
       int na = 255 - a;
       int r = (int((p >> 16) & 0xff) * na + fg.r * a) / 256;
       int g = (int((p >> 8) & 0xff) * na + fg.g * a) / 256;
@@ -562,8 +564,8 @@ void pelk_bitmap::blend_glyph(const pelk_glyph& glyph, int x, int y, const uint3
   if (gx0 >= gx1 || gy0 >= gy1) return;
   for (int gy = gy0; gy < gy1; ++gy) {
     const uint8_t* cov = glyph.coverage.data() + size_t(gy) * size_t(glyph.width);
-    uint32_t* d = pixels_ + size_t(y + gy) * size_t(width_) + size_t(x);
-    for (int gx = gx0; gx < gx1; ++gx) d[gx] = (d[gx] & alpha_mask) | lut[cov[gx]];
+    uint32_t* row = pixels_ + size_t(y + gy) * size_t(width_) + size_t(x + gx0);
+    for (int gx = gx0; gx < gx1; ++gx) row[gx - gx0] = (row[gx - gx0] & alpha_mask) | lut[cov[gx]];
   }
 }
 

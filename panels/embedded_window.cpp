@@ -77,6 +77,12 @@ void pelk_embedded_window::redraw() { resize_internal(true); }
 
 void pelk_embedded_window::request_repaint() { Refresh(false); }
 
+void pelk_embedded_window::request_repaint_once() {
+  if (repaint_requested_) return;
+  repaint_requested_ = true;
+  Refresh(false);
+}
+
 void pelk_embedded_window::add_animation() {
   if (animation_listed_) return;
   animation_next_ = animation_head;
@@ -102,6 +108,7 @@ void pelk_embedded_window::start_flash() {
 }
 
 void pelk_embedded_window::on_paint(wxPaintEvent&) {
+  repaint_requested_ = false;
   wxPaintDC dc(this);
   if (!IsShown()) return;
   repaint_internal(*back_buffer_);

@@ -35,6 +35,10 @@ class pelk_embedded_window : public wxWindow {
 
   // Refresh without erasing the background.
   void request_repaint();
+  // The same, but asks the toolkit only once until the next paint: panels
+  // fed many records between two paints (vitals, group, status bar) skip
+  // the toolkit's invalidation for all but the first.
+  void request_repaint_once();
   // Head of the animation list unless already listed.
   void add_animation();
   void remove_animation();
@@ -62,6 +66,7 @@ class pelk_embedded_window : public wxWindow {
   pelk_bitmap* back_buffer_ = nullptr;
   pelk_embedded_window* animation_next_ = nullptr;
   bool animation_listed_ = false;
+  bool repaint_requested_ = false;
 
   wxDECLARE_EVENT_TABLE();
 };

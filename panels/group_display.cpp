@@ -48,7 +48,7 @@ bool pelk_group_display::update_group(const char* payload, int style, bool keep_
   }
   const bool height_changed = fit_height(keep_bottom);
   if (IsShown() != (style != 0)) Show(style != 0);
-  if (changed) request_repaint();
+  if (changed) request_repaint_once();
   return height_changed;
 }
 

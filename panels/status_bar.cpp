@@ -17,7 +17,7 @@ pelk_sky_bar::pelk_sky_bar(wxWindow* parent)
 void pelk_sky_bar::set_state(const pelk_sky_state& state) {
   if (!sky_.set_state(state)) return;
   SetToolTip(sky_.tooltip());
-  request_repaint();
+  request_repaint_once();
 }
 
 wxString pelk_sky_bar::current_tooltip() const {
@@ -53,18 +53,18 @@ void pelk_status_bar::show_sky(bool shown) {
 void pelk_status_bar::update_ping(int64_t ms) {
   const int count = core_.ping_count(), average = core_.ping_average();
   core_.update_ping(ms);
-  if (core_.ping_count() != count || core_.ping_average() != average) request_repaint();
+  if (core_.ping_count() != count || core_.ping_average() != average) request_repaint_once();
 }
 
 void pelk_status_bar::update_sky_display(const char* payload) {
   const pelk_sky_record r = pelk_status_bar_core::parse_sky(payload);
   if (!r.valid) return;
-  if (core_.set_time(r.time_text)) request_repaint();
+  if (core_.set_time(r.time_text)) request_repaint_once();
   sky_->set_state(r.state);
 }
 
 void pelk_status_bar::set_icons(const char* payload) {
-  if (core_.set_icons(payload)) request_repaint();
+  if (core_.set_icons(payload)) request_repaint_once();
 }
 
 void pelk_status_bar::set_follow_handlers(std::function<bool()> following, std::function<void()> follow) {

@@ -51,7 +51,7 @@ void pelk_status_display::reset_display() {
 }
 
 void pelk_status_display::update_vitals(const char* payload) {
-  if (vitals_.update_vitals(payload) && vitals_.show_vitals()) request_repaint();
+  if (vitals_.update_vitals(payload) && vitals_.show_vitals()) request_repaint_once();
 }
 
 void pelk_status_display::update_enemy(const char* payload, int enemy_hpbar_enable, int hpbar_enable,
@@ -59,12 +59,12 @@ void pelk_status_display::update_enemy(const char* payload, int enemy_hpbar_enab
   const int shown_before = vitals_.show_enemy();
   const pelk_enemy_update u = vitals_.update_enemy(payload, enemy_hpbar_enable, hpbar_enable, exp_display);
   if (vitals_.show_enemy() != shown_before) redraw();
-  else if (u.repaint) request_repaint();
+  else if (u.repaint) request_repaint_once();
   if (u.show_window >= 0 && IsShown() != (u.show_window == 1)) Show(u.show_window == 1);
 }
 
 void pelk_status_display::update_experience(const char* payload, int exp_display) {
-  if (vitals_.update_experience(payload, exp_display)) request_repaint();
+  if (vitals_.update_experience(payload, exp_display)) request_repaint_once();
 }
 
 void pelk_status_display::set_switches(int show_vitals, int show_experience, int show_enemy) {

@@ -7,6 +7,9 @@
 #
 #   bash bench/app/stream_bench.sh [BUILD_DIR] [SIZE_MB]
 #
+# With PANEL_TAGS_EVERY=N in the environment the stream also carries one
+# panel record ("hp", "group" or "skystate" in turn) for every N lines.
+#
 # BUILD_DIR (relative to the project or absolute) defaults to build; the
 # client is BUILD_DIR/app/vornhold, the generated stream is kept there.
 # Without DISPLAY a private Xvfb is started.
@@ -35,8 +38,11 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$(head -n1 "$work/display")"
 fi
 
+panel_tags="${PANEL_TAGS_EVERY:-0}"
 stream="$build/bench-stream-${size_mb}mb.bin"
-[ -s "$stream" ] || python3 tools/gameserver/make_stream.py --size-mb "$size_mb" --out "$stream" >/dev/null
+[ "$panel_tags" -gt 0 ] && stream="$build/bench-stream-${size_mb}mb-panels${panel_tags}.bin"
+[ -s "$stream" ] || python3 tools/gameserver/make_stream.py --size-mb "$size_mb" --out "$stream" \
+  --panel-tags-every "$panel_tags" >/dev/null
 
 python3 tools/gameserver/vornhold_server.py --port 0 --state-dir "$work/state" \
   --stream "$stream" --once >"$work/server.out" 2>&1 &
@@ -64,6 +70,11 @@ result=$(cat "$work/state/stream-result.txt" 2>/dev/null || echo "FAIL: no resul
 kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0)
 [ -n "$kb" ] && [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
 
+# The client's processor time until the answer (user + system): on a
+# machine shared with other work the steadier figure.
+cpu=$(awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f", ($14 + $15) / hz}' "/proc/$client_pid/stat" 2>/dev/null || echo "?")
+
 echo "stream: $result"
 echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
+echo "client CPU time: ${cpu} s"
 case "$result" in FAIL*) exit 1 ;; esac

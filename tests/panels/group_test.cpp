@@ -143,4 +143,20 @@ TEST(Group, InvertedBarsShowWhatIsMissing) {
   EXPECT_EQ(b.GetPixelColor(1 + 3 + bw - 2, bar_y + 1), hp_dark);
 }
 
+TEST(Group, NamesWiderThanTheRowAreCutAtTheLeftEdge) {
+  // Right-aligned in overlay mode, a long name starts left of the display;
+  // its visible part still ends at the row's right end.
+  const pelk_glyph_set font = block_font();
+  pelk_group g;
+  g.measure(font);
+  g.update("95 110 40 60 80 108 0 60a-p 06 Bryn the Bold\n30 40 0 0 20 20 .wack mule-\n");
+  pelk_bitmap b(73, g.preferred_height());
+  g.paint(b, font, PELK_GROUP_OVERLAY, 2, 0, frame);
+  EXPECT_NE(b.GetPixelColor(70, 3), black);   // the name's last block
+  EXPECT_NE(b.GetPixelColor(2, 3), black);    // and its cut start
+  pelk_bitmap one(1, 1);
+  g.paint(one, font, PELK_GROUP_OVERLAY, 1, 1, frame);
+  g.paint(one, font, PELK_GROUP_COLUMN, 2, 0, frame);
+}
+
 }  // namespace

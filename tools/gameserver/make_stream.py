@@ -108,12 +108,44 @@ class Generator:
         return self.prose_block()
 
 
-def write_stream(path, size_bytes, seed=1):
+class PanelRecords:
+    """The panels' records, one after another: "hp", "group" and "skystate"
+    in turn, each with values that move, as in a long fight at dusk."""
+
+    def __init__(self, rng):
+        self.rng = rng
+        self.turn = 0
+        self.minute = 0
+
+    def next(self):
+        rng = self.rng
+        self.turn += 1
+        kind = self.turn % 3
+        if kind == 0:
+            return wire.tag("hp", "%d 120 %d 100 %d 100" % (
+                rng.randint(1, 120), rng.randint(0, 100), rng.randint(0, 100)))
+        if kind == 1:
+            return wire.tag("group", "%d 120 80 100 90 100 Streamer\n%d 110 40 60 80 100 Bryn\n"
+                            "%d 40 0 0 20 20 .wolf companion\n" % (
+                                rng.randint(1, 120), rng.randint(1, 110), rng.randint(1, 40)))
+        self.minute = (self.minute + 1) % 1440
+        return wire.tag("skystate", "110 3 %d %d:%02d" % (self.minute, self.minute // 60, self.minute % 60))
+
+
+def write_stream(path, size_bytes, seed=1, panel_tags_every=0):
+    """panel_tags_every N > 0: after the blocks, one panel record for every
+    N lines of text."""
     gen = Generator(seed)
+    panels = PanelRecords(random.Random(seed + 1))
     written = 0
+    lines = 0
     with open(path, "wb") as f:
         while written < size_bytes:
             block = gen.block()
+            if panel_tags_every > 0:
+                before = lines // panel_tags_every
+                lines += block.count(b"\n")
+                block += b"".join(panels.next() for _ in range(lines // panel_tags_every - before))
             f.write(block)
             written += len(block)
     return written
@@ -124,10 +156,12 @@ def main(argv=None):
     p.add_argument("--size-mb", type=float, default=20.0, help="size in MB (10^6 bytes)")
     p.add_argument("--out", required=True, help="output file")
     p.add_argument("--seed", type=int, default=1, help="random seed (same seed, same file)")
+    p.add_argument("--panel-tags-every", type=int, default=0, metavar="N",
+                   help="add one hp/group/skystate record for every N lines of text")
     args = p.parse_args(argv)
     if args.size_mb <= 0:
         p.error("--size-mb must be positive")
-    written = write_stream(args.out, int(args.size_mb * 1e6), args.seed)
+    written = write_stream(args.out, int(args.size_mb * 1e6), args.seed, args.panel_tags_every)
     print("wrote %d bytes to %s" % (written, args.out))
     return 0
 
