@@ -4,6 +4,11 @@
 // player changes the font size, the client is killed with SIGKILL at random
 // moments. After every kill each settings file is absent (never written
 // yet) or one complete version: never empty, cut or mixed.
+//
+// A save takes microseconds, far too short for a random kill to hit; the
+// client runs on a slow disk (slow_disk.c, preloaded) that writes its
+// settings folder 16 bytes per millisecond, so the kills land inside saves
+// (the leftover temporary files show it).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -101,6 +106,8 @@ TEST(CrashSafeSaves, KilledWhileSavingLeavesWholeFiles) {
   std::string why = e2e::session::missing_prerequisite();
   if (!why.empty()) GTEST_SKIP() << why;
   e2e::session s;
+  s.set_client_environment("LD_PRELOAD", VH_E2E_SLOW_DISK);
+  s.set_client_environment("VH_SLOW_DISK_UNDER", s.dir() + "/appdata/");
   ASSERT_TRUE(s.start(saving_script())) << s.error();
   const std::string dir = s.dir() + "/appdata";
   const std::string system_file = dir + "/Vornhold/vornhold.cfg";
@@ -110,7 +117,7 @@ TEST(CrashSafeSaves, KilledWhileSavingLeavesWholeFiles) {
   std::mt19937 random(std::random_device{}());
   std::set<int> font_sizes;
   std::set<std::string> ids;
-  int whole_system = 0, whole_character = 0;
+  int whole_system = 0, whole_character = 0, inside_save = 0;
   const int kills = 12;
   for (int round = 0; round < kills; round++) {
     if (round > 0) {
@@ -126,6 +133,7 @@ TEST(CrashSafeSaves, KilledWhileSavingLeavesWholeFiles) {
     ASSERT_EQ(s.wait_exit(10000), 128 + SIGKILL);
 
     SCOPED_TRACE("kill " + std::to_string(round));
+    if (exists(system_file + ".tmp") || exists(character_file + ".tmp")) inside_save++;
     if (exists(system_file)) {
       EXPECT_EQ(check_system_file(e2e::read_file(system_file)), "");
       whole_system++;
@@ -138,11 +146,13 @@ TEST(CrashSafeSaves, KilledWhileSavingLeavesWholeFiles) {
       EXPECT_EQ(check_store(e2e::read_file(store), &ids), "");
     }
   }
-  printf("%d kills: system file whole %d times, character file %d times; font sizes seen %zu, identifiers %zu\n",
-         kills, whole_system, whole_character, font_sizes.size(), ids.size());
-  // The saves really ran between the kills.
+  printf("%d kills, %d inside a save: system file whole %d times, character file %d times; font sizes seen %zu, "
+         "identifiers %zu\n",
+         kills, inside_save, whole_system, whole_character, font_sizes.size(), ids.size());
+  // The saves really ran between the kills, and kills hit them.
   EXPECT_GT(whole_system, kills / 2);
   EXPECT_GT(ids.size(), 1u);
+  EXPECT_GE(inside_save, 2);
 
   // The next start reads what the last kill left.
   ASSERT_TRUE(s.restart_client()) << s.error();

@@ -216,14 +216,16 @@ bool session::restart_client() {
 
 bool session::start_client() {
   const std::string state = dir_ + "/state";
-  std::vector<std::string> env = environment_with({
+  std::vector<std::pair<std::string, std::string>> settings = {
       {"APPDATA", dir_ + "/appdata"},
       {"TMPDIR", dir_ + "/tmp"},
       {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
       {"VORNHOLD_TRANSCRIPT", dir_ + "/transcript.txt"},
       {"VORNHOLD_WEB_SERVER", web_server_},
-  });
+  };
+  settings.insert(settings.end(), client_environment_.begin(), client_environment_.end());
+  std::vector<std::string> env = environment_with(settings);
   client_starts_++;
   client_ = spawn({VH_E2E_CLIENT}, &env, dir_ + "/client.out", false);
   if (client_ <= 0) {
@@ -312,6 +314,10 @@ int session::wait_exit(int timeout_ms) {
   int status = wait_pid(client_, timeout_ms);
   if (status >= 0) client_status_ = status;
   return status;
+}
+
+void session::set_client_environment(const std::string& name, const std::string& value) {
+  client_environment_.emplace_back(name, value);
 }
 
 bool session::signal_client(int signal_number) {

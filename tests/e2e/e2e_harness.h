@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ class session {
   // The client's X window id (as xdotool prints it) and process id.
   const std::string& window() const { return window_; }
   pid_t client_pid() const { return client_; }
+  // An extra environment variable for the client processes started from
+  // now on.
+  void set_client_environment(const std::string& name, const std::string& value);
   // Sends a signal to the running client (SIGKILL: it ends without saving).
   bool signal_client(int signal_number);
 
@@ -93,6 +97,7 @@ class session {
   std::string port_;
   std::string web_server_ = "127.0.0.1:1";
   int client_starts_ = 0;
+  std::vector<std::pair<std::string, std::string>> client_environment_;
 };
 
 }  // namespace e2e
