@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_objects.h"
 #include "audio/ogg_decode.h"
 #include "e2e_harness.h"
 #include "tests/audio/audio_capture.h"
@@ -126,6 +127,32 @@ TEST_F(AudioE2E, SoundTagsAndSoundtestPlayBitExact) {
   for (size_t i = 0; i < one.size(); i += 2) one_sum += one[i];
   for (size_t f = spans[2].first; f <= spans[2].last; f++) got_sum += got[2 * f];
   EXPECT_EQ(got_sum, 3 * one_sum);
+}
+
+TEST_F(AudioE2E, WalkingIntoAWallBumps) {
+  const std::string capture = s_.dir() + "/capture.raw";
+  audio_capture::use_capture_device(s_.dir(), capture, source_dir());
+  ASSERT_TRUE(s_.start("expect~ ^_Tarnlink\n"
+                       "line Walls all around.\n"
+                       "sleep 300\n"
+                       "tag walkfail 2\n"
+                       "line Bump.\n"))
+      << s_.error();
+  ASSERT_TRUE(s_.wait_transcript("Bump."));
+  ASSERT_TRUE(audio_capture::wait_for_spans(capture, 1, 30000));
+  ASSERT_TRUE(quit_client());
+
+  const std::vector<int16_t> got = audio_capture::read_capture(capture);
+  const std::vector<audio_capture::span> spans = audio_capture::sounding_spans(got);
+  ASSERT_EQ(spans.size(), 1u);
+  ASSERT_EQ(spans[0].last - spans[0].first + 1, (size_t)pelk_audio_wall_bump::frames);
+  pelk_audio_wall_bump bump;
+  int16_t l = 0, r = 0;
+  for (size_t f = spans[0].first; f <= spans[0].last; f++) {
+    bump.render(&l, &r);
+    ASSERT_EQ(got[2 * f], l) << f;
+    ASSERT_EQ(got[2 * f + 1], r) << f;
+  }
 }
 
 TEST_F(AudioE2E, WithoutASoundCardTheClientPlaysOnAndSavesSoundsOff) {
