@@ -8,6 +8,7 @@
 class wxWindow;
 class pelk_font;
 class pelk_ansi_display_core;
+class pelk_embedded_window;
 
 // Creates the main display as a child of parent; *core receives its
 // interpreter and scrolling core (owned by the window).
@@ -15,6 +16,10 @@ wxWindow* create_main_display(wxWindow* parent, pelk_ansi_display_core** core);
 void pelk_main_display_set_dimensions(wxWindow* display, int x, int y, int width, int height);
 void pelk_main_display_set_font(wxWindow* display, pelk_font& font);
 void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown);
+// The docked automap in layout mode 0: the panel the display places in its
+// top-right corner, and the window it must be a child of to be placed.
+void pelk_main_display_set_automap_overlay(wxWindow* display, pelk_embedded_window* overlay);
+wxWindow* pelk_main_display_overlay_parent(wxWindow* display);
 
 // The clipboard as the scrollback uses it (text in the program's
 // character set).

@@ -17,6 +17,7 @@
 #include "config/system_config.h"
 #include "input/input_window.h"
 #include "panels/buttons.h"
+#include "panels/automap_renderer.h"
 #include "panels/embedded_window.h"
 #include "panels/font.h"
 #include "protocol/game_session.h"
@@ -70,6 +71,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     if (kx_config().get_system_audio()) parse_audio_tag(data);
   });
   pelk_click_sound_hook = pelk_play_noise_tick;
+  // The automap's own window, then the map (the main display's overlay).
+  create_automap();
 
   // 3. Menus with their check marks.
   build_menus();
@@ -83,8 +86,11 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   apply_text_font();
   input_->line_edit().SetFocus();
 
-  // 5. Layout. (Automap, group display and button rows join here as they
-  // are built.)
+  // 5. Layout. (Group display and button rows join here as they are
+  // built.)
+  place_automap();
+  show_automap();
+  enable_map_menus();
   layout_windows();
   Refresh(false);
 

@@ -11,6 +11,7 @@
 #include "app/main_frame.h"
 #include "config/kx_config.h"
 #include "input/input_window.h"
+#include "panels/automap_renderer.h"
 #include "panels/font.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
@@ -87,13 +88,17 @@ TEST_F(MainFrameTest, MenuBarFollowsTheTable) {
 TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   resize_client(900, 600);
   const int h = kx_config().get_input_height();
+  // A docked, shown automap takes a column on the left in layout modes 1
+  // and 2; the text and the input line start right of it.
+  const KxConfig& c = kx_config();
+  int left = 0;
+  if (c.get_current_layout() != 0 && c.get_automap_docked() && c.get_automap_display())
+    left = frame_->automap_display()->GetSize().x + 4;
   wxRect input = frame_->input_window()->GetRect();
-  EXPECT_EQ(input, wxRect(0, 600 - h, 900, h));
-  wxWindow* display = nullptr;
-  for (wxWindow* child : frame_->GetChildren())
-    if (child != frame_->input_window()) display = child;
+  EXPECT_EQ(input, wxRect(left, 600 - h, 900 - left, h));
+  wxWindow* display = frame_->FindWindow("main display");
   ASSERT_NE(display, nullptr);
-  EXPECT_EQ(display->GetRect(), wxRect(0, 0, 900, 600 - h));
+  EXPECT_EQ(display->GetRect(), wxRect(left, 0, 900 - left, 600 - h));
 
   // Bigger input line, then a resize to the same size changes nothing.
   frame_->input_bigger();
