@@ -113,6 +113,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
 pelk_mw::~pelk_mw() {
   stop_timers();
+  destroy_automap();
   // The shutdown tick stops audio; a frame closed another way does it here.
   if (audio_enabled()) ::stop_audio();
   if (pelk_click_sound_hook == pelk_play_noise_tick) pelk_click_sound_hook = nullptr;

@@ -174,6 +174,8 @@ class pelk_mw : public wxFrame,
   void toggle_setting(int menu_id);
   void apply_layout(const pelk_layout& layout);
   void create_automap();
+  // Before the frame's members go: the map's windows call its host.
+  void destroy_automap();
   void apply_automap_layout(const pelk_layout& layout);
   // Menu ids 69 to 75; false for any other id.
   bool on_map_menu(int menu_id);
