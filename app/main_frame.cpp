@@ -71,6 +71,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     if (kx_config().get_system_audio()) parse_audio_tag(data);
   });
   pelk_click_sound_hook = pelk_play_noise_tick;
+  // Group display, vitals display and status bar.
+  create_status_panels();
   // The automap's own window, then the map (the main display's overlay).
   create_automap();
 
@@ -86,9 +88,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   apply_text_font();
   input_->line_edit().SetFocus();
 
-  // 5. Layout. (Group display and button rows join here as they are
-  // built.)
+  // 5. Layout. (Button rows join here as they are built.)
   place_automap();
+  place_group_display();
   show_automap();
   enable_map_menus();
   layout_windows();

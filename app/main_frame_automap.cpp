@@ -49,12 +49,10 @@ void pelk_mw::create_automap() {
   });
   tags.register_tag("walkfail", [this](const char*, const char* data, int) { automap_display_->walk_failed(data); });
   tags.register_tag("areaname", [this](const char*, const char* data, int) { automap_display_->set_area_name(data); });
-  // The fight tags also drive the enemy's bar: where the protocol already
-  // handles them, it sets the map's title through the frame instead.
-  if (!tags.has_handler("combat"))
-    tags.register_tag("combat", [this](const char*, const char*, int) { automap_display_->set_combat(1); });
-  if (!tags.has_handler("ncombat"))
-    tags.register_tag("ncombat", [this](const char*, const char*, int) { automap_display_->set_combat(0); });
+}
+
+void pelk_mw::set_automap_combat(int on) {
+  if (automap_display_) automap_display_->set_combat(on);
 }
 
 void pelk_mw::destroy_automap() {

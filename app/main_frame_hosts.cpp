@@ -17,6 +17,7 @@
 #include "input/input_window.h"
 #include "panels/automap_renderer.h"
 #include "panels/font.h"
+#include "panels/group_display.h"
 #include "protocol/game_session.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
@@ -100,8 +101,8 @@ void pelk_mw::debug_fill() {
 
 void pelk_mw::on_connection_ended_panels() {
   show_automap();
-  // Function keys, status bar, vitals and group display reset here as
-  // those panels are built.
+  // Function keys reset here as they are built.
+  reset_status_panels();
 }
 
 void pelk_mw::on_connection_ended_cleanup() {
@@ -117,8 +118,8 @@ void pelk_mw::on_login_character(const char* player_name) {
 
 void pelk_mw::on_login_panels() {
   show_automap();
-  // Function keys, status bar and vitals are shown by their settings here
-  // as those panels are built.
+  // Function keys are shown by their settings here as they are built.
+  login_status_panels();
 }
 
 void pelk_mw::status_report_pending() {
@@ -304,6 +305,8 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
     }
   }
   if (main_changed) apply_text_font();
+  redraw_status_panels();
+  if (automap_display_) automap_display_->request_repaint();  // its title uses the button font
 }
 
 void pelk_mw::apply_text_font() {
@@ -315,6 +318,7 @@ void pelk_mw::apply_text_font() {
 
 void pelk_mw::apply_layout_mode() {
   place_automap();
+  place_group_display();
   layout_windows();
   Refresh(false);
 }
@@ -373,21 +377,22 @@ void pelk_mw::layout_windows() {
   in.channel_window_enable = channel_window_ ? c.get_channel_window_enable() : 0;
   in.channel_window_height = c.get_channel_window_height();
   // The panels that size themselves fill in their sizes here as they are
-  // built (group display).
+  // built.
   if (automap_display_) {
     const wxSize map_size = automap_display_->preferred_size();
     in.automap_width = map_size.GetWidth();
     in.automap_height = map_size.GetHeight();
   }
+  in.group_height = group_display_ ? group_display_->preferred_height() : 0;
   const pelk_layout l = pelk_compute_layout(in);
   apply_layout(l);
 }
 
 void pelk_mw::apply_layout(const pelk_layout& l) {
   // Panels take their rectangles here as they are built: direction and hint
-  // buttons, group display, function keys, popup bar, status bar, vitals
-  // and the channel window.
+  // buttons, function keys, popup bar and the channel window.
   apply_automap_layout(l);
+  apply_status_layout(l);
   input_->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
   pelk_main_display_set_dimensions(main_window_, l.main.x, l.main.y, l.main.width, l.main.height);
   main_follow_output();

@@ -39,6 +39,9 @@ class AutomapFrameTest : public testing::Test {
     c.set_automap_display(1);
     c.set_automap_docked(1);
     c.set_automap_size(11);
+    // Without the group display, the left column is the map's alone.
+    c.set_group_status_display(0);
+    c.set_status_bar(1);
     frame_ = new pelk_mw("Vornhold", wxPoint(0, 0), wxSize(984, 728));
     frame_->Show();
     frame_->session().set_auto_connect_done();
@@ -81,8 +84,9 @@ TEST_F(AutomapFrameTest, PlacedInEachLayoutModeAndInItsOwnWindow) {
   EXPECT_EQ(map_->GetParent(), frame_);
   EXPECT_EQ(map_->GetRect(), wxRect(2, 640 - 2 - size.y, size.x, size.y));
   EXPECT_TRUE(map_->IsShown());
-  EXPECT_EQ(main_display()->GetRect(), wxRect(size.x + 4, 0, 900 - size.x - 4, 640 - h));
-  EXPECT_EQ(frame_->input_window()->GetRect().x, size.x + 4);
+  EXPECT_EQ(main_display()->GetRect().x, size.x + 4);
+  EXPECT_EQ(main_display()->GetRect().width, 900 - size.x - 4);
+  EXPECT_EQ(frame_->input_window()->GetRect(), wxRect(size.x + 4, 640 - h - 21, 900 - size.x - 4, h));
 
   // Left top.
   kx_config().set_current_layout(1);
@@ -204,6 +208,18 @@ TEST_F(AutomapFrameTest, TagsReachTheMapAndAnEndedConnectionClearsIt) {
   dispatch("combat", "");
   dispatch("dirs", "on AE");
   EXPECT_EQ(core.exits(), 4);
+
+  // The server's display commands: off, then a flash that switches it on
+  // first, with its menu items.
+  dispatch("config", "automap disable");
+  EXPECT_EQ(kx_config().get_automap_display(), 0);
+  EXPECT_FALSE(map_->IsShown());
+  EXPECT_FALSE(frame_->GetMenuBar()->IsEnabled(KX_MENU_SMALL_MAP));
+  dispatch("config", "automap flash");
+  EXPECT_EQ(kx_config().get_automap_display(), 1);
+  EXPECT_TRUE(map_->IsShown());
+  EXPECT_TRUE(frame_->GetMenuBar()->IsChecked(KX_MENU_AUTOMAP));
+  EXPECT_TRUE(map_->flash().running());
 
   frame_->on_connection_ended_panels();
   frame_->on_connection_ended_cleanup();
