@@ -56,6 +56,10 @@ void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown) {
   as_display(display)->redraw();
 }
 
+void pelk_main_display_set_automap_overlay(wxWindow* display, pelk_embedded_window* overlay) {
+  if (display) as_display(display)->set_automap_overlay(overlay);
+}
+
 wxWindow* pelk_main_display_overlay_parent(wxWindow* display) {
   return display ? as_display(display)->text_control() : nullptr;
 }

@@ -16,9 +16,11 @@ wxWindow* create_main_display(wxWindow* parent, pelk_ansi_display_core** core);
 void pelk_main_display_set_dimensions(wxWindow* display, int x, int y, int width, int height);
 void pelk_main_display_set_font(wxWindow* display, pelk_font& font);
 void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown);
-// Overlays (the group display in the "Embedded" layout) are children of
-// this window, which the display places in its top-right corner.
+// Overlays (the docked automap and the group display in the "Embedded"
+// layout) are children of this window, which the display places in its
+// top-right corner.
 wxWindow* pelk_main_display_overlay_parent(wxWindow* display);
+void pelk_main_display_set_automap_overlay(wxWindow* display, pelk_embedded_window* overlay);
 void pelk_main_display_set_group_overlay(wxWindow* display, pelk_embedded_window* overlay);
 // The frame flash of the server's "main_window flash" command.
 void pelk_main_display_flash_frame(wxWindow* display);

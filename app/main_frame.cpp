@@ -17,6 +17,7 @@
 #include "config/system_config.h"
 #include "input/input_window.h"
 #include "panels/buttons.h"
+#include "panels/automap_renderer.h"
 #include "panels/embedded_window.h"
 #include "panels/font.h"
 #include "protocol/game_session.h"
@@ -72,6 +73,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   pelk_click_sound_hook = pelk_play_noise_tick;
   // Group display, vitals display and status bar.
   create_status_panels();
+  // The automap's own window, then the map (the main display's overlay).
+  create_automap();
 
   // 3. Menus with their check marks.
   build_menus();
@@ -85,8 +88,11 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   apply_text_font();
   input_->line_edit().SetFocus();
 
-  // 5. Layout. (Automap and button rows join here as they are built.)
+  // 5. Layout. (Button rows join here as they are built.)
+  place_automap();
   place_group_display();
+  show_automap();
+  enable_map_menus();
   layout_windows();
   Refresh(false);
 
@@ -109,6 +115,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
 pelk_mw::~pelk_mw() {
   stop_timers();
+  destroy_automap();
   // The shutdown tick stops audio; a frame closed another way does it here.
   if (audio_enabled()) ::stop_audio();
   if (pelk_click_sound_hook == pelk_play_noise_tick) pelk_click_sound_hook = nullptr;

@@ -34,6 +34,7 @@ class pelk_status_display;
 class pelk_status_bar;
 class pelk_automap_display;
 class pelk_automap_frame;
+class pelk_automap_host;
 
 // Timer ids of the main frame.
 enum {
@@ -84,6 +85,8 @@ class pelk_mw : public wxFrame,
   void system_shutdown() override { system_shutdown_handler(); }
   void set_title(const char* title) override;
   void relayout() override;
+  void set_exits(int exits) override;
+  void set_automap_combat(int on) override;
   const char* launcher_version() override;
   const char* config_directory() override;
   void debug_fill() override;
@@ -141,6 +144,8 @@ class pelk_mw : public wxFrame,
   void set_main_scrollbar(bool shown) override;
   void apply_fonts(const char* font, int font_size, const char* button_font,
                    int button_font_size) override;
+  void set_automap_size(int size) override;
+  void show_automap(bool displayed, bool docked) override;
   // The sound card (audio/audio_output.h).
   int start_audio() override;
   void stop_audio() override;
@@ -152,6 +157,19 @@ class pelk_mw : public wxFrame,
   void input_smaller();
   void send_break();
   void send_abort();
+
+  // The automap (main_frame_automap.cpp): placement docked or in its own
+  // frame, showing by the settings, the toggle with its menu items, sizes.
+  void place_automap();
+  void show_automap();
+  // Switches automap_display to value with its check mark, the map-size
+  // items, showing and layout.
+  void automap_toggle(int value);
+  void toggle_automap();
+  void map_bigger();
+  void map_smaller();
+  pelk_automap_display* automap_display() { return automap_display_; }
+  pelk_automap_frame* automap_frame() { return automap_frame_; }
 
  private:
   friend class pelk_gui_app;
@@ -174,6 +192,15 @@ class pelk_mw : public wxFrame,
   void verify_program_exit();
   void toggle_setting(int menu_id);
   void apply_layout(const pelk_layout& layout);
+  // main_frame_automap.cpp
+  void create_automap();
+  // Before the frame's members go: the map's windows call its host.
+  void destroy_automap();
+  void apply_automap_layout(const pelk_layout& layout);
+  // Menu ids 69 to 75; false for any other id.
+  bool on_map_menu(int menu_id);
+  void enable_map_menus();
+  void set_map_scale(int scale);
   // main_frame_status.cpp
   void create_status_panels();
   void place_group_display();
@@ -197,6 +224,7 @@ class pelk_mw : public wxFrame,
   pelk_status_bar* status_bar_ = nullptr;
   pelk_automap_frame* automap_frame_ = nullptr;
   pelk_automap_display* automap_display_ = nullptr;
+  std::unique_ptr<pelk_automap_host> automap_host_;
   pelk_display_target main_target_;
   pelk_metered_link link_;
   std::unique_ptr<pelk_game_session> session_;

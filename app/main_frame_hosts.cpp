@@ -15,6 +15,7 @@
 #include "config/system_config.h"
 #include "config/wx_fonts.h"
 #include "input/input_window.h"
+#include "panels/automap_renderer.h"
 #include "panels/font.h"
 #include "panels/group_display.h"
 #include "protocol/game_session.h"
@@ -99,13 +100,15 @@ void pelk_mw::debug_fill() {
 }
 
 void pelk_mw::on_connection_ended_panels() {
-  // Automap and function keys reset here as those panels are built.
+  show_automap();
+  // Function keys reset here as they are built.
   reset_status_panels();
 }
 
 void pelk_mw::on_connection_ended_cleanup() {
-  // Direction and hint buttons, automap and popups reset here as those
-  // panels are built.
+  if (automap_display_) automap_display_->clear_map();
+  // Direction and hint buttons and popups reset here as those panels are
+  // built.
 }
 
 void pelk_mw::on_login_character(const char* player_name) {
@@ -114,8 +117,8 @@ void pelk_mw::on_login_character(const char* player_name) {
 }
 
 void pelk_mw::on_login_panels() {
-  // Automap and function keys are shown by their settings here as those
-  // panels are built.
+  show_automap();
+  // Function keys are shown by their settings here as they are built.
   login_status_panels();
 }
 
@@ -201,7 +204,9 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
     }
     case CA_BREAK: send_break(); break;
     case CA_ABORT: send_abort(); break;
-    case CA_TOGGLE_AUTOMAP: c.set_automap_display(c.get_automap_display() ? 0 : 1); break;
+    case CA_TOGGLE_AUTOMAP: toggle_automap(); break;
+    case CA_MAP_SMALLER: map_smaller(); break;
+    case CA_MAP_BIGGER: map_bigger(); break;
     case CA_TOGGLE_SETTING:
       switch (s.argument) {
         case TS_GROUP_STATUS_DISPLAY:
@@ -222,7 +227,7 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
         default: break;
       }
       break;
-    // Popups and the automap scale act once those panels exist.
+    // Popups act once they exist.
     default: break;
   }
 }
@@ -301,15 +306,18 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
   }
   if (main_changed) apply_text_font();
   redraw_status_panels();
+  if (automap_display_) automap_display_->request_repaint();  // its title uses the button font
 }
 
 void pelk_mw::apply_text_font() {
   if (!pelk_main_font) return;
+  if (automap_display_) automap_display_->set_fonts(pelk_main_font, pelk_button_font);
   pelk_main_display_set_font(main_window_, *pelk_main_font);
   input_->line_edit().set_input_font(*pelk_main_font);
 }
 
 void pelk_mw::apply_layout_mode() {
+  place_automap();
   place_group_display();
   layout_windows();
   Refresh(false);
@@ -369,7 +377,12 @@ void pelk_mw::layout_windows() {
   in.channel_window_enable = channel_window_ ? c.get_channel_window_enable() : 0;
   in.channel_window_height = c.get_channel_window_height();
   // The panels that size themselves fill in their sizes here as they are
-  // built (automap display).
+  // built.
+  if (automap_display_) {
+    const wxSize map_size = automap_display_->preferred_size();
+    in.automap_width = map_size.GetWidth();
+    in.automap_height = map_size.GetHeight();
+  }
   in.group_height = group_display_ ? group_display_->preferred_height() : 0;
   const pelk_layout l = pelk_compute_layout(in);
   apply_layout(l);
@@ -377,7 +390,8 @@ void pelk_mw::layout_windows() {
 
 void pelk_mw::apply_layout(const pelk_layout& l) {
   // Panels take their rectangles here as they are built: direction and hint
-  // buttons, automap, function keys, popup bar and the channel window.
+  // buttons, function keys, popup bar and the channel window.
+  apply_automap_layout(l);
   apply_status_layout(l);
   input_->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
   pelk_main_display_set_dimensions(main_window_, l.main.x, l.main.y, l.main.width, l.main.height);

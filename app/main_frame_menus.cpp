@@ -270,6 +270,7 @@ void pelk_mw::toggle_setting(int menu_id) {
 
 void pelk_mw::on_menu(wxCommandEvent& event) {
   const int id = event.GetId();
+  if (on_map_menu(id)) return;
   KxConfig& c = kx_config();
   pelk_game_session& s = *session_;
   switch (id) {
@@ -391,6 +392,6 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     return;
   }
   toggle_setting(id);
-  // Save Logfile, the font dialogs, the map sizes and the web pages act
-  // once their subsystems exist.
+  // Save Logfile, the font dialogs and the web pages act once their
+  // subsystems exist.
 }

@@ -142,10 +142,13 @@ TEST(ClientEndToEnd, QuitCommandEndsTheProcessWithStatusZero) {
   EXPECT_EQ(s.wait_exit(1000), 0);
 }
 
-// Pixels of the screenshot whose colour is clearly not grey.
+// Pixels of the screenshot whose colour is clearly not grey, right of the
+// docked automap's column (the map has colours of its own).
 long coloured_pixels(const std::string& png) {
   std::string histogram;
-  if (e2e::run_tool({"convert", png, "-format", "%c", "histogram:info:-"}, &histogram, 20000) != 0) return -1;
+  if (e2e::run_tool({"convert", png, "-crop", "+215+0", "+repage", "-format", "%c", "histogram:info:-"},
+                    &histogram, 20000) != 0)
+    return -1;
   long total = 0;
   std::istringstream in(histogram);
   std::string line;

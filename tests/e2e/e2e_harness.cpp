@@ -292,6 +292,21 @@ bool session::key(const std::string& keysym) { return run_tool({"xdotool", "key"
 bool session::key_down(const std::string& keysym) { return run_tool({"xdotool", "keydown", keysym}) == 0; }
 bool session::key_up(const std::string& keysym) { return run_tool({"xdotool", "keyup", keysym}) == 0; }
 
+bool session::click(int x, int y) {
+  return run_tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click",
+                   "1"}) == 0;
+}
+
+bool session::window_size(int* width, int* height) {
+  std::string out;
+  if (run_tool({"xdotool", "getwindowgeometry", "--shell", window_}, &out) != 0) return false;
+  const size_t w = out.find("WIDTH="), h = out.find("HEIGHT=");
+  if (w == std::string::npos || h == std::string::npos) return false;
+  *width = atoi(out.c_str() + w + 6);
+  *height = atoi(out.c_str() + h + 7);
+  return *width > 0 && *height > 0;
+}
+
 bool session::numlock_off() {
   std::string out;
   if (run_tool({"xset", "q"}, &out) != 0) return false;

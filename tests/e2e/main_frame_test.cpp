@@ -11,6 +11,7 @@
 #include "app/main_frame.h"
 #include "config/kx_config.h"
 #include "input/input_window.h"
+#include "panels/automap_renderer.h"
 #include "panels/group_display.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
@@ -88,12 +89,16 @@ TEST_F(MainFrameTest, MenuBarFollowsTheTable) {
 }
 
 TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
-  // The default settings: "Left Bottom" with the group column, the status
-  // bar under the input line, vitals with the enemy row (42) above it.
+  // The default settings: "Left Bottom" with the docked map in the
+  // bottom-left corner and the group display above it in the left column,
+  // the status bar under the input line, vitals with the enemy row (42)
+  // above it.
   resize_client(900, 600);
   const int h = kx_config().get_input_height();
   ASSERT_EQ(kx_config().get_current_layout(), 2);
-  const int left = 164;
+  const wxSize map = frame_->automap_display()->GetSize();
+  EXPECT_EQ(frame_->automap_display()->GetRect(), wxRect(2, 600 - 2 - map.y, map.x, map.y));
+  const int left = map.x + 4;
   EXPECT_EQ(frame_->status_bar()->GetRect(), wxRect(left, 600 - 21, 900 - left, 21));
   wxRect input = frame_->input_window()->GetRect();
   EXPECT_EQ(input, wxRect(left, 600 - 21 - h, 900 - left, h));
@@ -101,9 +106,9 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   wxWindow* display = frame_->FindWindow("main display");
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->GetRect(), wxRect(left, 0, 900 - left, 600 - 21 - h - 42));
-  // The group column's bottom edge 2 pixels above the frame's (no members
-  // yet: one pixel high).
-  EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, 600 - 2 - 1, 160, 1));
+  // The group display 10 pixels above the map, as wide (no members yet:
+  // one pixel high).
+  EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, 600 - 2 - map.y - 10 - 1, map.x, 1));
 
   // Bigger input line, then a resize to the same size changes nothing.
   frame_->input_bigger();

@@ -63,14 +63,19 @@ struct picture {
   }
 };
 
-// The default settings put the group column left (164 pixels), the status
-// bar (21) at the bottom, the input line (48) above it and the vitals
-// (42 with the enemy row) above that.
+// The default settings put the docked map (203 by 224 pixels at scale 11)
+// in the bottom-left corner with the group display 10 pixels above it in
+// the left column (the map's width and 4), the status bar (21) at the
+// bottom, the input line (48) above it and the vitals (42 with the enemy
+// row) above that.
 struct regions {
-  int left = 164;
-  int status_top, vitals_top, vitals_bottom;
+  int left = 203 + 4;
+  int status_top, vitals_top, vitals_bottom, group_bottom;
   explicit regions(const picture& p)
-      : status_top(p.height - 21), vitals_top(p.height - 21 - 48 - 42), vitals_bottom(p.height - 21 - 48) {}
+      : status_top(p.height - 21),
+        vitals_top(p.height - 21 - 48 - 42),
+        vitals_bottom(p.height - 21 - 48),
+        group_bottom(p.height - 2 - 224 - 10) {}
 };
 
 picture shot(e2e::session& s, const std::string& name) {
@@ -127,10 +132,11 @@ TEST(PanelsEndToEnd, AFightAGroupTheSkyAndIconsOnTheScreen) {
 
   // Group column: its blue frame, its bars (inverted by default: the
   // missing part) and its names.
-  const int group_top = p.height - 120;
-  EXPECT_GT(p.count(0, group_top, r.left, p.height, rgb{48, 48, 192}), 100);
-  EXPECT_GT(p.count(0, group_top, r.left, p.height, rgb{160, 0, 0}), 0);
-  EXPECT_GT(p.count(0, group_top, r.left, p.height, [](rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 20);
+  const int group_top = r.group_bottom - 120;
+  EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, rgb{48, 48, 192}), 100);
+  EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, rgb{160, 0, 0}), 0);
+  EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, [](rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }),
+            20);
 
   // Status bar: a clear noon sky with the sun; icon 1 shown, icon 0 not.
   EXPECT_GT(p.count(r.left + 100, r.status_top + 1, p.width, p.height - 1, rgb{85, 170, 255}), 500);

@@ -60,10 +60,10 @@ int input_line_height(const std::string& png) {
 // most common step from one band's top to the next is the line pitch.
 int line_pitch(const std::string& png) {
   std::string rows;
-  // The display's inside (right of the group column) made black and white,
-  // then each row averaged to one pixel: a single glyph pixel leaves its
-  // row above zero at 16 bits.
-  if (e2e::run_tool({"convert", png, "-crop", "780x560+170+40", "+repage", "-colorspace", "Gray", "-threshold", "25%",
+  // The display's inside (right of the left column with the docked map and
+  // the group display) made black and white, then each row averaged to one
+  // pixel: a single glyph pixel leaves its row above zero at 16 bits.
+  if (e2e::run_tool({"convert", png, "-crop", "720x560+215+40", "+repage", "-colorspace", "Gray", "-threshold", "25%",
                      "-scale", "1x560!", "-depth", "16", "txt:-"},
                     &rows, 20000) != 0)
     return -1;

@@ -122,18 +122,20 @@ class DemoWorldTest(unittest.TestCase):
         c = self.client()
         c.login("Walker")
         c.wait_text("mv> ")
-        # command, move character, dirs payload, area, extra check on the lattice
+        # command, move character, dirs payload, area, extra check on the
+        # lattice, square effect (between floors)
         table = [
-            ("south", "C", "on AR", "Eastmere", None),
-            ("south", "C", "on BR", "Greenwood", None),
-            ("sw", "G", "on AC", "Greenwood", None),
-            ("neast", "E", "on BR", "Greenwood", None),
-            ("north", "A", "on AR", "Eastmere", None),
-            ("n", "A", "on CV", "Eastmere", None),
-            ("east", "B", "on SA", "Eastmere", ("west door", 1, 5, 5, "B")),
-            ("down", "@", "on IA", "Eastmere", ("up marker", None)),
+            ("south", "C", "on AR", "Eastmere", None, ""),
+            ("south", "C", "on BR", "Greenwood", None, ""),
+            ("sw", "G", "on AC", "Greenwood", None, ""),
+            ("neast", "E", "on BR", "Greenwood", None, ""),
+            ("north", "A", "on AR", "Eastmere", None, ""),
+            ("n", "A", "on CV", "Eastmere", ("north door", 0, 5, 5, "C"), ""),
+            ("east", "B", "on SA", "Eastmere", ("west door", 1, 5, 5, "B"), ""),
+            ("down", "@", "on IA", "Eastmere", ("up marker", None), "B"),
+            ("up", "@", "on SA", "Eastmere", None, "A"),
         ]
-        for command, move, dirs, area, extra in table:
+        for command, move, dirs, area, extra, square in table:
             with self.subTest(command=command):
                 c.send_line(command)
                 events = c.wait(lambda ev: ev if any(e[:2] == ("tag", b"areaname") for e in ev)
@@ -146,11 +148,11 @@ class DemoWorldTest(unittest.TestCase):
                 payload = dict(tags)
                 got_move, sections, effect = decode_map(payload["map"])
                 self.assertEqual(move, got_move)
-                self.assertEqual("", effect)
+                self.assertEqual(square, effect)
                 self.assertNotEqual(0, map_room(sections, 11, 11)[2], "centre room missing")
                 self.assertEqual(dirs, payload["dirs"])
                 self.assertEqual(area, payload["areaname"])
-                if extra and extra[0] == "west door":
+                if extra and extra[0] in ("west door", "north door"):
                     _, section, row, col, char = extra
                     self.assertEqual(char, sections[section][row][col])
                 if extra and extra[0] == "up marker":

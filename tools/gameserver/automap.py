@@ -24,6 +24,12 @@ EFFECT_GROW = "A"
 EFFECT_SHRINK = "B"
 
 
+def level_effect(direction):
+    """The square effect of a move between floors: a climb grows the
+    square, a descent shrinks it; moves on one floor have none."""
+    return {"up": EFFECT_GROW, "down": EFFECT_SHRINK}.get(direction)
+
+
 def _val(value):
     if not 0 <= value < 63:
         raise ValueError("map value out of range: %d" % value)

@@ -268,7 +268,8 @@ class DemoSession:
         self.moves = max(0, self.moves - 1)
         self.minute = (self.minute + 15) % 1440
         self.send(wire.tag("sound", "move/footstep"))
-        self.show_room(direction if direction in automap.MOVE_CHAR else None)
+        self.show_room(direction if direction in automap.MOVE_CHAR else None,
+                       automap.level_effect(direction))
         self.send_vitals()
 
     # -- commands ------------------------------------------------------

@@ -37,6 +37,7 @@ REVERSE = {"north": "south", "south": "north", "east": "west", "west": "east",
            "up": "down", "down": "up"}
 
 GREEN_DOOR = 2
+RED_DOOR = 3
 
 
 @dataclass
@@ -128,7 +129,7 @@ def build_world():
     w.add(Room("oak", "Under the Old Oak", "Greenwood", -1, 3, 0, 5, 53, True,
                "A vast oak spreads its branches over moss and fallen acorns. "
                "The trail leads back northeast.", overcast=True))
-    w.link("square", "north", "tower")
+    w.link("square", "north", "tower", door=RED_DOOR)
     w.link("tower", "up", "towertop")
     w.link("square", "east", "tavern", door=GREEN_DOOR)
     w.link("tavern", "down", "cellar")
