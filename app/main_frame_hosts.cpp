@@ -16,6 +16,7 @@
 #include "config/wx_fonts.h"
 #include "input/input_window.h"
 #include "panels/font.h"
+#include "panels/popup_window.h"
 #include "protocol/game_session.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
@@ -98,13 +99,14 @@ void pelk_mw::debug_fill() {
 }
 
 void pelk_mw::on_connection_ended_panels() {
-  // Automap, function keys, status bar, vitals and group display reset
-  // here as those panels are built.
+  // Automap, status bar, vitals and group display reset here as those
+  // panels are built.
+  buttons_connection_ended();
 }
 
 void pelk_mw::on_connection_ended_cleanup() {
-  // Direction and hint buttons, automap and popups reset here as those
-  // panels are built.
+  // The automap resets here once it is built.
+  buttons_disconnected();
 }
 
 void pelk_mw::on_login_character(const char* player_name) {
@@ -113,8 +115,9 @@ void pelk_mw::on_login_character(const char* player_name) {
 }
 
 void pelk_mw::on_login_panels() {
-  // Automap, function keys, status bar and vitals are shown by their
-  // settings here as those panels are built.
+  // Automap, status bar and vitals are shown by their settings here as
+  // those panels are built.
+  buttons_login();
 }
 
 void pelk_mw::status_report_pending() {
@@ -199,6 +202,9 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
     }
     case CA_BREAK: send_break(); break;
     case CA_ABORT: send_abort(); break;
+    case CA_TOGGLE_POPUP:
+      if (popup_manager_ && input_connected()) popup_manager_->toggle_popup_by_index(s.argument);
+      break;
     case CA_TOGGLE_AUTOMAP: c.set_automap_display(c.get_automap_display() ? 0 : 1); break;
     case CA_TOGGLE_SETTING:
       switch (s.argument) {
@@ -220,7 +226,7 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
         default: break;
       }
       break;
-    // Popups and the automap scale act once those panels exist.
+    // The automap scale acts once the automap exists.
     default: break;
   }
 }
@@ -298,12 +304,14 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
     }
   }
   if (main_changed) apply_text_font();
+  rebuild_panel_buttons();
 }
 
 void pelk_mw::apply_text_font() {
   if (!pelk_main_font) return;
   pelk_main_display_set_font(main_window_, *pelk_main_font);
   input_->line_edit().set_input_font(*pelk_main_font);
+  apply_panel_text_font();
 }
 
 void pelk_mw::apply_layout_mode() {
@@ -374,6 +382,7 @@ void pelk_mw::apply_layout(const pelk_layout& l) {
   // Panels take their rectangles here as they are built: direction and hint
   // buttons, automap, group display, function keys, popup bar, status bar,
   // vitals and the channel window.
+  apply_button_layout(l);
   input_->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
   pelk_main_display_set_dimensions(main_window_, l.main.x, l.main.y, l.main.width, l.main.height);
   main_follow_output();

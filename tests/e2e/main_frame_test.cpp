@@ -10,6 +10,7 @@
 
 #include "app/main_frame.h"
 #include "config/kx_config.h"
+#include "display/main_window.h"
 #include "input/input_window.h"
 #include "panels/font.h"
 #include "panels/themes.h"
@@ -85,13 +86,18 @@ TEST_F(MainFrameTest, MenuBarFollowsTheTable) {
 }
 
 TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
+  // Without the button rows the two fill the client area.
+  KxConfig& c = kx_config();
+  const int hints = c.get_hint_button_enable(), popups = c.get_popup_display();
+  c.set_hint_button_enable(0);
+  c.set_popup_display(0);
   resize_client(900, 600);
-  const int h = kx_config().get_input_height();
+  const int h = c.get_input_height();
   wxRect input = frame_->input_window()->GetRect();
   EXPECT_EQ(input, wxRect(0, 600 - h, 900, h));
   wxWindow* display = nullptr;
   for (wxWindow* child : frame_->GetChildren())
-    if (child != frame_->input_window()) display = child;
+    if (dynamic_cast<pelk_main_window*>(child)) display = child;
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->GetRect(), wxRect(0, 0, 900, 600 - h));
 
@@ -101,6 +107,8 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   frame_->input_smaller();
   resize_client(900, 600);
   EXPECT_EQ(frame_->input_window()->GetRect(), input);
+  c.set_hint_button_enable(hints);
+  c.set_popup_display(popups);
 }
 
 TEST_F(MainFrameTest, FocusRuleWalksToTheFrame) {
