@@ -12,6 +12,7 @@ import time
 import uuid
 
 import automap
+import chatter
 import wire
 from connection import Closed
 from world import ALIASES, BOLD, DIRECTIONS, RESET, ansi, build_world
@@ -66,6 +67,7 @@ class DemoSession:
         self.asleep = False
         self.spells = set()
         self.open_popups = set()
+        self.chatter = chatter.Chatter()
         self.journal = []
         self.fight = None              # enemy name and health while fighting
         self.timers = []               # (due, seq, callable)
@@ -268,6 +270,9 @@ class DemoSession:
         self.send(wire.tag("sound", "move/footstep"))
         self.show_room(direction if direction in automap.MOVE_CHAR else None)
         self.send_vitals()
+        line = self.chatter.after_step()
+        if line:
+            self.send_chat(*line)
 
     # -- commands ------------------------------------------------------
     def on_command(self, line):
