@@ -87,6 +87,7 @@ TEST_F(Capture, SynthesisedSoundsArriveBitExact) {
   ASSERT_TRUE(audio_capture::wait_for_spans(capture(), 2, 30000));
   stop_audio();
   EXPECT_EQ(audio_enabled(), 0);
+  EXPECT_FALSE(log.contains("Error in release_audio()")) << log.text();
 
   const std::vector<int16_t> got = audio_capture::read_capture(capture());
   const std::vector<audio_capture::span> spans = audio_capture::sounding_spans(got);
@@ -109,6 +110,7 @@ TEST_F(Capture, QuickOnAndOffLeavesAudioUsable) {
     stop_audio();
   }
   EXPECT_FALSE(log.contains("startup already in progress")) << log.text();
+  EXPECT_FALSE(log.contains("Error in release_audio()")) << log.text();
   stop_audio();
   EXPECT_TRUE(log.contains("Error in stop_audio(), audio not enabled.\n"));
   // Switched off, a new sound is dropped at once.
