@@ -12,9 +12,9 @@
 #include "input/input_window.h"
 #include "panels/button_bars.h"
 #include "panels/group_display.h"
+#include "panels/popup_window.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
-#include "panels/popup_window.h"
 #include "panels/status_paint.h"
 
 namespace {

@@ -165,6 +165,8 @@ TEST_F(MainFramePanels, ChannelTextNeverVanishes) {
 
 TEST_F(MainFramePanels, ButtonRowsTakeTheirPlaces) {
   KxConfig& c = kx_config();
+  const int layout = c.get_current_layout();
+  c.set_current_layout(0);  // no left column
   c.set_direction_button_enable(1);
   c.set_fkey_button_display(1);
   frame_->SetClientSize(900, 600);
@@ -177,6 +179,7 @@ TEST_F(MainFramePanels, ButtonRowsTakeTheirPlaces) {
   EXPECT_EQ(frame_->popup_manager()->get_x(), 358);
   c.set_direction_button_enable(0);
   c.set_fkey_button_display(0);
+  c.set_current_layout(layout);
 }
 
 }  // namespace
