@@ -61,8 +61,6 @@ class session {
   bool numlock_off();
   // A left click at (x, y) of the client's window (its menu bar included).
   bool click(int x, int y);
-  // The client's top-level window id, as xdotool names it.
-  const std::string& window() const { return window_; }
 
   // Logs in to the demo world as name with any password.
   bool login(const std::string& name);
