@@ -222,6 +222,7 @@ bool session::start_client() {
       {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
       {"VORNHOLD_TRANSCRIPT", dir_ + "/transcript.txt"},
+      {"VORNHOLD_WEB_SERVER", web_server_},
   });
   client_starts_++;
   client_ = spawn({VH_E2E_CLIENT}, &env, dir_ + "/client.out", false);
