@@ -19,7 +19,10 @@
 #include "panels/buttons.h"
 #include "panels/automap_renderer.h"
 #include "panels/embedded_window.h"
+#include "panels/button_bars.h"
+#include "panels/channel_window.h"
 #include "panels/font.h"
+#include "panels/popup_window.h"
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
 #include "support/platform.h"
@@ -79,6 +82,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // 3. Menus with their check marks.
   build_menus();
   sync_check_marks();
+  create_button_panels();
 
   // 4. Colours, fonts, focus.
   SetBackgroundColour(*wxBLACK);
@@ -122,7 +126,14 @@ pelk_mw::~pelk_mw() {
   kx_config().set_listener(nullptr);
   // The session closes the connection; the display goes with the frame.
   main_target_.attach(nullptr);
+  popup_target_.attach(nullptr);
   session_.reset();
+  // The button groups' buttons are children of the frame and go with it.
+  delete direction_buttons_;
+  delete hint_buttons_;
+  delete fkey_manager_;
+  delete popup_manager_;
+  delete channel_window_;
   pelk_mw_constructed = 0;
   if (pelk_main_frame == this) pelk_main_frame = nullptr;
 }
@@ -225,7 +236,7 @@ void pelk_mw::ping_tick() {
 
 void pelk_mw::save_tick() {
   if (!pelk_mw_constructed) return;
-  // The popup manager saves its windows' state here once it exists.
+  if (popup_manager_) popup_manager_->save_positions();
   pelk_save_system_config();
 }
 
@@ -236,7 +247,7 @@ void pelk_mw::stop_timers() {
 }
 
 void pelk_mw::save_for_exit() {
-  // The popup manager saves and closes its windows here once it exists.
+  if (popup_manager_) popup_manager_->save_positions();
   pelk_save_system_config();
 }
 

@@ -15,6 +15,7 @@
 #include "app/metered_link.h"
 #include "config/config_listener.h"
 #include "input/input_host.h"
+#include "panels/bar_host.h"
 #include "protocol/protocol_host.h"
 #include "support/fixed_text.h"
 
@@ -46,6 +47,7 @@ enum {
 class pelk_mw : public wxFrame,
                 public pelk_protocol_host,
                 public pelk_input_host,
+                public pelk_panel_host,
                 public kx_config_listener {
  public:
   static constexpr int main_tick_ms = 20;
@@ -150,6 +152,35 @@ class pelk_mw : public wxFrame,
   int start_audio() override;
   void stop_audio() override;
 
+  // --- button bars, channel window, popups (main_frame_buttons.cpp,
+  // main_frame_popups.cpp) ----------------------------------------------------
+  pelk_text_target* find_popup_display(const char* name) override;
+  void channel_divert(const char* name) override;
+  void channel_clear_divert() override;
+  void channel_display_socket_data(const char* text, int length) override;
+  void channel_flush_displays() override;
+  void channel_clear_channels() override;
+  void on_connect_started() override;
+  void set_direction_buttons_enabled(int on) override;
+  void set_exits(int exits) override;
+  bool channel_following() override;
+  void channel_follow_output() override;
+  void channel_clear_selection() override;
+  bool panel_connected() override { return input_connected(); }
+  void panel_command(const char* text, int echo) override { process_command_line(text, echo); }
+  void panel_return_focus() override;
+  int popup_menu_add(const std::string& label) override;
+  void popup_menu_check(int id, bool checked) override;
+  void popup_menu_reset() override;
+  void popup_display_closing(pelk_ansi_display_core* display) override;
+  pelk_popup_geometry popup_geometry(const std::string& name) override;
+  void store_popup_geometry(const pelk_popup_geometry& record) override;
+  pelk_direction_buttons* direction_buttons() const { return direction_buttons_; }
+  pelk_hint_buttons* hint_buttons() const { return hint_buttons_; }
+  pelk_fkey_manager* fkey_manager() const { return fkey_manager_; }
+  pelk_popup_manager* popup_manager() const { return popup_manager_; }
+  pelk_channel_window* channel_window() const { return channel_window_; }
+
   // Size operations of the keyboard shortcuts and the Themes menu.
   void font_bigger();
   void font_smaller();
@@ -201,6 +232,17 @@ class pelk_mw : public wxFrame,
   bool on_map_menu(int menu_id);
   void enable_map_menus();
   void set_map_scale(int scale);
+  // Button bars, popups and channel window: creation with their tags, the
+  // rectangles of a layout, the fonts, and the connection's start and end.
+  void create_button_panels();
+  void apply_button_layout(const pelk_layout& layout);
+  void apply_panel_text_font();
+  void rebuild_panel_buttons();
+  void buttons_login();
+  void buttons_connection_ended();
+  void buttons_disconnected();
+  // A "&Popups" entry (ids 94..109, 111); false for other ids.
+  bool on_popup_menu(int id);
   // main_frame_status.cpp
   void create_status_panels();
   void place_group_display();
@@ -226,6 +268,9 @@ class pelk_mw : public wxFrame,
   pelk_automap_display* automap_display_ = nullptr;
   std::unique_ptr<pelk_automap_host> automap_host_;
   pelk_display_target main_target_;
+  // The popup display that "append"/"divert" aimed server text at.
+  pelk_display_target popup_target_;
+  int popup_menu_count_ = 0;
   pelk_metered_link link_;
   std::unique_ptr<pelk_game_session> session_;
 

@@ -18,6 +18,7 @@
 #include "panels/automap_renderer.h"
 #include "panels/font.h"
 #include "panels/group_display.h"
+#include "panels/popup_window.h"
 #include "protocol/game_session.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
@@ -101,14 +102,13 @@ void pelk_mw::debug_fill() {
 
 void pelk_mw::on_connection_ended_panels() {
   show_automap();
-  // Function keys reset here as they are built.
   reset_status_panels();
+  buttons_connection_ended();
 }
 
 void pelk_mw::on_connection_ended_cleanup() {
   if (automap_display_) automap_display_->clear_map();
-  // Direction and hint buttons and popups reset here as those panels are
-  // built.
+  buttons_disconnected();
 }
 
 void pelk_mw::on_login_character(const char* player_name) {
@@ -118,8 +118,8 @@ void pelk_mw::on_login_character(const char* player_name) {
 
 void pelk_mw::on_login_panels() {
   show_automap();
-  // Function keys are shown by their settings here as they are built.
   login_status_panels();
+  buttons_login();
 }
 
 void pelk_mw::status_report_pending() {
@@ -204,9 +204,12 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
     }
     case CA_BREAK: send_break(); break;
     case CA_ABORT: send_abort(); break;
-    case CA_TOGGLE_AUTOMAP: toggle_automap(); break;
     case CA_MAP_SMALLER: map_smaller(); break;
     case CA_MAP_BIGGER: map_bigger(); break;
+    case CA_TOGGLE_POPUP:
+      if (popup_manager_ && input_connected()) popup_manager_->toggle_popup_by_index(s.argument);
+      break;
+    case CA_TOGGLE_AUTOMAP: toggle_automap(); break;
     case CA_TOGGLE_SETTING:
       switch (s.argument) {
         case TS_GROUP_STATUS_DISPLAY:
@@ -227,7 +230,6 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
         default: break;
       }
       break;
-    // Popups act once they exist.
     default: break;
   }
 }
@@ -307,6 +309,7 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
   if (main_changed) apply_text_font();
   redraw_status_panels();
   if (automap_display_) automap_display_->request_repaint();  // its title uses the button font
+  rebuild_panel_buttons();
 }
 
 void pelk_mw::apply_text_font() {
@@ -314,6 +317,7 @@ void pelk_mw::apply_text_font() {
   if (automap_display_) automap_display_->set_fonts(pelk_main_font, pelk_button_font);
   pelk_main_display_set_font(main_window_, *pelk_main_font);
   input_->line_edit().set_input_font(*pelk_main_font);
+  apply_panel_text_font();
 }
 
 void pelk_mw::apply_layout_mode() {
@@ -393,6 +397,7 @@ void pelk_mw::apply_layout(const pelk_layout& l) {
   // buttons, function keys, popup bar and the channel window.
   apply_automap_layout(l);
   apply_status_layout(l);
+  apply_button_layout(l);
   input_->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
   pelk_main_display_set_dimensions(main_window_, l.main.x, l.main.y, l.main.width, l.main.height);
   main_follow_output();

@@ -391,6 +391,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     c.set_theme_bg_setting(bg_style_values[id - first_bg_style_id]);
     return;
   }
+  if (on_popup_menu(id)) return;
   toggle_setting(id);
   // Save Logfile, the font dialogs and the web pages act once their
   // subsystems exist.

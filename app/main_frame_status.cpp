@@ -11,7 +11,9 @@
 #include "display/display_hooks.h"
 #include "input/input_window.h"
 #include "panels/automap_renderer.h"
+#include "panels/button_bars.h"
 #include "panels/group_display.h"
+#include "panels/popup_window.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
 #include "panels/status_paint.h"
@@ -161,12 +163,15 @@ void pelk_mw::start_flash(pelk_flash_target which) {
       break;
     case PELK_FLASH_MAIN_DISPLAY: pelk_main_display_flash_frame(main_window_); break;
     case PELK_FLASH_INPUT_WINDOW: input_->start_flash_frame(); break;
+    case PELK_FLASH_HINT_BUTTONS:
+      if (hint_buttons_) hint_buttons_->flash_all();
+      break;
+    case PELK_FLASH_POPUP_BUTTONS:
+      if (popup_manager_) popup_manager_->flash_buttons();
+      break;
     case PELK_FLASH_AUTOMAP:
       if (automap_display_) automap_display_->start_flash();
       break;
-    // The hint and popup buttons flash here once they exist.
-    case PELK_FLASH_HINT_BUTTONS:
-    case PELK_FLASH_POPUP_BUTTONS: break;
   }
 }
 

@@ -92,10 +92,14 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   // The default settings: "Left Bottom" with the docked map in the
   // bottom-left corner and the group display above it in the left column,
   // the status bar under the input line, vitals with the enemy row (42)
-  // above it.
+  // above it; with the button rows off those fill the client area.
+  KxConfig& c = kx_config();
+  const int hints = c.get_hint_button_enable(), popups = c.get_popup_display();
+  c.set_hint_button_enable(0);
+  c.set_popup_display(0);
   resize_client(900, 600);
-  const int h = kx_config().get_input_height();
-  ASSERT_EQ(kx_config().get_current_layout(), 2);
+  const int h = c.get_input_height();
+  ASSERT_EQ(c.get_current_layout(), 2);
   const wxSize map = frame_->automap_display()->GetSize();
   EXPECT_EQ(frame_->automap_display()->GetRect(), wxRect(2, 600 - 2 - map.y, map.x, map.y));
   const int left = map.x + 4;
@@ -116,6 +120,8 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   frame_->input_smaller();
   resize_client(900, 600);
   EXPECT_EQ(frame_->input_window()->GetRect(), input);
+  c.set_hint_button_enable(hints);
+  c.set_popup_display(popups);
 }
 
 TEST_F(MainFrameTest, FocusRuleWalksToTheFrame) {

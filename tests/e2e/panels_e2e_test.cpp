@@ -65,16 +65,20 @@ struct picture {
 
 // The default settings put the docked map (203 by 224 pixels at scale 11)
 // in the bottom-left corner with the group display 10 pixels above it in
-// the left column (the map's width and 4), the status bar (21) at the
-// bottom, the input line (48) above it and the vitals (42 with the enemy
-// row) above that.
+// the left column (the map's width and 4), the hint buttons right (101), the
+// popup button row (46) at the bottom right of the map, the status bar (21)
+// above it, the input line (48) above that and the vitals (42 with the
+// enemy row) on top.
 struct regions {
+  static constexpr int popup_row = 46;
   int left = 203 + 4;
-  int status_top, vitals_top, vitals_bottom, group_bottom;
+  int right, status_top, status_bottom, vitals_top, vitals_bottom, group_bottom;
   explicit regions(const picture& p)
-      : status_top(p.height - 21),
-        vitals_top(p.height - 21 - 48 - 42),
-        vitals_bottom(p.height - 21 - 48),
+      : right(p.width - 101),
+        status_top(p.height - popup_row - 21),
+        status_bottom(p.height - popup_row),
+        vitals_top(p.height - popup_row - 21 - 48 - 42),
+        vitals_bottom(p.height - popup_row - 21 - 48),
         group_bottom(p.height - 2 - 224 - 10) {}
 };
 
@@ -121,14 +125,14 @@ TEST(PanelsEndToEnd, AFightAGroupTheSkyAndIconsOnTheScreen) {
   const regions r(p);
   // Vitals: hp and the enemy both half full, so as many body pixels in
   // each bar; mana, movement and both experience layers drawn.
-  const int hp = p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, hp_body);
-  const int enemy = p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, enemy_body);
+  const int hp = p.count(r.left, r.vitals_top, r.right, r.vitals_bottom, hp_body);
+  const int enemy = p.count(r.left, r.vitals_top, r.right, r.vitals_bottom, enemy_body);
   EXPECT_GT(hp, 100);
   EXPECT_NEAR(hp, enemy, hp / 10 + 2);
-  EXPECT_GT(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, mana_body), hp);
-  EXPECT_GT(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, move_body), hp);
-  EXPECT_GT(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, rgb{48, 0, 48}), 0);
-  EXPECT_GT(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, rgb{80, 0, 80}), 0);
+  EXPECT_GT(p.count(r.left, r.vitals_top, r.right, r.vitals_bottom, mana_body), hp);
+  EXPECT_GT(p.count(r.left, r.vitals_top, r.right, r.vitals_bottom, move_body), hp);
+  EXPECT_GT(p.count(r.left, r.vitals_top, r.right, r.vitals_bottom, rgb{48, 0, 48}), 0);
+  EXPECT_GT(p.count(r.left, r.vitals_top, r.right, r.vitals_bottom, rgb{80, 0, 80}), 0);
 
   // Group column: its blue frame, its bars (inverted by default: the
   // missing part) and its names.
@@ -139,8 +143,8 @@ TEST(PanelsEndToEnd, AFightAGroupTheSkyAndIconsOnTheScreen) {
             20);
 
   // Status bar: a clear noon sky with the sun; icon 1 shown, icon 0 not.
-  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, p.width, p.height - 1, rgb{85, 170, 255}), 500);
-  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, p.width, p.height - 1, rgb{255, 255, 0}), 0);
+  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{85, 170, 255}), 500);
+  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{255, 255, 0}), 0);
   auto lit = [](rgb c) { return c.r + c.g + c.b > 60; };
   EXPECT_EQ(p.count(r.left + 2, r.status_top + 2, r.left + 19, r.status_top + 19, lit), 0);
   EXPECT_GT(p.count(r.left + 20, r.status_top + 2, r.left + 37, r.status_top + 19, lit), 20);
@@ -152,9 +156,9 @@ TEST(PanelsEndToEnd, AFightAGroupTheSkyAndIconsOnTheScreen) {
   ASSERT_TRUE(s.key("Return"));
   ASSERT_TRUE(s.wait_transcript("Night falls.")) << s.script_result();
   p = shot(s, "night");
-  EXPECT_EQ(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, enemy_body), 0);
-  EXPECT_EQ(p.count(r.left + 100, r.status_top + 1, p.width, p.height - 1, rgb{85, 170, 255}), 0);
-  EXPECT_GT(p.count(r.left + 101, r.status_top + 1, p.width - 200, p.height - 1, rgb{0, 0, 0}), 1000);
+  EXPECT_EQ(p.count(r.left, r.vitals_top, r.right, r.vitals_bottom, enemy_body), 0);
+  EXPECT_EQ(p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{85, 170, 255}), 0);
+  EXPECT_GT(p.count(r.left + 101, r.status_top + 1, r.right - 200, r.status_bottom - 1, rgb{0, 0, 0}), 1000);
   EXPECT_EQ(p.count(r.left + 2, r.status_top + 2, r.left + 91, r.status_top + 19, lit), 0);
   EXPECT_EQ(s.script_result().rfind("PASS", 0), 0u) << s.script_result();
 }
@@ -236,7 +240,7 @@ TEST(PanelsEndToEnd, PingEveryFifteenSecondsWhileLoggedInShownInTheStatusBar) {
       [&] {
         p = shot(s, "ping");
         const regions r(p);
-        return p.count(p.width - 200, r.status_top + 1, p.width - 21, p.height - 1,
+        return p.count(r.right - 200, r.status_top + 1, r.right - 21, r.status_bottom - 1,
                        [](rgb c) { return c.g > 150 && c.r < 80 && c.b < 80; }) > 5;
       },
       5000);

@@ -69,7 +69,7 @@ PAYLOADS = {
     "window_create": check_window,
     "append": lambda d: d == "journal",
     "unappend": lambda d: d == "",
-    "chdiv": lambda d: d in ("gossip", "newbie"),
+    "chdiv": lambda d: d in ("gossip", "newbie", "auction"),
     "chudiv": lambda d: d == "",
     "divert": lambda d: d in ("score", "who", "inventory", "journal"),
     "undivert": lambda d: d == "",

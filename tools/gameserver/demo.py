@@ -12,6 +12,7 @@ import time
 import uuid
 
 import automap
+import chatter
 import sky
 import wire
 from connection import Closed
@@ -67,6 +68,7 @@ class DemoSession:
         self.asleep = False
         self.spells = set()
         self.open_popups = set()
+        self.chatter = chatter.Chatter()
         self.journal = []
         self.fight = None              # enemy name and health while fighting
         self.timers = []               # (due, seq, callable)
@@ -271,6 +273,9 @@ class DemoSession:
         self.show_room(direction if direction in automap.MOVE_CHAR else None,
                        automap.level_effect(direction))
         self.send_vitals()
+        line = self.chatter.after_step()
+        if line:
+            self.send_chat(*line)
 
     # -- commands ------------------------------------------------------
     def on_command(self, line):

@@ -1,0 +1,185 @@
+// The main frame's button bars, popup windows and channel window, built
+// in-process and fed the server's records through the real session (no
+// server: the records go straight to the session's parser).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <wx/menu.h>
+#include <wx/wx.h>
+
+#include <string>
+
+#include "app/main_frame.h"
+#include "config/kx_config.h"
+#include "display/ansi_display.h"
+#include "panels/button_bars.h"
+#include "panels/channel_window.h"
+#include "panels/font.h"
+#include "panels/popup_window.h"
+#include "panels/themes.h"
+#include "protocol/game_session.h"
+#include "tests/gui_pump.h"
+#include "tests/support/test_dir.h"
+
+namespace {
+
+class MainFramePanels : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static char dir[] = "/tmp/vh-frame-panels-XXXXXX";
+    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
+    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
+    create_themes();
+    if (!pelk_main_font) create_fonts(9);
+    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
+  }
+  void SetUp() override {
+    frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
+    frame_->Show();
+    frame_->session().set_auto_connect_done();
+    frame_->main_target().set_transcript((dir_ / "transcript.txt").c_str());
+  }
+  void TearDown() override {
+    if (pelk_main_frame) pelk_main_frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+  // Server bytes through the session's parser.
+  void receive(const std::string& bytes) {
+    frame_->session().process_socket_data(bytes.data(), int(bytes.size()));
+  }
+  std::string transcript() const { return read_file(dir_ / "transcript.txt"); }
+  wxMenu* popups_menu() const {
+    wxMenuBar* bar = frame_->GetMenuBar();
+    return bar->GetMenu(size_t(bar->FindMenu("&Popups")));
+  }
+  std::string display_text(pelk_ansi_display* d) const {
+    std::string out;
+    pelk_text_buffer* t = d->text();
+    for (int i = 0; i <= t->last_line(); i++)
+      for (pelk_textctrl_chunk* c = t->line_at(i) ? t->line_at(i)->first : nullptr; c; c = c->next)
+        out.append(c->text);
+    return out;
+  }
+
+  test_dir dir_;
+  pelk_mw* frame_ = nullptr;
+};
+
+TEST_F(MainFramePanels, ServerRecordsReachTheBarsAndTheEndResetsThem) {
+  receive(";sbf3;cast 'magic missile';ebf3;;sb5;Kill rat\nkill rat;eb5;");
+  receive(";tlogin;;sdirs;on AF;edirs;");
+  EXPECT_EQ(frame_->fkey_manager()->button(3)->text(), "cast 'magic missile'");
+  EXPECT_TRUE(frame_->fkey_manager()->button(3)->is_active());
+  EXPECT_STREQ(frame_->hint_buttons()->button(5)->get_command(), "kill rat");
+  pelk_direction_buttons* pad = frame_->direction_buttons();
+  EXPECT_EQ(pad->button(0)->get_state(), pelk_image_button::STATE_UP);
+  EXPECT_TRUE(pad->button(5)->is_lit());   // E: exits 5 = north and east
+  EXPECT_FALSE(pad->button(7)->is_lit());  // S
+
+  receive(";tbclear;");
+  EXPECT_EQ(frame_->hint_buttons()->button(5)->get_state(), pelk_image_button::STATE_DISABLED);
+
+  // The connection ends: keys inactive, the offline hints, the pad dark and
+  // disabled so the next name prompt cannot receive a direction.
+  frame_->session().end_connection("Disconnecting.");
+  EXPECT_FALSE(frame_->fkey_manager()->button(3)->is_active());
+  EXPECT_STREQ(frame_->hint_buttons()->button(1)->get_label(), "Connect");
+  EXPECT_STREQ(frame_->hint_buttons()->button(12)->get_command(), "quit");
+  for (int i = 0; i < pelk_direction_count; i++) {
+    EXPECT_EQ(pad->button(i)->get_state(), pelk_image_button::STATE_DISABLED) << i;
+    EXPECT_EQ(pad->button(i)->is_lit(), i == pelk_direction_out) << i;
+  }
+}
+
+TEST_F(MainFramePanels, PopupsFillTheMenuAndLeaveTheTextTargetSafe) {
+  receive(";swindow_create;who\nWho list\n40 20\nwho\n;ewindow_create;");
+  receive(";swindow_create;Q&A\tCtrl+Q\nQuestions\n30 10\nqa\nmenuonly;ewindow_create;");
+  wxMenu* menu = popups_menu();
+  EXPECT_EQ(menu->FindItem(110), nullptr);
+  ASSERT_NE(menu->FindItem(111), nullptr);
+  EXPECT_EQ(menu->FindItemByPosition(0)->GetId(), 95);
+  // The '&' shows, the tab adds no accelerator.
+  EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabel(), "Q&&A Ctrl+Q");
+  EXPECT_EQ(menu->FindItemByPosition(1)->GetItemLabel(), "who");
+
+  // Choosing an entry toggles its popup, found by id.
+  wxCommandEvent choose(wxEVT_MENU, 95);
+  frame_->GetEventHandler()->ProcessEvent(choose);
+  EXPECT_TRUE(frame_->popup_manager()->find_button("Q&A\tCtrl+Q")->target()->IsShown());
+  EXPECT_TRUE(menu->IsChecked(95));
+
+  // Text appended to the popup, then the popups go before the record that
+  // ends it: what follows is the main display's again.
+  receive(";sappend;who;eappend;Players: Aldric\n");
+  pelk_ansi_display* who = frame_->popup_manager()->find_display("who");
+  ASSERT_NE(who, nullptr);
+  EXPECT_NE(display_text(who).find("Players: Aldric"), std::string::npos);
+  frame_->popup_manager()->destroy_all();
+  EXPECT_EQ(&frame_->session().current_text_target(), &frame_->main_display());
+  receive("after the popups\n");
+  EXPECT_NE(transcript().find("after the popups"), std::string::npos);
+  EXPECT_EQ(transcript().find("Players: Aldric"), std::string::npos);
+  menu = popups_menu();
+  EXPECT_EQ(menu->GetMenuItemCount(), 1u);
+  EXPECT_NE(menu->FindItem(110), nullptr);
+}
+
+TEST_F(MainFramePanels, PopupPlacesAreSavedPerCharacter) {
+  receive(";tlogin;");
+  receive(";swindow_create;score\nScore\n30 12\nscore\n;ewindow_create;");
+  // A name the settings file could not read back keeps no record.
+  receive(";swindow_create;caf\xe9\nCafe\n10 5\nx\n;ewindow_create;");
+  pelk_popup_window* w = frame_->popup_manager()->find_button("score")->target();
+  w->Move(333, 222);
+  frame_->popup_manager()->save_positions();
+  const single_popup_window saved = kx_config().get_popup_geometry("score");
+  EXPECT_EQ(saved.x, 333);
+  EXPECT_EQ(saved.y, 222);
+  EXPECT_GT(saved.width, 0);
+  for (const auto& p : kx_config().current()->popup_window_list) EXPECT_NE(p.name, "caf\xe9");
+}
+
+TEST_F(MainFramePanels, ChannelTextNeverVanishes) {
+  KxConfig& c = kx_config();
+  const int enable = c.get_channel_window_enable(), dupe = c.get_channel_window_dupe();
+  c.set_channel_window_enable(1);
+  c.set_channel_window_dupe(0);
+  receive(";tlogin;");
+  pelk_channel_window* channels = frame_->channel_window();
+  ASSERT_TRUE(channels->is_visible());
+
+  receive(";schdiv;gossip;echdiv;Mira: hello\n;tchudiv;");
+  EXPECT_EQ(transcript().find("Mira: hello"), std::string::npos);  // the channel's only
+  EXPECT_NE(display_text(channels->display_of("gossip")).find("Mira: hello"), std::string::npos);
+  EXPECT_EQ(channels->tab_of("gossip")->get_state(), pelk_image_button::STATE_DOWN);
+
+  // "//cclear" while a divert is open: the rest shows in the main display.
+  receive(";schdiv;gossip;echdiv;");
+  frame_->process_command_line("//cclear", 1);
+  receive("Bryn: still there?\n;tchudiv;");
+  EXPECT_NE(transcript().find("Bryn: still there?"), std::string::npos);
+  EXPECT_TRUE(channels->placeholder_tab()->IsShown());
+
+  c.set_channel_window_enable(enable);
+  c.set_channel_window_dupe(dupe);
+}
+
+TEST_F(MainFramePanels, ButtonRowsTakeTheirPlaces) {
+  KxConfig& c = kx_config();
+  const int layout = c.get_current_layout();
+  c.set_current_layout(0);  // no left column
+  c.set_direction_button_enable(1);
+  c.set_fkey_button_display(1);
+  frame_->SetClientSize(900, 600);
+  frame_->layout_windows();
+  // Right column: the pad at the top, then the hint buttons.
+  EXPECT_EQ(frame_->direction_buttons()->button(10)->GetRect(), wxRect(801, 2, 48, 31));  // Down
+  EXPECT_EQ(frame_->hint_buttons()->button(1)->GetRect(), wxRect(801, 150, 97, 26));      // Connect
+  // Bottom row: eight keys, then the popup bar.
+  EXPECT_EQ(frame_->fkey_manager()->button(1)->GetRect(), wxRect(3, 557, 41, 41));
+  EXPECT_EQ(frame_->popup_manager()->get_x(), 358);
+  c.set_direction_button_enable(0);
+  c.set_fkey_button_display(0);
+  c.set_current_layout(layout);
+}
+
+}  // namespace
