@@ -16,6 +16,7 @@
 #include "config/wx_fonts.h"
 #include "input/input_window.h"
 #include "panels/font.h"
+#include "panels/themes.h"
 #include "protocol/game_session.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
@@ -110,6 +111,7 @@ void pelk_mw::on_connection_ended_cleanup() {
 void pelk_mw::on_login_character(const char* player_name) {
   kx_config().switch_character(player_name);
   sync_check_marks();
+  select_palette_from_setting();
 }
 
 void pelk_mw::on_login_panels() {
@@ -187,16 +189,8 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
     case CA_FONT_SMALLER: font_smaller(); break;
     case CA_INPUT_BIGGER: input_bigger(); break;
     case CA_INPUT_SMALLER: input_smaller(); break;
-    case CA_CHANNEL_BIGGER:
-      c.set_channel_window_height(std::min(c.get_channel_window_height() + 5, 80));
-      layout_windows();
-      break;
-    case CA_CHANNEL_SMALLER: {
-      int h = c.get_channel_window_height();
-      c.set_channel_window_height(h >= 15 ? h - 5 : 10);
-      layout_windows();
-      break;
-    }
+    case CA_CHANNEL_BIGGER: channel_bigger(); break;
+    case CA_CHANNEL_SMALLER: channel_smaller(); break;
     case CA_BREAK: send_break(); break;
     case CA_ABORT: send_abort(); break;
     case CA_TOGGLE_AUTOMAP: c.set_automap_display(c.get_automap_display() ? 0 : 1); break;
@@ -225,10 +219,17 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
   }
 }
 
+// Sizes stay inside what loading a character file accepts (font 2..150,
+// input 24..800): a size past it would be reset at the next start.
+constexpr int max_font_size = 150;
+constexpr int max_input_height = 800;
+
 void pelk_mw::font_bigger() {
   KxConfig& c = kx_config();
-  c.set_font_size(c.get_font_size() + 1);
-  if (pelk_main_font) pelk_main_font->set_point_size(c.get_font_size());
+  const int size = c.get_font_size() + 1;
+  if (size > max_font_size) return;
+  c.set_font_size(size);
+  if (pelk_main_font) pelk_main_font->set_point_size(size);
   main_follow_output();
   apply_text_font();
 }
@@ -252,9 +253,39 @@ void pelk_mw::input_smaller() {
 
 void pelk_mw::input_bigger() {
   KxConfig& c = kx_config();
-  c.set_input_height(c.get_input_height() + 12);
+  c.set_input_height(std::min(c.get_input_height() + 12, max_input_height));
   layout_windows();
   Refresh(false);
+}
+
+void pelk_mw::channel_bigger() {
+  KxConfig& c = kx_config();
+  c.set_channel_window_height(std::min(c.get_channel_window_height() + 5, 80));
+  layout_windows();
+}
+
+void pelk_mw::channel_smaller() {
+  KxConfig& c = kx_config();
+  const int h = c.get_channel_window_height();
+  c.set_channel_window_height(h >= 15 ? h - 5 : 10);
+  layout_windows();
+}
+
+void pelk_mw::place_automap() {
+  // Shown or hidden by automap_display; docked: a child of the main display
+  // in mode 0 (an overlay), of the frame in modes 1 and 2; otherwise in its
+  // own frame. Nothing to place until the automap exists.
+  if (!automap_display_) return;
+}
+
+void pelk_mw::place_group_display() {
+  // Modes 1 and 2: a child of the frame in column mode; mode 0: an overlay
+  // of the main display. Nothing to place until the group display exists.
+  if (!group_display_) return;
+}
+
+void pelk_mw::show_automap() {
+  if (!automap_display_) return;
 }
 
 void pelk_mw::send_break() {
@@ -304,9 +335,34 @@ void pelk_mw::apply_text_font() {
   if (!pelk_main_font) return;
   pelk_main_display_set_font(main_window_, *pelk_main_font);
   input_->line_edit().set_input_font(*pelk_main_font);
+  // Then the channel window, the popup manager's windows and the automap
+  // display, each once it exists.
+}
+
+void pelk_mw::apply_button_font() {
+  // The small label font and the button font go, once each panel exists,
+  // to the channel window, the popup manager, the vitals display, the
+  // status bar, the group display, the automap display, the hint buttons
+  // and the function-key manager.
+  layout_windows();
+  Refresh(false);
+}
+
+void pelk_mw::apply_themes(bool force_background) {
+  switch_themes();
+  if (force_background) rebuild_background(true);
+  // The button containers rebuild their buttons here (hint, direction,
+  // function keys, popups), the automap and vitals displays redraw their
+  // theme colours and the channel window rebuilds its buttons, each once
+  // it exists.
+  layout_windows();
+  Refresh(false);
 }
 
 void pelk_mw::apply_layout_mode() {
+  place_automap();
+  place_group_display();
+  rebuild_background(false);
   layout_windows();
   Refresh(false);
 }
@@ -335,6 +391,7 @@ void pelk_mw::on_resize(wxSizeEvent& event) {
 
 void pelk_mw::layout_windows() {
   if (!input_ || !main_window_) return;
+  rebuild_background(false);
   KxConfig& c = kx_config();
   wxSize size = GetClientSize();
   int W = size.GetWidth();

@@ -216,13 +216,15 @@ bool session::restart_client() {
 
 bool session::start_client() {
   const std::string state = dir_ + "/state";
-  std::vector<std::string> env = environment_with({
+  std::vector<std::pair<std::string, std::string>> vars = {
       {"APPDATA", dir_ + "/appdata"},
       {"TMPDIR", dir_ + "/tmp"},
       {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
       {"VORNHOLD_TRANSCRIPT", dir_ + "/transcript.txt"},
-  });
+  };
+  vars.insert(vars.end(), client_env_.begin(), client_env_.end());
+  std::vector<std::string> env = environment_with(vars);
   client_starts_++;
   client_ = spawn({VH_E2E_CLIENT}, &env, dir_ + "/client.out", false);
   if (client_ <= 0) {
@@ -279,6 +281,27 @@ bool session::focus() {
   // goes into the window before the focus is set.
   run_tool({"xdotool", "mousemove", "--window", window_, "300", "200"});
   return run_tool({"xdotool", "windowfocus", "--sync", window_}) == 0;
+}
+
+void session::set_client_env(const std::string& name, const std::string& value) {
+  client_env_.emplace_back(name, value);
+}
+
+std::string session::find_window(const std::string& title) {
+  std::string out;
+  run_tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out, 3000);
+  return out.substr(0, out.find('\n'));
+}
+
+bool session::click(int x, int y, const std::string& window) {
+  const std::string& w = window.empty() ? window_ : window;
+  return run_tool({"xdotool", "mousemove", "--sync", "--window", w, std::to_string(x), std::to_string(y)}) == 0 &&
+         run_tool({"xdotool", "click", "1"}) == 0;
+}
+
+bool session::focus_window(const std::string& window) {
+  run_tool({"xdotool", "mousemove", "--window", window, "20", "20"});
+  return run_tool({"xdotool", "windowfocus", "--sync", window}) == 0;
 }
 
 bool session::type(const std::string& text) {

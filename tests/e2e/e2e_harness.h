@@ -51,6 +51,17 @@ class session {
   bool wait_transcript(const std::string& text, int timeout_ms = 10000) const;
   std::string script_result() const;
 
+  // Extra environment of the client, for the next start.
+  void set_client_env(const std::string& name, const std::string& value);
+  // The client's main window, and another visible window by its exact
+  // title ("" when none shows).
+  const std::string& window() const { return window_; }
+  static std::string find_window(const std::string& title);
+  // Mouse: a left click at (x, y) of a window (the client's by default).
+  bool click(int x, int y, const std::string& window = std::string());
+  // Gives a window (a dialog) the keyboard, as focus() does the client's.
+  bool focus_window(const std::string& window);
+
   // Keyboard input to the client's window.
   bool focus();
   bool type(const std::string& text);
@@ -84,6 +95,7 @@ class session {
   std::string window_;
   std::string port_;
   int client_starts_ = 0;
+  std::vector<std::pair<std::string, std::string>> client_env_;
 };
 
 }  // namespace e2e

@@ -12,6 +12,7 @@ import time
 import uuid
 
 import automap
+import leaving
 import wire
 from connection import Closed
 from world import ALIASES, BOLD, DIRECTIONS, RESET, ansi, build_world
@@ -138,6 +139,9 @@ class DemoSession:
                   "By what name do you wish to be known? ")
 
     def on_name(self, line):
+        if line.lower() == leaving.NEW_CHARACTER_WORD:
+            leaving.start_creation(self)
+            return
         if not line:
             self.send("By what name do you wish to be known? ")
             return
@@ -477,13 +481,9 @@ class DemoSession:
         self.send("You flee head over heels!\n", wire.flag_tag("ncombat"))
 
     # -- leaving -------------------------------------------------------
-    def cmd_quit(self, _rest):
-        if self.fight:
-            self.send("No way! You are fighting for your life!\n")
-            return
-        self.send(wire.tag("event", "logoff"),
-                  "Goodbye, %s. Come back soon!\n" % self.name)
-        self.quitting = True
+    def cmd_quit(self, rest):
+        if leaving.quit_command(self, rest):
+            self.quitting = True
 
 
 def serve(conn, out):
