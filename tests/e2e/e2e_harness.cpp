@@ -288,8 +288,15 @@ void session::set_client_env(const std::string& name, const std::string& value) 
 }
 
 std::string session::find_window(const std::string& title) {
+  // xdotool matches a regular expression: the title is taken literally.
+  std::string pattern = "^";
+  for (char c : title) {
+    if (strchr("\\^$.|?*+()[]{}", c)) pattern += '\\';
+    pattern += c;
+  }
+  pattern += "$";
   std::string out;
-  run_tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out, 3000);
+  run_tool({"xdotool", "search", "--onlyvisible", "--name", pattern}, &out, 3000);
   return out.substr(0, out.find('\n'));
 }
 

@@ -91,7 +91,7 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   EXPECT_EQ(input, wxRect(0, 600 - h, 900, h));
   wxWindow* display = nullptr;
   for (wxWindow* child : frame_->GetChildren())
-    if (child != frame_->input_window()) display = child;
+    if (child != frame_->input_window() && !child->IsTopLevel()) display = child;  // not a dialog
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->GetRect(), wxRect(0, 0, 900, 600 - h));
 
