@@ -416,7 +416,7 @@ class DemoSession:
             self.send("Not while fighting!\n")
             return
         self.room = self.world.start
-        self.send("You pray, and the world swirls around you.\n")
+        self.send("You pray, and the world swirls around you.\n", wire.tag("sound", "magic/cast"))
         self.show_room(None, automap.EFFECT_GROW)
 
     def cmd_tutorial(self, _rest):
