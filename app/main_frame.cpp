@@ -75,6 +75,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     if (kx_config().get_system_audio()) parse_audio_tag(data);
   });
   pelk_click_sound_hook = pelk_play_noise_tick;
+  // Group display, vitals display and status bar.
+  create_status_panels();
 
   // (The panels of the other subsystems are created here, in the order
   // direction buttons, hint buttons, function keys, popup manager, channel

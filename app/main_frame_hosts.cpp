@@ -16,6 +16,7 @@
 #include "config/wx_fonts.h"
 #include "input/input_window.h"
 #include "panels/font.h"
+#include "panels/group_display.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
 #include "support/config_directory.h"
@@ -99,8 +100,8 @@ void pelk_mw::debug_fill() {
 }
 
 void pelk_mw::on_connection_ended_panels() {
-  // Automap, function keys, status bar, vitals and group display reset
-  // here as those panels are built.
+  // Automap and function keys reset here as those panels are built.
+  reset_status_panels();
 }
 
 void pelk_mw::on_connection_ended_cleanup() {
@@ -115,8 +116,9 @@ void pelk_mw::on_login_character(const char* player_name) {
 }
 
 void pelk_mw::on_login_panels() {
-  // Automap, function keys, status bar and vitals are shown by their
-  // settings here as those panels are built.
+  // Automap and function keys are shown by their settings here as those
+  // panels are built.
+  login_status_panels();
 }
 
 void pelk_mw::status_report_pending() {
@@ -278,12 +280,6 @@ void pelk_mw::place_automap() {
   if (!automap_display_) return;
 }
 
-void pelk_mw::place_group_display() {
-  // Modes 1 and 2: a child of the frame in column mode; mode 0: an overlay
-  // of the main display. Nothing to place until the group display exists.
-  if (!group_display_) return;
-}
-
 void pelk_mw::show_automap() {
   if (!automap_display_) return;
 }
@@ -329,6 +325,7 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
     }
   }
   if (main_changed) apply_text_font();
+  redraw_status_panels();
 }
 
 void pelk_mw::apply_text_font() {
@@ -340,10 +337,11 @@ void pelk_mw::apply_text_font() {
 }
 
 void pelk_mw::apply_button_font() {
-  // The small label font and the button font go, once each panel exists,
-  // to the channel window, the popup manager, the vitals display, the
-  // status bar, the group display, the automap display, the hint buttons
-  // and the function-key manager.
+  // The small label font and the button font: the vitals display, the
+  // status bar and the group display redraw with them; the channel window,
+  // the popup manager, the automap display, the hint buttons and the
+  // function-key manager take them here too once each exists.
+  redraw_status_panels();
   layout_windows();
   Refresh(false);
 }
@@ -352,9 +350,9 @@ void pelk_mw::apply_themes(bool force_background) {
   switch_themes();
   if (force_background) rebuild_background(true);
   // The button containers rebuild their buttons here (hint, direction,
-  // function keys, popups), the automap and vitals displays redraw their
-  // theme colours and the channel window rebuilds its buttons, each once
-  // it exists.
+  // function keys, popups), the automap display redraws its theme colours
+  // and the channel window rebuilds its buttons, each once it exists.
+  redraw_status_panels();
   layout_windows();
   Refresh(false);
 }
@@ -422,15 +420,16 @@ void pelk_mw::layout_windows() {
   in.channel_window_enable = channel_window_ ? c.get_channel_window_enable() : 0;
   in.channel_window_height = c.get_channel_window_height();
   // The panels that size themselves fill in their sizes here as they are
-  // built (automap display, group display).
+  // built (automap display).
+  in.group_height = group_display_ ? group_display_->preferred_height() : 0;
   const pelk_layout l = pelk_compute_layout(in);
   apply_layout(l);
 }
 
 void pelk_mw::apply_layout(const pelk_layout& l) {
   // Panels take their rectangles here as they are built: direction and hint
-  // buttons, automap, group display, function keys, popup bar, status bar,
-  // vitals and the channel window.
+  // buttons, automap, function keys, popup bar and the channel window.
+  apply_status_layout(l);
   input_->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
   pelk_main_display_set_dimensions(main_window_, l.main.x, l.main.y, l.main.width, l.main.height);
   main_follow_output();

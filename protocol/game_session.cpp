@@ -69,6 +69,7 @@ void pelk_game_session::socket_connect(int port) {
   }
   if (debug_level >= 2) debug_log("pelk_mw::socket_connect() - socket connect ok.\n");
   reset_stream();
+  ping_outstanding_ = 0;
 
   // The greeting is the first line the server receives.
   pelk_fixed_text greeting;
@@ -93,6 +94,8 @@ void pelk_game_session::end_connection(const char* message) {
   // one; a channel divert of a dead connection would swallow the next
   // connection's text.
   target_ = nullptr;
+  target_suspended_ = 0;
+  ping_outstanding_ = 0;
   if (channel_divert_) {
     host_.channel_clear_divert();
     channel_divert_ = 0;
@@ -181,6 +184,7 @@ void pelk_game_session::send_ping() {
   if (login_state_ != LOGIN_PLAYING) return;
   send_line("kxping");
   ping_sent_time_ = clock_us_();
+  ping_outstanding_ = 1;
 }
 
 void pelk_game_session::send_break() {
@@ -255,7 +259,10 @@ void pelk_game_session::show_text(const char* text) {
 }
 
 void pelk_game_session::text_target_closed(pelk_text_target* target) {
-  if (target && target_ == target) target_ = nullptr;
+  if (target && target_ == target) {
+    target_ = nullptr;
+    target_suspended_ = 0;
+  }
 }
 
 void pelk_game_session::stream_chunk_begin() {

@@ -13,6 +13,7 @@ import uuid
 
 import automap
 import leaving
+import sky
 import wire
 from connection import Closed
 from world import ALIASES, BOLD, DIRECTIONS, RESET, ansi, build_world
@@ -165,6 +166,7 @@ class DemoSession:
         self.send(BOLD, ansi(32), "Welcome to Vornhold, %s!\n" % self.name, RESET)
         self.send(wire.tag("login", self.name))
         self.send_setup()
+        sky.start(self)
         self.show_room(None)
         self.send_chat("gossip", "Mira", "Welcome to Eastmere, %s!" % self.name)
         self.send_chat("newbie", "Guide", "Type 'help' for commands or 'tutorial' for a tour.")
@@ -459,6 +461,7 @@ class DemoSession:
                   ansi(31), "%s bites you!\n" % enemy.capitalize(), RESET,
                   wire.tag("enemyhp", "%d %s" % (fight["health"], enemy)))
         self.send_vitals()
+        self.send_group()
         if fight["health"] > 0:
             self.after(ROUND_SECONDS, self.fight_round)
             return
