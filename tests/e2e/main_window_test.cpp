@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,6 +22,9 @@
 #include "display/ansi_palette.h"
 #include "input/input_window.h"
 #include "panels/font.h"
+#include "panels/group_display.h"
+#include "panels/status_bar.h"
+#include "panels/status_display.h"
 #include "panels/images.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
@@ -75,11 +79,7 @@ class MainWindowTest : public testing::Test {
     e.SetEventObject(frame_);
     frame_->GetEventHandler()->ProcessEvent(e);
   }
-  wxWindow* main_display() {
-    for (wxWindow* child : frame_->GetChildren())
-      if (child != frame_->input_window() && !child->IsTopLevel()) return child;
-    return nullptr;
-  }
+  wxWindow* main_display() { return frame_->FindWindow("main display"); }
   // The recording opener: a script named xdg-open first on PATH that
   // writes its arguments, or exits with a failure.
   void install_opener(bool fails) {
@@ -103,27 +103,56 @@ class MainWindowTest : public testing::Test {
 std::string MainWindowTest::dir_;
 
 TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
+  // The panels that exist take their rectangles by the layout rules: the
+  // left column (group display) in modes 1 and 2, then from the bottom the
+  // status bar, the input line and the vitals rows; the display gets the
+  // rest. Expected values are the rules' arithmetic, read back from the
+  // real windows.
   struct {
-    int mode;
-    int width, height, input_height;
+    int mode, width, height, input_height;
+    int status_bar, hp, exp, enemy, group;
   } cases[] = {
-      {0, 900, 600, 48}, {1, 900, 600, 60}, {2, 900, 600, 24}, {0, 1300, 800, 48}, {2, 640, 480, 100},
+      {0, 900, 600, 48, 1, 1, 1, 1, 1},   {1, 900, 600, 60, 1, 1, 0, 0, 1},
+      {2, 900, 600, 24, 0, 0, 0, 0, 1},   {1, 1300, 800, 48, 1, 0, 1, 1, 0},
+      {2, 640, 480, 100, 0, 1, 0, 1, 0},  {2, 984, 728, 48, 1, 0, 0, 0, 2},
   };
   for (const auto& c : cases) {
     KxConfig& k = kx_config();
     k.set_current_layout(c.mode);
     k.set_input_height(c.input_height);
+    k.set_status_bar(c.status_bar);
+    k.set_hpbar_enable(c.hp);
+    k.set_exp_display(c.exp);
+    k.set_enemy_hpbar_enable(c.enemy);
+    k.set_group_status_display(c.group);
     resize_client(c.width, c.height);
     frame_->layout_windows();
+    frame_->Refresh();
     frame_->Update();
     pump_events(30);
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.width << "x" << c.height);
-    // The panels of the other subsystems take no room until they exist:
-    // the input line is the bottom row, the display fills the rest.
-    EXPECT_EQ(frame_->input_window()->GetRect(),
-              wxRect(0, c.height - c.input_height, c.width, c.input_height));
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.width << "x" << c.height << " group "
+                                    << c.group);
+    const int left = c.mode != 0 && c.group ? 164 : 0;
+    const int w = c.width - left;
+    int bottom = c.height;
+    if (c.status_bar) {
+      bottom -= 21;
+      EXPECT_EQ(frame_->status_bar()->GetRect(), wxRect(left, bottom, w, 21));
+    }
+    bottom -= c.input_height;
+    EXPECT_EQ(frame_->input_window()->GetRect(), wxRect(left, bottom, w, c.input_height));
+    const int vitals = c.hp && c.enemy ? 42 : (c.hp || c.exp || c.enemy) ? 21 : 0;
+    if (vitals) {
+      bottom -= vitals;
+      EXPECT_EQ(frame_->status_display()->GetRect(), wxRect(left, bottom, w, vitals));
+    }
     ASSERT_NE(main_display(), nullptr);
-    EXPECT_EQ(main_display()->GetRect(), wxRect(0, 0, c.width, c.height - c.input_height));
+    EXPECT_EQ(main_display()->GetRect(), wxRect(left, 0, w, bottom));
+    if (left) {
+      const int gh = std::max(1, frame_->group_display()->preferred_height());
+      const int gy = c.mode == 1 ? 2 : c.height - 2 - gh;
+      EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, gy, 160, gh));
+    }
 
     // The logo rectangle: image over the address, in the mode's corner.
     const wxRect logo = frame_->logo_rect();
@@ -171,8 +200,8 @@ std::set<uint32_t> colours(const wxImage& image) {
 TEST_F(MainWindowTest, ThemeAndStyleItemsChangeWhatTheScreenShows) {
   if (system("import -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick import missing";
   // Uncover the background: the panels would hide it.
-  frame_->input_window()->Hide();
-  main_display()->Hide();
+  for (wxWindow* child : frame_->GetChildren())
+    if (!child->IsTopLevel()) child->Hide();
   auto shown = [&] {
     frame_->Refresh();
     frame_->Update();
