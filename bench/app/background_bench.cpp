@@ -22,6 +22,18 @@ void BM_BackgroundRebuild(benchmark::State& state) {
   }
 }
 
+// A setting change on a bitmap that is already big enough: redrawn in place.
+void BM_BackgroundRedrawInPlace(benchmark::State& state) {
+  const int style = int(state.range(0));
+  const int w = int(state.range(1)), h = int(state.range(2));
+  pelk_background bg;
+  bg.rebuild(w, h, style, 2, colors, true);
+  for (auto _ : state) {
+    bg.rebuild(w, h, style, 2, colors, true);
+    benchmark::DoNotOptimize(bg.bitmap());
+  }
+}
+
 void BM_BackgroundPaintVisible(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   pelk_background bg;
@@ -56,5 +68,6 @@ void sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_BackgroundRebuild)->Apply(sizes)->ArgNames({"style", "w", "h"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundRedrawInPlace)->Apply(sizes)->ArgNames({"style", "w", "h"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundPaintVisible)->Args({1280, 768})->Args({3840, 2160})->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
