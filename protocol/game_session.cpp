@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "protocol/client_identifier.h"
 #include "support/debug_log.h"
-#include "support/fixed_text.h"
 #include "support/platform.h"
 
 namespace {
@@ -72,12 +72,8 @@ void pelk_game_session::socket_connect(int port) {
   ping_outstanding_ = 0;
 
   // The greeting is the first line the server receives.
-  pelk_fixed_text greeting;
-  greeting.append("_Tarnlink ");
-  greeting.append(host_.client_identifier());
-  greeting.append(" ");
-  greeting.append(client_version);
-  send_line(greeting.c_str());
+  char greeting[128];
+  send_line(pelk_format_greeting(greeting, sizeof(greeting), host_.client_identifier(), client_version));
   main.refresh();
   host_.select_history_set(1);
 }

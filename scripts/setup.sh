@@ -14,6 +14,7 @@ packages=(
   sox libsox-fmt-all
   clang libfuzzer-14-dev
   xdg-utils desktop-file-utils
+  libx11-dev gnuplot-nox
 )
 
 missing=()
