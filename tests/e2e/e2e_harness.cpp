@@ -343,6 +343,10 @@ int session::wait_exit(int timeout_ms) {
   return status;
 }
 
+bool session::signal_client(int signal_number) {
+  return client_ > 0 && client_status_ < 0 && kill(client_, signal_number) == 0;
+}
+
 bool session::client_running() { return client_status_ < 0 && wait_exit(0) == -1; }
 
 std::string session::screenshot(const std::string& name) {

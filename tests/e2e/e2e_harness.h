@@ -82,6 +82,11 @@ class session {
   std::string screenshot(const std::string& name);
 
   const std::string& dir() const { return dir_; }
+  // The client's X window id (as xdotool prints it) and process id.
+  const std::string& window() const { return window_; }
+  pid_t client_pid() const { return client_; }
+  // Sends a signal to the running client (SIGKILL: it ends without saving).
+  bool signal_client(int signal_number);
 
  private:
   void stop();
