@@ -53,9 +53,7 @@ class session {
 
   // Extra environment of the client, for the next start.
   void set_client_env(const std::string& name, const std::string& value);
-  // The client's main window, and another visible window by its exact
-  // title ("" when none shows).
-  const std::string& window() const { return window_; }
+  // Another visible window by its exact title ("" when none shows).
   static std::string find_window(const std::string& title);
   // Mouse: a left click at (x, y) of a window (the client's by default).
   bool click(int x, int y, const std::string& window = std::string());
