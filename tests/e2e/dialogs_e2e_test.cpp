@@ -132,7 +132,8 @@ TEST(WebItemsEndToEnd, MenuItemsHandTheirUrlToTheOpener) {
   chmod((bin + "/xdg-open").c_str(), 0700);
   const char* path = getenv("PATH");
   s.set_client_env("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
-  s.set_client_env("VORNHOLD_WEB_SERVER", "www.example.test");
+  // The sound-pack updater talks to the web server too: keep it on loopback.
+  s.set_web_server("127.0.0.1:1");
   s.set_client_env("VORNHOLD_REFERENCE_SERVER", "ref.example.test");
   START_SESSION(s, "");
 
@@ -140,7 +141,7 @@ TEST(WebItemsEndToEnd, MenuItemsHandTheirUrlToTheOpener) {
     const char* item_key;
     const char* line;
   } cases[] = {
-      {"w", "1|http://www.example.test/?kx\n"},
+      {"w", "1|http://127.0.0.1:1/?kx\n"},
       {"p", "1|http://ref.example.test:8080/spells\n"},
       {"r", "1|http://ref.example.test:8080/rules\n"},
   };

@@ -222,6 +222,7 @@ bool session::start_client() {
       {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
       {"VORNHOLD_TRANSCRIPT", dir_ + "/transcript.txt"},
+      {"VORNHOLD_WEB_SERVER", web_server_},
   };
   vars.insert(vars.end(), client_env_.begin(), client_env_.end());
   std::vector<std::string> env = environment_with(vars);
