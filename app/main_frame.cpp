@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/dialogs.h"
 #include "app/main_display.h"
 #include "app/system_config_seam.h"
 #include "audio/audio_output.h"
@@ -15,6 +16,7 @@
 #include "audio/soundpack.h"
 #include "config/kx_config.h"
 #include "config/system_config.h"
+#include "display/ansi_palette.h"
 #include "input/input_window.h"
 #include "panels/buttons.h"
 #include "panels/automap_renderer.h"
@@ -44,6 +46,9 @@ wxBEGIN_EVENT_TABLE(pelk_mw, wxFrame)
   EVT_ACTIVATE(pelk_mw::on_activate)
   EVT_IDLE(pelk_mw::on_idle)
   EVT_MENU(wxID_ANY, pelk_mw::on_menu)
+  EVT_PAINT(pelk_mw::on_paint)
+  EVT_ERASE_BACKGROUND(pelk_mw::on_erase_background)
+  EVT_MOUSE_EVENTS(pelk_mw::on_mouse)
 wxEND_EVENT_TABLE()
 
 pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& size)
@@ -79,6 +84,13 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // The automap's own window, then the map (the main display's overlay).
   create_automap();
 
+  // The five confirmation dialogs, hidden until a flow shows one.
+  dialogs_[PELK_DIALOG_NEWBIE_QUIT] = new pelk_newbie_quit_dialog(this, *this);
+  dialogs_[PELK_DIALOG_SAVE_QUIT] = new pelk_save_quit_dialog(this, *this);
+  dialogs_[PELK_DIALOG_PGM_EXIT] = new pelk_pgm_exit_dialog(this, *this);
+  dialogs_[PELK_DIALOG_NEWBIE_DISCONNECT] = new pelk_newbie_disconnect_dialog(this, *this);
+  dialogs_[PELK_DIALOG_DISCONNECT] = new pelk_disconnect_dialog(this, *this);
+
   // 3. Menus with their check marks.
   build_menus();
   sync_check_marks();
@@ -86,13 +98,15 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
   // 4. Colours, fonts, focus.
   SetBackgroundColour(*wxBLACK);
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  select_palette_from_setting();
   // The current record's fonts (the listener was silent while the system
   // configuration loaded), then the text font to the display and input.
   kx_config().apply_font();
   apply_text_font();
   input_->line_edit().SetFocus();
 
-  // 5. Layout. (Button rows join here as they are built.)
+  // 5. Placement, then the layout (which draws the first background).
   place_automap();
   place_group_display();
   show_automap();
@@ -187,16 +201,9 @@ void pelk_mw::main_tick() {
   // 7.
   if (pelk_url_pending) {
     pelk_url_pending = 0;
-    if (!pelk_http_fork(pelk_pending_url)) {
-      deferred_print("\n");
-      deferred_print("\n");
-      deferred_print("Sorry, but I can't seem open your browser.\n");
-      deferred_print("\n");
-      deferred_print(pelk_pending_url);
-      deferred_print("\n");
-      deferred_print("\n");
-    }
+    if (!pelk_http_fork(pelk_pending_url)) browser_failed(pelk_pending_url);
   }
+  report_failed_openers();
   // 8.
   if (exit_countdown_ > 0) {
     exit_countdown_--;
@@ -265,16 +272,37 @@ void pelk_mw::verify_program_exit() {
   if (connected && state == pelk_game_session::LOGIN_CREATING) {
     if (debug_level >= 2)
       debug_log("pelk_mw::verify_program_exit() - raising dialog for newbie create mode\n");
-    // The "Quit Vornhold?" dialog is raised here once the dialogs exist.
+    show_dialog(dialogs_[PELK_DIALOG_NEWBIE_QUIT]);
     return;
   }
   if (connected && state == pelk_game_session::LOGIN_PLAYING) {
     process_command_line("quit -check", 0);
-    // The "Logoff Warning" dialog is raised here once the dialogs exist.
+    show_dialog(dialogs_[PELK_DIALOG_PGM_EXIT]);
     return;
   }
   system_shutdown_handler();
 }
+
+void pelk_mw::verify_disconnect() {
+  if (debug_level >= 2) debug_log("pelk_mw::verify_disconnect\n");
+  if (!input_connected()) return;
+  show_dialog(dialogs_[login_state() == pelk_game_session::LOGIN_CREATING ? PELK_DIALOG_NEWBIE_DISCONNECT
+                                                                           : PELK_DIALOG_DISCONNECT]);
+}
+
+void pelk_mw::menu_file_save_and_quit() {
+  if (debug_level >= 2) debug_log("pelk_mw::menu_file_save_and_quit()\n");
+  const bool connected = input_connected();
+  if (connected && login_state() == pelk_game_session::LOGIN_CREATING) {
+    show_dialog(dialogs_[PELK_DIALOG_NEWBIE_QUIT]);
+  } else if (connected && login_state() == pelk_game_session::LOGIN_PLAYING) {
+    show_dialog(dialogs_[PELK_DIALOG_SAVE_QUIT]);
+  } else {
+    system_shutdown_handler();
+  }
+}
+
+void pelk_mw::show_dialog(pelk_confirm_dialog* dialog) { pelk_show_dialog(this, dialog); }
 
 void pelk_mw::on_close(wxCloseEvent& event) {
   if (exit_countdown_ != 1 && event.CanVeto()) {

@@ -4,6 +4,7 @@
 // through their host interfaces.
 #pragma once
 
+#include <wx/font.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -11,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "app/core/background.h"
+#include "app/core/dialog_actions.h"
 #include "app/display_target.h"
 #include "app/metered_link.h"
 #include "config/config_listener.h"
@@ -36,6 +39,8 @@ class pelk_status_bar;
 class pelk_automap_display;
 class pelk_automap_frame;
 class pelk_automap_host;
+class pelk_confirm_dialog;
+class pelk_font_dialog;
 
 // Timer ids of the main frame.
 enum {
@@ -48,7 +53,8 @@ class pelk_mw : public wxFrame,
                 public pelk_protocol_host,
                 public pelk_input_host,
                 public pelk_panel_host,
-                public kx_config_listener {
+                public kx_config_listener,
+                public pelk_dialog_host {
  public:
   static constexpr int main_tick_ms = 20;
   static constexpr int ping_interval_ms = 15000;
@@ -68,6 +74,25 @@ class pelk_mw : public wxFrame,
   // Focus rule: a window of the frame hands the keyboard back to the input
   // line. 1 when the focus moved, 0 otherwise.
   int transfer_focus_main(wxWindow* window);
+
+  // Confirmation flows of the File menu and the close button.
+  void verify_program_exit();
+  void verify_disconnect();
+  void menu_file_save_and_quit();
+  // Centred over the frame; a visible one is brought to the front.
+  void show_dialog(pelk_confirm_dialog* dialog);
+  pelk_confirm_dialog* dialog(pelk_dialog_kind kind) const { return dialogs_[kind]; }
+  // Asks the browser to open url; on success shows "\n", message, "\n",
+  // otherwise the deferred "Sorry" text.
+  void launch_web_page(const char* url, const char* message);
+  // Redraws the background bitmap when the window outgrew it, a
+  // background setting changed, or when forced.
+  void rebuild_background(bool forced);
+  const pelk_background& background() const { return background_; }
+  // The logo link's rectangle, as the last paint placed it.
+  wxRect logo_rect() const { return logo_rect_; }
+  // Run a menu command as if chosen (tests, keyboard forwarders).
+  void run_menu_command(int menu_id);
 
   pelk_game_session& session() { return *session_; }
   pelk_input_window* input_window() { return input_; }
@@ -141,7 +166,9 @@ class pelk_mw : public wxFrame,
   void repaint() override { Refresh(false); }
   void status_report_pending() override;
   void apply_layout_mode() override;
+  void apply_themes(bool force_background) override;
   void apply_text_font() override;
+  void apply_button_font() override;
   bool is_connected() override { return input_connected(); }
   void set_main_scrollbar(bool shown) override;
   void apply_fonts(const char* font, int font_size, const char* button_font,
@@ -188,6 +215,13 @@ class pelk_mw : public wxFrame,
   void input_smaller();
   void send_break();
   void send_abort();
+  void channel_bigger();
+  void channel_smaller();
+
+  // --- pelk_dialog_host ---------------------------------------------------------
+  bool dialog_connected() override { return input_connected(); }
+  void dialog_command_line(const char* text, int echo) override { process_command_line(text, echo); }
+  void dialog_shutdown() override { system_shutdown_handler(); }
 
   // The automap (main_frame_automap.cpp): placement docked or in its own
   // frame, showing by the settings, the toggle with its menu items, sizes.
@@ -220,8 +254,15 @@ class pelk_mw : public wxFrame,
   void on_menu(wxCommandEvent& event);
   void on_activate(wxActivateEvent& event);
   void on_idle(wxIdleEvent& event);
-  void verify_program_exit();
   void toggle_setting(int menu_id);
+  void select_palette_from_setting();
+  void show_font_dialog(bool button_font);
+  void on_paint(wxPaintEvent& event);
+  void on_erase_background(wxEraseEvent& event);
+  void on_mouse(wxMouseEvent& event);
+  void report_failed_openers();
+  // Queues the "Sorry" text for the next tick.
+  void browser_failed(const char* url);
   void apply_layout(const pelk_layout& layout);
   // main_frame_automap.cpp
   void create_automap();
@@ -278,6 +319,16 @@ class pelk_mw : public wxFrame,
   wxTimer ping_timer_;
   wxTimer save_timer_;
   wxMenuBar* menu_bar_ = nullptr;
+  pelk_confirm_dialog* dialogs_[PELK_DIALOG_COUNT] = {};
+  pelk_font_dialog* font_dialog_ = nullptr;
+  pelk_font_dialog* button_font_dialog_ = nullptr;
+
+  // Background and the logo link.
+  pelk_background background_;
+  wxRect logo_rect_;
+  wxFont logo_font_;
+  // A press over the logo opens the page once, however the mouse moves.
+  bool logo_opened_this_press_ = false;
 
   int exit_countdown_ = 0;
   int last_width_ = -1;

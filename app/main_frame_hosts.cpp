@@ -19,6 +19,7 @@
 #include "panels/font.h"
 #include "panels/group_display.h"
 #include "panels/popup_window.h"
+#include "panels/themes.h"
 #include "protocol/game_session.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
@@ -114,6 +115,7 @@ void pelk_mw::on_connection_ended_cleanup() {
 void pelk_mw::on_login_character(const char* player_name) {
   kx_config().switch_character(player_name);
   sync_check_marks();
+  select_palette_from_setting();
 }
 
 void pelk_mw::on_login_panels() {
@@ -192,16 +194,8 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
     case CA_FONT_SMALLER: font_smaller(); break;
     case CA_INPUT_BIGGER: input_bigger(); break;
     case CA_INPUT_SMALLER: input_smaller(); break;
-    case CA_CHANNEL_BIGGER:
-      c.set_channel_window_height(std::min(c.get_channel_window_height() + 5, 80));
-      layout_windows();
-      break;
-    case CA_CHANNEL_SMALLER: {
-      int h = c.get_channel_window_height();
-      c.set_channel_window_height(h >= 15 ? h - 5 : 10);
-      layout_windows();
-      break;
-    }
+    case CA_CHANNEL_BIGGER: channel_bigger(); break;
+    case CA_CHANNEL_SMALLER: channel_smaller(); break;
     case CA_BREAK: send_break(); break;
     case CA_ABORT: send_abort(); break;
     case CA_MAP_SMALLER: map_smaller(); break;
@@ -234,10 +228,17 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
   }
 }
 
+// Sizes stay inside what loading a character file accepts (font 2..150,
+// input 24..800): a size past it would be reset at the next start.
+constexpr int max_font_size = 150;
+constexpr int max_input_height = 800;
+
 void pelk_mw::font_bigger() {
   KxConfig& c = kx_config();
-  c.set_font_size(c.get_font_size() + 1);
-  if (pelk_main_font) pelk_main_font->set_point_size(c.get_font_size());
+  const int size = c.get_font_size() + 1;
+  if (size > max_font_size) return;
+  c.set_font_size(size);
+  if (pelk_main_font) pelk_main_font->set_point_size(size);
   main_follow_output();
   apply_text_font();
 }
@@ -261,9 +262,22 @@ void pelk_mw::input_smaller() {
 
 void pelk_mw::input_bigger() {
   KxConfig& c = kx_config();
-  c.set_input_height(c.get_input_height() + 12);
+  c.set_input_height(std::min(c.get_input_height() + 12, max_input_height));
   layout_windows();
   Refresh(false);
+}
+
+void pelk_mw::channel_bigger() {
+  KxConfig& c = kx_config();
+  c.set_channel_window_height(std::min(c.get_channel_window_height() + 5, 80));
+  layout_windows();
+}
+
+void pelk_mw::channel_smaller() {
+  KxConfig& c = kx_config();
+  const int h = c.get_channel_window_height();
+  c.set_channel_window_height(h >= 15 ? h - 5 : 10);
+  layout_windows();
 }
 
 void pelk_mw::send_break() {
@@ -320,9 +334,31 @@ void pelk_mw::apply_text_font() {
   apply_panel_text_font();
 }
 
+void pelk_mw::apply_button_font() {
+  // The small label font and the button font: the status panels redraw
+  // with them, the button rows and the channel window rebuild their
+  // buttons, the automap's title band uses the button font.
+  redraw_status_panels();
+  rebuild_panel_buttons();
+  if (automap_display_) automap_display_->request_repaint();
+  layout_windows();
+  Refresh(false);
+}
+
+void pelk_mw::apply_themes(bool force_background) {
+  switch_themes();
+  if (force_background) rebuild_background(true);
+  rebuild_panel_buttons();
+  if (automap_display_) automap_display_->request_repaint();
+  redraw_status_panels();
+  layout_windows();
+  Refresh(false);
+}
+
 void pelk_mw::apply_layout_mode() {
   place_automap();
   place_group_display();
+  rebuild_background(false);
   layout_windows();
   Refresh(false);
 }
@@ -351,6 +387,7 @@ void pelk_mw::on_resize(wxSizeEvent& event) {
 
 void pelk_mw::layout_windows() {
   if (!input_ || !main_window_) return;
+  rebuild_background(false);
   KxConfig& c = kx_config();
   wxSize size = GetClientSize();
   int W = size.GetWidth();

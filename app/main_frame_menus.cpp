@@ -1,12 +1,16 @@
-// The menu bar of the main frame and the handlers of its entries whose
-// targets exist. Entries of panels and dialogs that come later are present
-// and do nothing yet.
+// The menu bar of the main frame and the handlers of its entries.
 #include <wx/menu.h>
 #include <wx/wx.h>
 
+#include "app/core/web_pages.h"
+#include "app/dialogs.h"
+#include "app/font_dialog.h"
 #include "app/main_frame.h"
 #include "config/kx_config.h"
+#include "config/wx_fonts.h"
+#include "display/ansi_palette.h"
 #include "input/input_window.h"
+#include "panels/font.h"
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
 
@@ -268,11 +272,22 @@ void pelk_mw::toggle_setting(int menu_id) {
   }
 }
 
+void pelk_mw::run_menu_command(int menu_id) {
+  wxCommandEvent event(wxEVT_MENU, menu_id);
+  on_menu(event);
+}
+
+void pelk_mw::select_palette_from_setting() { ansi_select_palette(kx_config().get_font_colors_setting()); }
+
 void pelk_mw::on_menu(wxCommandEvent& event) {
   const int id = event.GetId();
   if (on_map_menu(id)) return;
   KxConfig& c = kx_config();
   pelk_game_session& s = *session_;
+  if (const pelk_web_page* page = pelk_web_page_for_menu(id)) {
+    launch_web_page(pelk_web_page_url(*page).c_str(), page->message);
+    return;
+  }
   switch (id) {
     case MENU_CONNECT:
       if (input_connected()) {
@@ -289,8 +304,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
         s.show_text("\nYou are not connected to the server.\n");
       } else if (login_state() == pelk_game_session::LOGIN_PLAYING ||
                  login_state() == pelk_game_session::LOGIN_CREATING) {
-        if (debug_level >= 2) debug_log("pelk_mw::verify_disconnect\n");
-        // The "Disconnect Warning" dialogs are raised here once they exist.
+        verify_disconnect();
       } else {
         process_command_line("//disconnect", 0);
       }
@@ -306,16 +320,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       s.show_text("\n");
       main_target_.refresh();
       return;
-    case MENU_SAVE_AND_QUIT:
-      if (debug_level >= 2) debug_log("pelk_mw::menu_file_save_and_quit()\n");
-      if (input_connected() && (login_state() == pelk_game_session::LOGIN_CREATING ||
-                                login_state() == pelk_game_session::LOGIN_PLAYING)) {
-        // "Quit Vornhold?" / "Save and Leave Vornhold?" are raised here once
-        // the dialogs exist.
-        return;
-      }
-      system_shutdown_handler();
-      return;
+    case MENU_SAVE_AND_QUIT: menu_file_save_and_quit(); return;
     case 7: case 8: case 9:
       c.set_current_layout(id - 7);
       return;
@@ -329,6 +334,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     case MENU_USE_DEFAULTS:
       c.reset_to_defaults();
       sync_check_marks();
+      select_palette_from_setting();
       return;
     case MENU_DEFAULT_THEME:
       c.set_current_theme(1);
@@ -339,10 +345,13 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     case MENU_FONT_ZMUD:
     case MENU_FONT_GMUD:
     case MENU_FONT_BRIGHT: {
-      static const int values[4] = {0, 2, 3, 1};
+      static const int values[4] = {PALETTE_DEFAULT, PALETTE_ZMUD, PALETTE_GMUD, PALETTE_BRIGHT};
       static const char* const names[4] = {"default", "ZMud-style", "GMud-style", "bright"};
       const int i = id - MENU_FONT_DEFAULT;
       c.set_font_colors_setting(values[i]);
+      set_menu_check(id, true);
+      // Only text shown from now on takes the new colours.
+      ansi_select_palette(values[i]);
       s.start_client_message();
       s.show_text("\n");
       s.show_text("\n");
@@ -355,6 +364,8 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     }
     case MENU_BIGGER_FONT: font_bigger(); return;
     case MENU_SMALLER_FONT: font_smaller(); return;
+    case MENU_CHANGE_FONT: show_font_dialog(false); return;
+    case MENU_CHANGE_BUTTON_FONT: show_font_dialog(true); return;
     case MENU_KEYBOARD_SHORTCUTS: s.show_keyboard_shortcuts(); return;
     case MENU_ABOUT: s.show_version(); return;
     case MENU_BASIC_COMMANDS:
@@ -393,6 +404,35 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
   }
   if (on_popup_menu(id)) return;
   toggle_setting(id);
-  // Save Logfile, the font dialogs and the web pages act once their
-  // subsystems exist.
+}
+
+// The font dialogs stay open beside the game (not modal); OK applies.
+void pelk_mw::show_font_dialog(bool button_font) {
+  pelk_font_dialog*& dialog = button_font ? button_font_dialog_ : font_dialog_;
+  if (!dialog)
+    dialog = new pelk_font_dialog(this, button_font ? "Change Button Font" : "Change Font", !button_font);
+  pelk_font* preset = button_font ? pelk_small_font : pelk_main_font;
+  if (!preset) return;
+  dialog->preset(*preset, [this, button_font](const wxFont& chosen) {
+    KxConfig& c = kx_config();
+    const int size = chosen.GetPointSize();
+    if (!button_font) {
+      if (!pelk_main_font) return;
+      pelk_main_font->assign_font(chosen);
+      c.set_main_font(kx_font_description(chosen).c_str(), size);
+      main_follow_output();
+      apply_text_font();
+    } else {
+      if (!pelk_small_font || !pelk_button_font) return;
+      pelk_small_font->assign_font(chosen);
+      wxFont bigger = chosen;
+      bigger.SetPointSize(size + 2);
+      pelk_button_font->assign_font(bigger);
+      c.set_button_font(kx_font_description(chosen).c_str(), size);
+      apply_button_font();
+    }
+    layout_windows();
+    Refresh(false);
+  });
+  pelk_show_dialog(this, dialog);
 }

@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xclip
   sox libsox-fmt-all
   clang libfuzzer-14-dev
+  xdg-utils desktop-file-utils
   libx11-dev gnuplot-nox
 )
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <new>
 
 #include "support/debug_log.h"
@@ -187,10 +188,35 @@ int pelk_thread_create(const char* name, void (*function)(void*), void* argument
 
 namespace {
 
-void reap_child(void* raw) {
-  pid_t pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(raw));
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+// Openers that ended in failure, for the main thread to report. A few at
+// most: the player clicks far slower than this fills.
+constexpr size_t max_failed_openers = 8;
+pelk_mutex failed_openers_lock;
+std::deque<std::string> failed_openers;
+
+struct opener_child {
+  pid_t pid;
+  std::string url;
+};
+
+void reap_opener(void* raw) {
+  opener_child* child = static_cast<opener_child*>(raw);
+  int status = 0;
+  pid_t rc;
+  while ((rc = waitpid(child->pid, &status, 0)) < 0 && errno == EINTR) {
   }
+  const bool failed = rc < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  if (failed) {
+    pelk_fixed_text msg;
+    msg.appendf("Error in pelk_http_fork(), the browser opener failed (status %d) for '", status);
+    msg.append(child->url.c_str());
+    msg.append("'.");
+    library_log(msg.c_str(), LOG_ERROR);
+    failed_openers_lock.lock();
+    if (failed_openers.size() < max_failed_openers) failed_openers.push_back(child->url);
+    failed_openers_lock.unlock();
+  }
+  delete child;
 }
 
 }  // namespace
@@ -221,11 +247,26 @@ int pelk_http_fork(const char* url) {
     library_log(msg.c_str(), LOG_ERROR);
     return 0;
   }
-  // Somebody has to wait for the opener so it does not stay a zombie.
-  if (!pelk_thread_create("url reaper", reap_child, reinterpret_cast<void*>(static_cast<intptr_t>(pid)))) {
-    reap_child(reinterpret_cast<void*>(static_cast<intptr_t>(pid)));
+  // The opener is waited for off the main thread (it may take a while, or
+  // as long as the browser runs); its failure is reported afterwards.
+  opener_child* child = new (std::nothrow) opener_child{pid, full};
+  if (!child || !pelk_thread_create("url reaper", reap_opener, child)) {
+    // Without a thread nobody waits for it: it stays a zombie until the
+    // process ends, which beats blocking the window on a browser.
+    delete child;
   }
   return 1;
+}
+
+int pelk_http_fork_take_failure(std::string* url) {
+  failed_openers_lock.lock();
+  const bool any = !failed_openers.empty();
+  if (any) {
+    if (url) *url = failed_openers.front();
+    failed_openers.pop_front();
+  }
+  failed_openers_lock.unlock();
+  return any ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

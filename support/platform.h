@@ -37,7 +37,12 @@ int pelk_thread_create(const char* name, void (*function)(void*), void* argument
 // Opens url in the user's browser with xdg-open, without a shell; "http://"
 // is put in front of a url without "://". Returns 1 when the opener was
 // started, 0 when it could not be (so the caller can tell the player).
+// An opener that starts but then exits with a failure is reported later
+// through pelk_http_fork_take_failure.
 int pelk_http_fork(const char* url);
+// Takes the oldest url whose opener exited with a failure (or was killed)
+// into *url: 1 when there was one, else 0. Any thread.
+int pelk_http_fork_take_failure(std::string* url);
 
 // Recursive mutex.
 class pelk_mutex {

@@ -284,6 +284,30 @@ bool session::focus() {
   return run_tool({"xdotool", "windowfocus", "--sync", window_}) == 0;
 }
 
+std::string session::find_window(const std::string& title) {
+  // xdotool matches a regular expression: the title is taken literally.
+  std::string pattern = "^";
+  for (char c : title) {
+    if (strchr("\\^$.|?*+()[]{}", c)) pattern += '\\';
+    pattern += c;
+  }
+  pattern += "$";
+  std::string out;
+  run_tool({"xdotool", "search", "--onlyvisible", "--name", pattern}, &out, 3000);
+  return out.substr(0, out.find('\n'));
+}
+
+bool session::click(int x, int y, const std::string& window) {
+  const std::string& w = window.empty() ? window_ : window;
+  return run_tool({"xdotool", "mousemove", "--sync", "--window", w, std::to_string(x), std::to_string(y)}) == 0 &&
+         run_tool({"xdotool", "click", "1"}) == 0;
+}
+
+bool session::focus_window(const std::string& window) {
+  run_tool({"xdotool", "mousemove", "--window", window, "20", "20"});
+  return run_tool({"xdotool", "windowfocus", "--sync", window}) == 0;
+}
+
 bool session::type(const std::string& text) {
   return run_tool({"xdotool", "type", "--delay", "15", text}) == 0;
 }

@@ -55,6 +55,13 @@ class session {
   bool wait_transcript(const std::string& text, int timeout_ms = 10000) const;
   std::string script_result() const;
 
+  // Another visible window by its exact title ("" when none shows).
+  static std::string find_window(const std::string& title);
+  // Mouse: a left click at (x, y) of a window (the client's by default).
+  bool click(int x, int y, const std::string& window = std::string());
+  // Gives a window (a dialog) the keyboard, as focus() does the client's.
+  bool focus_window(const std::string& window);
+
   // Keyboard input to the client's window.
   bool focus();
   bool type(const std::string& text);

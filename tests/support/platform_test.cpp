@@ -190,6 +190,30 @@ TEST_F(http_fork_test, LogsTheUrl) {
   EXPECT_TRUE(log.contains("pelk_http_fork() - 'http://example.org'.\n"));
 }
 
+TEST_F(http_fork_test, OpenerThatFailsIsReportedOnceAfterwards) {
+  std::string url;
+  while (pelk_http_fork_take_failure(&url)) {
+  }
+  // A successful opener leaves nothing to report.
+  EXPECT_EQ(opened("ok.example"), "1|http://ok.example");
+  sleep_ms(50);
+  EXPECT_EQ(pelk_http_fork_take_failure(&url), 0);
+
+  // One that exits with a failure is reported with its url, once.
+  write_file(dir_ / "xdg-open", "#!/bin/sh\nexit 3\n");
+  log_capture log;
+  ASSERT_EQ(pelk_http_fork("bad.example/x"), 1);
+  bool reported = false;
+  for (int i = 0; i < 500 && !reported; i++) {
+    reported = pelk_http_fork_take_failure(&url) == 1;
+    if (!reported) sleep_ms(10);
+  }
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(url, "http://bad.example/x");
+  EXPECT_EQ(pelk_http_fork_take_failure(&url), 0);
+  EXPECT_TRUE(log.contains("Error in pelk_http_fork(), the browser opener failed"));
+}
+
 TEST(HttpFork, MissingOpenerIsReported) {
   test_dir empty;
   scoped_env path("PATH", empty.path().c_str());

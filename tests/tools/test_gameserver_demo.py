@@ -197,6 +197,23 @@ class DemoWorldTest(unittest.TestCase):
         self.assertIn(("event", "logoff"), c.oracle.tags())
         self.assertTrue(text.rstrip().endswith("Come back soon!"))
 
+    def test_quit_check_only_answers_and_quit_f_leaves(self):
+        c = self.client()
+        c.login("Checker")
+        c.send_line("quit -check")
+        c.wait_text("You can quit safely here.")
+        c.send_line("quit -f")
+        c.read_to_eof()
+        self.assertIn("Goodbye, Checker.", c.oracle.plain_text())
+
+    def test_new_at_the_name_prompt_starts_character_creation(self):
+        c = self.client()
+        c.send_line("_Tarnlink DFLT0123456789abcdef0123456789ab 1.096-w32-alpha1")
+        c.wait_text("known? ")
+        c.send_line("new")
+        c.wait_text("What name do you choose? ")
+        self.assertIn(("event", "newcreate"), c.oracle.tags())
+
     def test_a_play_through_exercises_every_tag_with_valid_payloads(self):
         c = self.client()
         c.login("Tester")

@@ -13,6 +13,7 @@ import uuid
 
 import automap
 import chatter
+import leaving
 import sky
 import wire
 from connection import Closed
@@ -141,6 +142,9 @@ class DemoSession:
                   "By what name do you wish to be known? ")
 
     def on_name(self, line):
+        if line.lower() == leaving.NEW_CHARACTER_WORD:
+            leaving.start_creation(self)
+            return
         if not line:
             self.send("By what name do you wish to be known? ")
             return
@@ -486,13 +490,9 @@ class DemoSession:
         self.send("You flee head over heels!\n", wire.flag_tag("ncombat"))
 
     # -- leaving -------------------------------------------------------
-    def cmd_quit(self, _rest):
-        if self.fight:
-            self.send("No way! You are fighting for your life!\n")
-            return
-        self.send(wire.tag("event", "logoff"),
-                  "Goodbye, %s. Come back soon!\n" % self.name)
-        self.quitting = True
+    def cmd_quit(self, rest):
+        if leaving.quit_command(self, rest):
+            self.quitting = True
 
 
 def serve(conn, out):

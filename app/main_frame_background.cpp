@@ -1,0 +1,130 @@
+// The main frame's background and logo link: the background bitmap drawn
+// by app/core/background from the current background theme, painted behind
+// the panels, with the game's logo and web address in the corner the layout
+// mode gives; a press on the logo opens the main web page.
+#include <wx/dcclient.h>
+#include <wx/wx.h>
+
+#include <string>
+
+#include "app/core/web_pages.h"
+#include "app/main_frame.h"
+#include "config/kx_config.h"
+#include "panels/embedded_window.h"
+#include "panels/images.h"
+#include "panels/themes.h"
+#include "protocol/game_session.h"
+#include "support/debug_log.h"
+#include "support/platform.h"
+
+void pelk_mw::rebuild_background(bool forced) {
+  const wxSize size = GetClientSize();
+  const pelk_background_theme& theme = active_background_theme();
+  const KxConfig& c = kx_config();
+  background_.rebuild(size.GetWidth(), size.GetHeight(), c.get_theme_bg_setting(),
+                      c.get_current_background_theme(), theme.colors, forced);
+}
+
+void pelk_mw::on_erase_background(wxEraseEvent& event) {
+  // The paint handler always paints the whole frame.
+  (void)event;
+}
+
+void pelk_mw::on_paint(wxPaintEvent& event) {
+  (void)event;
+  wxPaintDC dc(this);
+  const pelk_bitmap* bg = background_.bitmap();
+  if (!bg) {
+    if (debug_level >= 2) debug_log("Error in pelk_mw::repaint_handler() - no background image?\n");
+    return;
+  }
+  pelk_copy_to_dc(dc, *bg, 0, 0);
+
+  // The logo over black (its transparent parts become black), the web
+  // address under it.
+  const pelk_bitmap& logo = pelk_logo_image();
+  static pelk_bitmap logo_on_black;
+  if (logo_on_black.GetWidth() != logo.GetWidth() || logo_on_black.GetHeight() != logo.GetHeight()) {
+    logo_on_black = pelk_bitmap(logo.GetWidth(), logo.GetHeight());
+    logo_on_black.DrawBitmapNukeAlpha(logo, 0, 0);
+  }
+  if (!logo_font_.IsOk())
+    logo_font_ = wxFont(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, true);
+  const wxString address = wxString::FromUTF8(pelk_web_site_address().c_str());
+  dc.SetFont(logo_font_);
+  wxCoord tw = 0, th = 0;
+  dc.GetTextExtent(address, &tw, &th);
+  const int iw = logo.GetWidth(), ih = logo.GetHeight();
+  const int lw = std::max(iw, int(tw));
+  const int lh = ih + th - 5;
+  const int half = lw / 2;
+  const wxSize client = GetClientSize();
+  const int W = client.GetWidth(), H = client.GetHeight();
+  int ix, iy, tx, ty;
+  switch (kx_config().get_current_layout()) {
+    case 2:
+      ix = half - iw / 2, iy = 0, tx = half - tw / 2, ty = ih - 5;
+      logo_rect_ = wxRect(0, 0, lw, lh);
+      break;
+    case 1:
+      ix = half - iw / 2, iy = H - ih - th + 10, tx = half - tw / 2, ty = H - th;
+      logo_rect_ = wxRect(0, H - lh, lw, lh);
+      break;
+    default:
+      ix = W - half - iw / 2, iy = H - ih - th + 10, tx = W - half - tw / 2, ty = H - th;
+      logo_rect_ = wxRect(W - lw, H - lh, lw, lh);
+      break;
+  }
+  pelk_copy_to_dc(dc, logo_on_black, ix, iy);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+  dc.SetTextBackground(*wxBLACK);
+  dc.SetTextForeground(*wxWHITE);
+  dc.DrawText(address, tx, ty);
+}
+
+void pelk_mw::on_mouse(wxMouseEvent& event) {
+  event.Skip();
+  if (!event.LeftIsDown()) {
+    logo_opened_this_press_ = false;
+    return;
+  }
+  const wxPoint p = event.GetPosition();
+  const wxRect& r = logo_rect_;
+  const bool inside = p.x > r.x && p.x < r.x + r.width && p.y > r.y && p.y < r.y + r.height;
+  // Once per press: dragging over the logo must not open a page for every
+  // mouse event.
+  if (!inside || logo_opened_this_press_) return;
+  logo_opened_this_press_ = true;
+  const pelk_web_page& page = pelk_main_web_page();
+  launch_web_page(pelk_web_page_url(page).c_str(), page.message);
+}
+
+void pelk_mw::launch_web_page(const char* url, const char* message) {
+  if (!url) return;
+  if (!pelk_http_fork(url)) {
+    browser_failed(url);
+    return;
+  }
+  session_->start_client_message();
+  session_->show_text("\n");
+  session_->show_text(message ? message : "");
+  session_->show_text("\n");
+  main_target_.refresh();
+}
+
+// An opener that started but then failed gets the same answer as one that
+// could not start.
+void pelk_mw::report_failed_openers() {
+  std::string url;
+  while (pelk_http_fork_take_failure(&url)) browser_failed(url.c_str());
+}
+
+void pelk_mw::browser_failed(const char* url) {
+  deferred_print("\n");
+  deferred_print("\n");
+  deferred_print("Sorry, but I can't seem open your browser.\n");
+  deferred_print("\n");
+  deferred_print(url);
+  deferred_print("\n");
+  deferred_print("\n");
+}

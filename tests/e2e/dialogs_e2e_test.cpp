@@ -1,0 +1,158 @@
+// The confirmation dialogs and the web items of the real client, opened
+// from the menu bar with the keyboard (xdotool) and answered by mnemonic
+// or Escape, against the local game server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "e2e_harness.h"
+
+namespace {
+
+#define START_SESSION(s, script)                            \
+  do {                                                      \
+    std::string why = e2e::session::missing_prerequisite(); \
+    if (!why.empty()) GTEST_SKIP() << why;                  \
+    ASSERT_TRUE((s).start(script)) << (s).error();          \
+  } while (0)
+
+// Opens a menu of the client's window and picks an item, both by mnemonic.
+bool menu(e2e::session& s, const std::string& menu_key, const std::string& item_key) {
+  if (!s.focus() || !s.key("alt+" + menu_key)) return false;
+  usleep(300 * 1000);  // the menu opens
+  return s.key(item_key);
+}
+
+std::string wait_window(const std::string& title, int timeout_ms = 5000) {
+  std::string id;
+  e2e::wait_until([&] { return !(id = e2e::session::find_window(title)).empty(); }, timeout_ms);
+  return id;
+}
+
+bool gone(const std::string& title) {
+  return e2e::wait_until([&] { return e2e::session::find_window(title).empty(); }, 5000);
+}
+
+int count_line(const std::vector<std::string>& lines, const std::string& line) {
+  return (int)std::count(lines.begin(), lines.end(), line);
+}
+
+TEST(DialogsEndToEnd, SaveAndQuitAnsweredByEscapeThenBySaveAndQuit) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+
+  ASSERT_TRUE(menu(s, "f", "q"));
+  std::string dialog = wait_window("Save and Leave Vornhold?");
+  ASSERT_FALSE(dialog.empty());
+  ASSERT_TRUE(s.focus_window(dialog));
+  ASSERT_TRUE(s.key("Escape"));
+  ASSERT_TRUE(gone("Save and Leave Vornhold?"));
+
+  ASSERT_TRUE(menu(s, "f", "q"));
+  dialog = wait_window("Save and Leave Vornhold?");
+  ASSERT_FALSE(dialog.empty());
+  ASSERT_TRUE(s.focus_window(dialog));
+  ASSERT_TRUE(s.key("alt+s"));
+  ASSERT_TRUE(s.wait_received("quit -f")) << s.transcript();
+  ASSERT_TRUE(gone("Save and Leave Vornhold?"));
+  // The empty line and "recall" went first; the game then closed.
+  const std::vector<std::string> got = s.received();
+  auto quit = std::find(got.begin(), got.end(), "quit -f");
+  ASSERT_GE(quit - got.begin(), 2);
+  EXPECT_EQ(*(quit - 1), "recall");
+  EXPECT_EQ(*(quit - 2), "");
+  EXPECT_TRUE(s.wait_transcript("Connection closed by server.")) << s.transcript();
+  // The client stays open until the player quits it.
+  EXPECT_FALSE(e2e::wait_until([&] { return !s.client_running(); }, 1000));
+}
+
+TEST(DialogsEndToEnd, DisconnectWarningLogoffSendsRecallAndQuit) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Bryn")) << s.transcript();
+  ASSERT_TRUE(menu(s, "f", "d"));
+  const std::string dialog = wait_window("Disconnect Warning");
+  ASSERT_FALSE(dialog.empty());
+  ASSERT_TRUE(s.focus_window(dialog));
+  ASSERT_TRUE(s.key("alt+l"));
+  ASSERT_TRUE(s.wait_received("quit")) << s.transcript();
+  EXPECT_EQ(count_line(s.received(), "quit -f"), 0);
+  EXPECT_TRUE(s.wait_transcript("Connection closed by server.")) << s.transcript();
+  EXPECT_TRUE(s.client_running());
+}
+
+TEST(DialogsEndToEnd, LogoffPressedAfterTheConnectionDroppedOnlyHides) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Cedric")) << s.transcript();
+  ASSERT_TRUE(menu(s, "f", "q"));
+  const std::string dialog = wait_window("Save and Leave Vornhold?");
+  ASSERT_FALSE(dialog.empty());
+
+  // The game ends the connection while the dialog waits.
+  ASSERT_TRUE(s.focus());
+  ASSERT_TRUE(s.type("quit"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("Connection closed by server.")) << s.transcript();
+
+  ASSERT_TRUE(s.focus_window(dialog));
+  ASSERT_TRUE(s.key("alt+s"));
+  ASSERT_TRUE(gone("Save and Leave Vornhold?"));
+  // Nothing reached the disconnected-mode "quit": the client runs on.
+  EXPECT_FALSE(e2e::wait_until([&] { return !s.client_running(); }, 1500));
+  EXPECT_EQ(count_line(s.received(), "quit -f"), 0);
+}
+
+TEST(DialogsEndToEnd, NewCharacterQuitDialogEndsTheProgram) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.wait_transcript("By what name"));
+  ASSERT_TRUE(s.type("new"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("What name do you choose?")) << s.transcript();
+  ASSERT_TRUE(menu(s, "f", "q"));
+  const std::string dialog = wait_window("Quit Vornhold?");
+  ASSERT_FALSE(dialog.empty());
+  ASSERT_TRUE(s.focus_window(dialog));
+  ASSERT_TRUE(s.key("alt+q"));
+  EXPECT_EQ(s.wait_exit(10000), 0);
+  EXPECT_EQ(count_line(s.received(), "quit"), 0);
+}
+
+TEST(WebItemsEndToEnd, MenuItemsHandTheirUrlToTheOpener) {
+  e2e::session s;
+  const std::string bin = s.dir() + "/bin";
+  const std::string opened = s.dir() + "/opened.txt";
+  mkdir(bin.c_str(), 0700);
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
+  chmod((bin + "/xdg-open").c_str(), 0700);
+  const char* path = getenv("PATH");
+  s.set_client_environment("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+  // The sound-pack updater talks to the web server too: keep it on loopback.
+  s.set_web_server("127.0.0.1:1");
+  s.set_client_environment("VORNHOLD_REFERENCE_SERVER", "ref.example.test");
+  START_SESSION(s, "");
+
+  const struct {
+    const char* item_key;
+    const char* line;
+  } cases[] = {
+      {"w", "1|http://127.0.0.1:1/?kx\n"},
+      {"p", "1|http://ref.example.test:8080/spells\n"},
+      {"r", "1|http://ref.example.test:8080/rules\n"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(menu(s, "i", c.item_key));
+    expected += c.line;
+    EXPECT_TRUE(e2e::wait_until([&] { return e2e::read_file(opened) == expected; }, 5000))
+        << e2e::read_file(opened);
+  }
+  EXPECT_TRUE(s.wait_transcript("Opening the Vornhold Rules in your web browser..."));
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// The main window in-process under the test command's X server: layout of
+// each mode read from the real windows, the logo corner, the confirmation
+// dialogs, the web items with a recording opener, and the background as it
+// reaches the screen. The game server address is a closed loopback port.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <wx/button.h>
+#include <wx/image.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/core/layout.h"
+#include "app/dialogs.h"
+#include "app/main_frame.h"
+#include "config/kx_config.h"
+#include "display/ansi_palette.h"
+#include "input/input_window.h"
+#include "panels/font.h"
+#include "panels/group_display.h"
+#include "panels/status_bar.h"
+#include "panels/status_display.h"
+#include "panels/images.h"
+#include "panels/themes.h"
+#include "protocol/game_session.h"
+#include "support/platform.h"
+#include "tests/gui_pump.h"
+
+namespace {
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static char dir[] = "/tmp/vh-mainwin-XXXXXX";
+    if (mkdtemp(dir)) {
+      setenv("APPDATA", dir, 1);
+      dir_ = dir;
+    }
+    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
+    setenv("VORNHOLD_TRANSCRIPT", (dir_ + "/transcript.txt").c_str(), 1);
+    setenv("VORNHOLD_WEB_SERVER", "www.example.test", 1);
+    setenv("VORNHOLD_REFERENCE_SERVER", "ref.example.test", 1);
+    wxInitAllImageHandlers();
+    create_themes();
+    // As the application installs them: the themes follow the settings.
+    pelk_current_theme_setting = [] { return kx_config().get_current_theme(); };
+    pelk_current_background_theme_setting = [] { return kx_config().get_current_background_theme(); };
+    load_builtin_images();
+    if (!pelk_main_font) create_fonts(9);
+    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
+  }
+  void SetUp() override {
+    kx_config().reset_to_defaults();
+    switch_themes();
+    frame_ = new pelk_mw("Vornhold", wxPoint(0, 0), wxSize(984, 728));
+    frame_->Show();
+    frame_->session().set_auto_connect_done();
+    pump_events(50);
+  }
+  void TearDown() override {
+    if (pelk_main_frame) pelk_main_frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+  void resize_client(int w, int h) {
+    frame_->SetClientSize(w, h);
+    wxSizeEvent e(frame_->GetSize(), frame_->GetId());
+    e.SetEventObject(frame_);
+    frame_->GetEventHandler()->ProcessEvent(e);
+  }
+  wxWindow* main_display() { return frame_->FindWindow("main display"); }
+  // The recording opener: a script named xdg-open first on PATH that
+  // writes its arguments, or exits with a failure.
+  void install_opener(bool fails) {
+    const std::string bin = dir_ + "/bin";
+    mkdir(bin.c_str(), 0700);
+    opened_ = dir_ + "/opened.txt";
+    remove(opened_.c_str());
+    std::ofstream(bin + "/xdg-open") << (fails ? "#!/bin/sh\nexit 4\n"
+                                               : "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened_ + "'\n");
+    chmod((bin + "/xdg-open").c_str(), 0700);
+    static std::string old_path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+  }
+  // Everything shown on the main display (all frames of this test run).
+  std::string transcript() { return read_all(dir_ + "/transcript.txt"); }
+
+  static std::string dir_;
+  std::string opened_;
+  pelk_mw* frame_ = nullptr;
+};
+std::string MainWindowTest::dir_;
+
+TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
+  // The panels that exist take their rectangles by the layout rules: the
+  // left column (group display) in modes 1 and 2, then from the bottom the
+  // status bar, the input line and the vitals rows; the display gets the
+  // rest. Expected values are the rules' arithmetic, read back from the
+  // real windows.
+  struct {
+    int mode, width, height, input_height;
+    int status_bar, hp, exp, enemy, group;
+  } cases[] = {
+      {0, 900, 600, 48, 1, 1, 1, 1, 1},   {1, 900, 600, 60, 1, 1, 0, 0, 1},
+      {2, 900, 600, 24, 0, 0, 0, 0, 1},   {1, 1300, 800, 48, 1, 0, 1, 1, 0},
+      {2, 640, 480, 100, 0, 1, 0, 1, 0},  {2, 984, 728, 48, 1, 0, 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    KxConfig& k = kx_config();
+    k.set_current_layout(c.mode);
+    k.set_input_height(c.input_height);
+    k.set_status_bar(c.status_bar);
+    k.set_hpbar_enable(c.hp);
+    k.set_exp_display(c.exp);
+    k.set_enemy_hpbar_enable(c.enemy);
+    k.set_group_status_display(c.group);
+    resize_client(c.width, c.height);
+    frame_->layout_windows();
+    frame_->Refresh();
+    frame_->Update();
+    pump_events(30);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.width << "x" << c.height << " group "
+                                    << c.group);
+    const int left = c.mode != 0 && c.group ? 164 : 0;
+    const int w = c.width - left;
+    int bottom = c.height;
+    if (c.status_bar) {
+      bottom -= 21;
+      EXPECT_EQ(frame_->status_bar()->GetRect(), wxRect(left, bottom, w, 21));
+    }
+    bottom -= c.input_height;
+    EXPECT_EQ(frame_->input_window()->GetRect(), wxRect(left, bottom, w, c.input_height));
+    const int vitals = c.hp && c.enemy ? 42 : (c.hp || c.exp || c.enemy) ? 21 : 0;
+    if (vitals) {
+      bottom -= vitals;
+      EXPECT_EQ(frame_->status_display()->GetRect(), wxRect(left, bottom, w, vitals));
+    }
+    ASSERT_NE(main_display(), nullptr);
+    EXPECT_EQ(main_display()->GetRect(), wxRect(left, 0, w, bottom));
+    if (left) {
+      const int gh = std::max(1, frame_->group_display()->preferred_height());
+      const int gy = c.mode == 1 ? 2 : c.height - 2 - gh;
+      EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, gy, 160, gh));
+    }
+
+    // The logo rectangle: image over the address, in the mode's corner.
+    const wxRect logo = frame_->logo_rect();
+    EXPECT_GE(logo.width, pelk_logo_image().GetWidth());
+    EXPECT_GT(logo.height, pelk_logo_image().GetHeight());
+    const wxPoint corner = c.mode == 2   ? wxPoint(0, 0)
+                           : c.mode == 1 ? wxPoint(0, c.height - logo.height)
+                                         : wxPoint(c.width - logo.width, c.height - logo.height);
+    EXPECT_EQ(logo.GetTopLeft(), corner);
+  }
+}
+
+TEST_F(MainWindowTest, BackgroundGrowsByTheRuleAndOnlyWhenOutgrown) {
+  resize_client(984, 728);
+  EXPECT_EQ(frame_->background().width(), 1024);
+  EXPECT_EQ(frame_->background().height(), 768);
+  const pelk_bitmap* first = frame_->background().bitmap();
+  resize_client(1000, 740);
+  EXPECT_EQ(frame_->background().bitmap(), first);
+  resize_client(1281, 740);
+  EXPECT_EQ(frame_->background().width(), 1536);
+  EXPECT_EQ(frame_->background().height(), 1024);
+}
+
+// What the X server shows of the frame's client area, from a screenshot.
+wxImage screen_of(wxWindow* w) {
+  const std::string shot = "/tmp/vh-mainwin-shot.png";
+  if (system(("import -window root " + shot + " 2>/dev/null").c_str()) != 0) return wxImage();
+  wxImage all(shot, wxBITMAP_TYPE_PNG);
+  remove(shot.c_str());
+  if (!all.IsOk()) return wxImage();
+  const wxPoint origin = w->ClientToScreen(wxPoint(0, 0));
+  const wxSize size = w->GetClientSize();
+  return all.GetSubImage(wxRect(origin, size));
+}
+
+std::set<uint32_t> colours(const wxImage& image) {
+  std::set<uint32_t> seen;
+  const unsigned char* p = image.GetData();
+  for (int i = 0, n = image.GetWidth() * image.GetHeight(); i < n; i++, p += 3)
+    seen.insert((uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
+  return seen;
+}
+
+TEST_F(MainWindowTest, ThemeAndStyleItemsChangeWhatTheScreenShows) {
+  if (system("import -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick import missing";
+  // Uncover the background: the panels would hide it.
+  for (wxWindow* child : frame_->GetChildren())
+    if (!child->IsTopLevel()) child->Hide();
+  auto shown = [&] {
+    frame_->Refresh();
+    frame_->Update();
+    pump_events(150);
+    return screen_of(frame_);
+  };
+  frame_->run_menu_command(54);  // None: black, plus the logo and address
+  const wxImage none = shown();
+  ASSERT_TRUE(none.IsOk());
+  // Away from the logo (mode 2: top left), nothing but black.
+  EXPECT_EQ(colours(none.GetSubImage(wxRect(400, 300, 200, 200))), std::set<uint32_t>{0});
+
+  frame_->run_menu_command(55);  // Solid: the darkest colour of the theme
+  const pelk_color dark = active_background_theme().colors[2];
+  EXPECT_EQ(colours(shown().GetSubImage(wxRect(400, 300, 200, 200))),
+            std::set<uint32_t>{uint32_t(dark.r << 16 | dark.g << 8 | dark.b)});
+
+  frame_->run_menu_command(57);  // Maze2 in the Red background theme
+  const wxImage red = shown();
+  frame_->run_menu_command(44);  // Background Colors / Grey
+  EXPECT_EQ(kx_config().get_current_background_theme(), 90);
+  const wxImage grey = shown();
+  const pelk_color mid = active_background_theme().colors[1];
+  EXPECT_NE(colours(red), colours(grey));
+  EXPECT_TRUE(colours(grey).count(uint32_t(mid.r << 16 | mid.g << 8 | mid.b)));
+  EXPECT_TRUE(frame_->GetMenuBar()->IsChecked(44));
+  EXPECT_TRUE(frame_->GetMenuBar()->IsChecked(57));
+}
+
+TEST_F(MainWindowTest, FontColorItemsSelectThePaletteForNewText) {
+  const struct {
+    int id;
+    int scheme;
+    const char* name;
+  } cases[] = {{62, PALETTE_ZMUD, "ZMud-style"}, {63, PALETTE_GMUD, "GMud-style"},
+               {64, PALETTE_BRIGHT, "bright"}, {61, PALETTE_DEFAULT, "default"}};
+  for (const auto& c : cases) {
+    frame_->run_menu_command(c.id);
+    EXPECT_EQ(ansi_current_palette(), ansi_palette_table(c.scheme)) << c.name;
+    EXPECT_EQ(kx_config().get_font_colors_setting(), c.scheme);
+    EXPECT_NE(transcript().find(std::string("Future text will now use ") + c.name + " ansi colors."),
+              std::string::npos)
+        << c.name;
+  }
+}
+
+TEST_F(MainWindowTest, DialogsAreCentredReusedAndHideWithoutActingWhenDisconnected) {
+  const struct {
+    pelk_dialog_kind kind;
+    const char* title;
+    std::set<int> ids;
+  } cases[] = {
+      {PELK_DIALOG_SAVE_QUIT, "Save and Leave Vornhold?", {wxID_OK, wxID_CANCEL}},
+      {PELK_DIALOG_PGM_EXIT, "Logoff Warning", {wxID_OK, wxID_NO, wxID_CANCEL}},
+      {PELK_DIALOG_NEWBIE_DISCONNECT, "Disconnect Warning", {wxID_OK, wxID_CANCEL}},
+      {PELK_DIALOG_DISCONNECT, "Disconnect Warning", {wxID_OK, wxID_NO, wxID_CANCEL}},
+      // Last: its "Quit" starts the shutdown even without a connection.
+      {PELK_DIALOG_NEWBIE_QUIT, "Quit Vornhold?", {wxID_OK, wxID_CANCEL}},
+  };
+  const size_t children = frame_->GetChildren().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    pelk_confirm_dialog* d = frame_->dialog(c.kind);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetTitle(), c.title);
+    EXPECT_FALSE(d->IsShown());
+    std::set<int> ids;
+    for (wxWindow* w : d->GetChildren())
+      if (dynamic_cast<wxButton*>(w)) ids.insert(w->GetId());
+    EXPECT_EQ(ids, c.ids);
+
+    frame_->show_dialog(d);
+    frame_->show_dialog(d);  // again: the same dialog, still shown
+    EXPECT_TRUE(d->IsShown());
+    const wxRect f = frame_->GetRect(), r = d->GetRect();
+    EXPECT_NEAR(r.x, f.x + (f.width - r.width) / 2, 1);
+    EXPECT_NEAR(r.y, f.y + (f.height - r.height) / 2, 1);
+
+    // Affirmative after the connection is gone: hidden, nothing else.
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    d->GetEventHandler()->ProcessEvent(ok);
+    EXPECT_FALSE(d->IsShown());
+    EXPECT_EQ(frame_->exit_countdown(), c.kind == PELK_DIALOG_NEWBIE_QUIT ? pelk_mw::exit_countdown_ticks : 0);
+    EXPECT_EQ(frame_->GetChildren().size(), children);
+  }
+}
+
+TEST_F(MainWindowTest, DisconnectedFlowsQuitAtOnceOrSayNotConnected) {
+  frame_->run_menu_command(2);  // Disconnect
+  EXPECT_NE(transcript().find("You are not connected to the server."), std::string::npos);
+  for (int k = 0; k < PELK_DIALOG_COUNT; k++) EXPECT_FALSE(frame_->dialog(pelk_dialog_kind(k))->IsShown());
+  frame_->run_menu_command(4);  // Save and Quit
+  EXPECT_EQ(frame_->exit_countdown(), pelk_mw::exit_countdown_ticks);
+}
+
+TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
+  install_opener(false);
+  const struct {
+    int id;
+    const char* url;
+  } cases[] = {
+      {79, "http://www.example.test/?kx"},          {80, "http://www.example.test/forum"},
+      {82, "http://ref.example.test:8080/help"},    {83, "http://www.example.test/maps?kx"},
+      {86, "http://www.example.test/quests?kx"},    {85, "http://ref.example.test:8080/spells"},
+      {84, "http://ref.example.test:8080/shops"},   {88, "http://ref.example.test:8080/rules"},
+      {89, "http://ref.example.test:8080/commands"}, {90, "http://ref.example.test:8080/socials"},
+      {91, "http://ref.example.test:8080/faq"},     {92, "http://ref.example.test:8080/changes"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    frame_->run_menu_command(c.id);
+    expected += std::string("1|") + c.url + "\n";
+    ASSERT_TRUE(pump_events(3000, [&] { return read_all(opened_) == expected; })) << read_all(opened_);
+  }
+  EXPECT_NE(transcript().find("Opening the Vornhold Changelog in your web browser..."), std::string::npos);
+
+  // A logo press opens the main page once however the mouse moves.
+  resize_client(900, 600);
+  frame_->Refresh();
+  frame_->Update();
+  pump_events(50);
+  const wxRect logo = frame_->logo_rect();
+  for (int i = 0; i < 5; i++) {
+    wxMouseEvent e(i == 0 ? wxEVT_LEFT_DOWN : wxEVT_MOTION);
+    e.m_leftDown = true;
+    e.m_x = logo.x + 10 + i;
+    e.m_y = logo.y + 10;
+    frame_->GetEventHandler()->ProcessEvent(e);
+  }
+  expected += "1|http://www.example.test/?kx\n";
+  pump_events(500);
+  EXPECT_EQ(read_all(opened_), expected);
+
+  // An opener that fails: the "Sorry" text with the url, and no
+  // "Opening" line for it.
+  install_opener(true);
+  const size_t before = transcript().size();
+  frame_->run_menu_command(91);
+  ASSERT_TRUE(pump_events(5000, [&] {
+    return transcript().find("Sorry, but I can't seem open your browser.", before) != std::string::npos;
+  })) << transcript().substr(before);
+  EXPECT_NE(transcript().find("http://ref.example.test:8080/faq", before), std::string::npos);
+}
+
+TEST_F(MainWindowTest, SizesFromTheMenuStayWithinWhatLoadingAccepts) {
+  KxConfig& k = kx_config();
+  k.set_font_size(149);
+  frame_->run_menu_command(65);
+  frame_->run_menu_command(65);
+  EXPECT_EQ(k.get_font_size(), 150);
+  k.set_font_size(3);
+  frame_->run_menu_command(66);
+  EXPECT_EQ(k.get_font_size(), 3);
+  k.set_input_height(790);
+  frame_->input_bigger();
+  EXPECT_EQ(k.get_input_height(), 800);
+  k.set_input_height(30);
+  frame_->input_smaller();
+  EXPECT_EQ(k.get_input_height(), 24);
+  k.set_font_size(9);
+  frame_->font_bigger();
+  frame_->font_smaller();
+}
+
+}  // namespace
