@@ -41,18 +41,18 @@ TEST(TextBuffer, WrapsLikeTheExamples) {
   }
 }
 
-TEST(TextBuffer, EmptyMiddleLineHoldsOneEmptyChunk) {
+TEST(TextBuffer, EmptyMiddleLineIsEmptyAndEndedByItsNewline) {
   pelk_text_buffer b;
   set_up_buffer(b, 100, 100);
   b.append_text("ab\n\ncd");
   const pelk_textctrl_line* middle = b.line_at(1);
   ASSERT_NE(middle, nullptr);
-  ASSERT_NE(middle->first, nullptr);
-  EXPECT_STREQ(middle->first->text, "");
-  EXPECT_EQ(middle->first->next, nullptr);
+  EXPECT_EQ(middle->hard_newline, 1u);
+  EXPECT_EQ(b.line_length(1), 0);
+  EXPECT_EQ(b.line_length(0), 2);
 }
 
-TEST(TextBuffer, CutAtChunkEndLeavesEmptyChunkOnLowerLine) {
+TEST(TextBuffer, CutAtTheEndOfAnAppendStartsTheLowerLineWithTheNext) {
   pelk_text_buffer b;
   set_up_buffer(b, 100, 100);
   b.append_text("aaaaaaaaa");
@@ -61,11 +61,9 @@ TEST(TextBuffer, CutAtChunkEndLeavesEmptyChunkOnLowerLine) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].text, "aaaaaaaaa");
   EXPECT_EQ(got[1].text, "bc");
-  EXPECT_EQ(got[1].chunks, 2);
-  EXPECT_STREQ(b.line_at(1)->first->text, "");
-  // Widths of the stored chunks follow their text.
-  EXPECT_EQ(b.line_at(0)->first->width, 90);
-  EXPECT_EQ(b.line_at(1)->first->next->width, 20);
+  // Widths of the laid-out lines follow their text.
+  EXPECT_EQ(b.text_width(got[0].text.c_str()), 90);
+  EXPECT_EQ(b.text_width(got[1].text.c_str()), 20);
 }
 
 TEST(TextBuffer, ExpandsTabsAndTransliterates) {
@@ -163,9 +161,13 @@ TEST(TextBuffer, RelayoutsOnlyOnWidthChange) {
   b.append_text("aaaa ");
   b.set_colors(red, black);
   b.append_text("bbbb cccc\nend");
-  const pelk_textctrl_chunk* before = b.line_at(0)->first;
+  // A relayout starts the view from line 0 again; while scrolled back no
+  // append moves it, so a view left on line 1 shows whether one ran.
+  b.set_scrolled_back(1);
+  b.scroll_to(1);
   EXPECT_EQ(b.set_client_size(100, 50), 0);
-  EXPECT_EQ(b.line_at(0)->first, before);  // the same chunk: nothing rebuilt
+  EXPECT_EQ(b.scroll_position(), 1);  // nothing rebuilt
+  b.set_scrolled_back(0);
   EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa ", "bbbb cccc", "end"}));
 
   EXPECT_EQ(b.set_client_size(200, 50), 1);
@@ -181,7 +183,7 @@ TEST(TextBuffer, ClearReturnsToTheInitialTextState) {
   b.append_text("abc\tdef\nmore\nlines\n");
   b.set_scrolled_back(1);
   b.clear();
-  EXPECT_EQ(b.raw_chunks(), nullptr);
+  EXPECT_FALSE(b.has_text());
   b.append_text("\n\nx");
   EXPECT_EQ(b.last_line(), 0);
   EXPECT_EQ(b.scroll_position(), 0);
