@@ -39,10 +39,11 @@ class pelk_block_array {
   T& back() { return (*this)[count_ - 1]; }
   const T& back() const { return (*this)[count_ - 1]; }
 
+  bool has_room(size_t n) const { return block_count_ * per_block - head_ - count_ >= n; }
   // Room for n more records. False (nothing changed but blocks already
   // taken, which stay for later) when no block could be had.
   bool reserve(size_t n) {
-    while (block_count_ * per_block - head_ - count_ < n) {
+    while (!has_room(n)) {
       if (block_count_ == block_capacity_) {
         size_t capacity = block_capacity_ ? block_capacity_ * 2 : 16;
         T** grown = static_cast<T**>(realloc(blocks_, capacity * sizeof(T*)));

@@ -8,9 +8,13 @@ const int attribute_values[8] = {0, 2, 4, 8, 16, 0, 0, 0};
 constexpr uint32_t longest_record = 1u << 30;
 
 uint32_t attribute_index(int attributes) {
-  for (uint32_t i = 0; i < 5; i++)
-    if (attribute_values[i] == attributes) return i;
-  return 0;
+  switch (attributes) {
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    case 16: return 4;
+    default: return 0;
+  }
 }
 
 uint32_t code_index(int code) { return code >= 0x31 && code <= 0x37 ? (uint32_t)(code - 0x30) : 0; }

@@ -37,7 +37,10 @@ uint32_t pack_rgb(const pelk_color& c) {
 
 }  // namespace
 
-pelk_text_buffer::pelk_text_buffer() { store_.add_user(this); }
+pelk_text_buffer::pelk_text_buffer() {
+  store_.add_user(this);
+  set_stop_widths();
+}
 
 pelk_text_buffer::~pelk_text_buffer() { store_.remove_user(this); }
 
@@ -140,6 +143,7 @@ void pelk_text_buffer::set_colors(const pelk_color& foreground, const pelk_color
 
 void pelk_text_buffer::set_glyph_metrics(const pelk_glyph_metrics& metrics) {
   metrics_ = metrics;
+  set_stop_widths();
   relayout();
 }
 
@@ -170,9 +174,11 @@ bool pelk_text_buffer::reserve_lines(size_t n) { return store_.reserve_records(l
 
 int pelk_text_buffer::reserve_append(int length) {
   if (length < 0) length = 0;
-  buffer_lock hold(*this);
   // A byte can end at most two lines (a break at a space, then within the word).
-  if (!store_.reserve_records(runs_, 1) || !reserve_lines(2 * (size_t)length + 2)) {
+  const size_t lines = 2 * (size_t)length + 2;
+  if (runs_.has_room(1) && lines_.has_room(lines)) return 1;
+  buffer_lock hold(*this);
+  if (!store_.reserve_records(runs_, 1) || !reserve_lines(lines)) {
     text_dropped();
     return 0;
   }
@@ -214,16 +220,6 @@ int pelk_text_buffer::translate(const unsigned char* p, const unsigned char* end
   }
   tab_column_ = column;
   return n;
-}
-
-bool pelk_text_buffer::needs_translation(const unsigned char* p, const unsigned char* end) const {
-  while (p < end) {
-    p += display_run_length(p, (size_t)(end - p), 0x0A, 0x7F);
-    if (p == end) return false;
-    if (*p == 0 || *p == '\t' || *p >= 0x80) return true;
-    p++;
-  }
-  return false;
 }
 
 void pelk_text_buffer::append_text(const char* input) {
@@ -272,7 +268,8 @@ void pelk_text_buffer::append_stored_text(const char* input, int length, uint64_
   const long long n = end - p;
   // Monotonic store positions let old text go block by block.
   const bool in_order = runs_.empty() || pos >= runs_.back().pos + runs_.back().length;
-  if (n > max_append || !in_order || needs_translation(p, end)) {
+  const unsigned char* line_end = nullptr;
+  if (n > max_append || !in_order || !display_unchanged_text(p, (size_t)n, &line_end)) {
     char out[max_append];
     const int k = translate(p, end, out);
     if (!store_.reserve((size_t)k)) {
@@ -283,9 +280,7 @@ void pelk_text_buffer::append_stored_text(const char* input, int length, uint64_
     return;
   }
   // Without tabs the column counts the bytes since the last line end.
-  const unsigned char* q = end;
-  while (q > p && q[-1] != '\n' && q[-1] != '\r') q--;
-  tab_column_ = (int)(end - q) + (q == p ? tab_column_ : 0);
+  tab_column_ = line_end ? (int)(end - line_end) : tab_column_ + (int)n;
   add_run(pos, (uint32_t)n);
 }
 
@@ -300,7 +295,7 @@ void pelk_text_buffer::clear() {
   runs_.clear();
   front_skip_ = 0;
   lines_.clear();
-  reset_line_state();
+  reset_line_state({runs_front_, 0});
   store_.collect();
   if (reserve_lines(1)) lines_.push_back({runs_front_, 0, 0});
 }
@@ -347,10 +342,11 @@ void pelk_text_buffer::add_run(uint64_t pos, uint32_t n) {
     // The first text since the buffer was made: line 0 starts with it.
     lines_.push_back({run, offset, 0});
     last_line_ = 0;
+    reset_line_state({run, offset});
   }
   if (state_.stale) {
     const pelk_textctrl_line line = lines_.back();
-    reset_line_state();
+    reset_line_state({line.run, line.offset});
     layout_from(line.run, line.offset);
     return;
   }

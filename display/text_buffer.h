@@ -218,14 +218,12 @@ class pelk_text_buffer : private pelk_text_store_user {
     uint32_t run;
     uint32_t offset;
   };
-  // Where the last line stands for wrapping.
+  // Where the last line stands for wrapping. Bytes are counted by laid_,
+  // the number of bytes laid out so far.
   struct line_state {
     long long width;  // pixel width of its bytes so far
-    long long bytes;
-    bool has_space;  // a space that fitted: the line may break after it
-    run_place after_space;
-    long long since_space_width;  // of the bytes after that space (or all)
-    long long since_space_bytes;
+    long long line_start;  // count of its first byte
+    run_place start;  // where it starts
     bool unbreakable;  // not even its first byte fits: it never breaks
     bool stale;  // wrapping was switched: rescan the line before appending
   };
@@ -243,13 +241,17 @@ class pelk_text_buffer : private pelk_text_store_user {
   // Lays out the bytes from (run, offset) to the end of the text. False
   // when a line record could not be had (the rest stays on the last line).
   bool layout_from(uint32_t run, uint32_t offset);
-  bool start_line(uint32_t run, uint32_t offset);
-  void reset_line_state();
+  // A new last line from start, whose first byte has count count.
+  bool start_line(run_place start, long long count);
+  void reset_line_state(run_place start);
+  // Over the n bytes from place from: the place after the last space or
+  // tab, how many bytes up to it, and the width of the bytes after it.
+  bool last_space(run_place from, long long n, run_place* after, long long* upto, long long* tail) const;
+  void set_stop_widths();
   void rescan_last_line();
   bool reserve_lines(size_t n);
   // Translation of input into out (at most max_append); returns the count.
   int translate(const unsigned char* p, const unsigned char* end, char* out);
-  bool needs_translation(const unsigned char* p, const unsigned char* end) const;
   void text_dropped();
   int partial_line_error() const;
 
@@ -263,6 +265,7 @@ class pelk_text_buffer : private pelk_text_store_user {
   uint32_t front_skip_ = 0;  // bytes of runs_[0] already released
   pelk_block_array<pelk_textctrl_line> lines_;
   line_state state_{};
+  long long laid_ = 0;
   int last_line_ = 0;
   int scroll_position_ = 0;
   int scrolled_back_ = 0;
@@ -275,6 +278,9 @@ class pelk_text_buffer : private pelk_text_store_user {
   pelk_color background_{0, 0, 0};
   pelk_color base_background_{0, 0, 0};
   pelk_glyph_metrics metrics_{};
+  // Glyph widths for layout, the newline made too wide to pass.
+  static constexpr long long newline_width = 1LL << 40;
+  long long stop_widths_[256];
   int client_width_ = 0;
   int client_height_ = 0;
   int last_width_ = -1;

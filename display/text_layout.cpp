@@ -11,72 +11,126 @@
 #include "display/text_buffer.h"
 #include "support/debug_log.h"
 
-void pelk_text_buffer::reset_line_state() { state_ = line_state{}; }
+void pelk_text_buffer::set_stop_widths() {
+  for (int c = 0; c < 256; c++) stop_widths_[c] = metrics_.widths[c];
+  stop_widths_[(unsigned char)'\n'] += newline_width;
+}
 
-bool pelk_text_buffer::start_line(uint32_t run, uint32_t offset) {
+void pelk_text_buffer::reset_line_state(run_place start) {
+  state_ = line_state{};
+  state_.line_start = laid_;
+  state_.start = start;
+}
+
+bool pelk_text_buffer::start_line(run_place start, long long count) {
   if (!lines_.reserve(1)) return false;
-  lines_.push_back({run, offset, 0});
+  lines_.push_back({start.run, start.offset, 0});
   last_line_ = (int)(lines_.size() - 1);
   if (!scrolled_back_ && !top_anchored_) scroll_position_ = last_line_;
+  state_.start = start;
+  state_.line_start = count;
   return true;
+}
+
+bool pelk_text_buffer::last_space(run_place from, long long n, run_place* after, long long* upto,
+                                  long long* tail) const {
+  const int* w = metrics_.widths;
+  bool found = false;
+  long long seen = 0;
+  *tail = 0;
+  for (size_t r = run_index(from.run); n > 0 && r < runs_.size(); r++, from.offset = 0) {
+    const pelk_text_run& x = runs_[r];
+    for (uint32_t off = from.offset; off < x.length && n > 0;) {
+      size_t k = 0;
+      const size_t want = x.length - off < (uint64_t)n ? x.length - off : (size_t)n;
+      const unsigned char* t = reinterpret_cast<const unsigned char*>(store_.piece(x.pos + off, want, &k));
+      for (size_t i = 0; i < k; i++) {
+        if (t[i] == ' ' || t[i] == '\t') {
+          found = true;
+          *after = {runs_front_ + (uint32_t)r, off + (uint32_t)i + 1};
+          *upto = seen + (long long)i + 1;
+          *tail = 0;
+        } else {
+          *tail += w[t[i]];
+        }
+      }
+      off += (uint32_t)k;
+      n -= (long long)k;
+      seen += (long long)k;
+    }
+  }
+  return found;
 }
 
 bool pelk_text_buffer::layout_from(uint32_t run, uint32_t offset) {
   const int* w = metrics_.widths;
+  const long long* stop = stop_widths_;
   const long long limit = client_width_;
   const bool wrap = wrap_enabled_ != 0;
   line_state& st = state_;
   for (size_t r = run_index(run); r < runs_.size(); r++, offset = 0) {
     const pelk_text_run x = runs_[r];
     const uint32_t number = runs_front_ + (uint32_t)r;
-    uint32_t at = offset;
-    while (at < x.length) {
+    for (uint32_t at = offset; at < x.length;) {
       size_t k = 0;
-      const unsigned char* p = reinterpret_cast<const unsigned char*>(store_.piece(x.pos + at, x.length - at, &k));
-      for (size_t i = 0; i < k; i++, at++) {
-        const unsigned char c = p[i];
+      const unsigned char* const p = reinterpret_cast<const unsigned char*>(store_.piece(x.pos + at, x.length - at, &k));
+      const unsigned char* const end = p + k;
+      const long long base = laid_;
+      const unsigned char* q = p;
+      long long width = st.width;
+      bool ok = true;
+      while (q < end) {
+        unsigned c;
+        if (!wrap || st.unbreakable) {
+          // Only a newline can end this line: no widths to add up.
+          q = static_cast<const unsigned char*>(memchr(q, '\n', (size_t)(end - q)));
+          if (!q) {
+            q = end;
+            break;
+          }
+          c = '\n';
+        } else {
+          // Bytes that fit change nothing but the width (a newline counts
+          // as too wide to pass).
+          for (;;) {
+            c = *q;
+            width += stop[c];
+            if (width >= limit) break;
+            if (++q == end) break;
+          }
+          if (q == end) break;
+        }
+        const long long here = base + (q - p);
         if (c == '\n') {
           lines_.back().hard_newline = 1;
-          if (!start_line(number, at + 1)) return false;
-          reset_line_state();
+          if (!(ok = start_line({number, at + (uint32_t)(q - p) + 1}, here + 1))) break;
+          q++;
+          width = 0;
+          st.unbreakable = false;
           continue;
         }
-        const long long cw = w[c];
-        long long width = st.width + cw;
-        if (wrap && !st.unbreakable && width >= limit) {
-          // This byte does not fit: break after the last space that did,
-          // else before this byte; the new line may still be too wide.
-          long long before = st.bytes;  // bytes of the line before this one
-          if (st.has_space) {
-            if (!start_line(st.after_space.run, st.after_space.offset)) return false;
-            width = st.since_space_width + cw;
-            before = st.since_space_bytes;
-            st.has_space = false;
-          }
-          if (width >= limit) {
-            if (before > 0) {
-              if (!start_line(number, at)) return false;
-              width = cw;
-              before = 0;
-            }
-            if (width >= limit) st.unbreakable = true;
-          }
-          st.bytes = before;
-          st.since_space_width = width - cw;
-          st.since_space_bytes = before;
+        // This byte does not fit: break after the last space of the line
+        // (everything before this byte fitted), else before this byte; the
+        // new line may still be too wide.
+        run_place after{};
+        long long upto = 0, tail = 0;
+        if (last_space(st.start, here - st.line_start, &after, &upto, &tail)) {
+          if (!(ok = start_line(after, st.line_start + upto))) break;
+          width = tail + w[c];
         }
-        st.width = width;
-        st.bytes++;
-        if ((c == ' ' || c == '\t') && (width < limit || !wrap)) {
-          st.has_space = true;
-          st.after_space = {number, at + 1};
-          st.since_space_width = 0;
-          st.since_space_bytes = 0;
-        } else {
-          st.since_space_width += cw;
-          st.since_space_bytes++;
+        if (width >= limit) {
+          if (here > st.line_start) {
+            if (!(ok = start_line({number, at + (uint32_t)(q - p)}, here))) break;
+            width = w[c];
+          }
+          if (width >= limit) st.unbreakable = true;
         }
+        q++;
       }
+      st.width = width;
+      laid_ += q - p;
+      if (!ok) return false;
+      at += (uint32_t)k;
     }
   }
   return true;
@@ -87,7 +141,7 @@ void pelk_text_buffer::relayout() {
   for (;;) {
     last_line_ = 0;
     scroll_position_ = 0;
-    reset_line_state();
+    reset_line_state({runs_front_, front_skip_});
     const bool had_lines = !lines_.empty();
     lines_.pop_back(lines_.size());  // keeps the blocks for the new lines
     if (!had_lines) break;  // line 0 is made by the first append
@@ -145,13 +199,8 @@ void pelk_text_buffer::release_text_before(uint64_t cut) {
       for (int i = 0; i < n; i++) width += metrics_.widths[(unsigned char)text[i]];
     });
     state_.width -= width;
-    state_.bytes -= bytes;
-    if (state_.has_space &&
-        store_position(state_.after_space.run, state_.after_space.offset) <= store_position(start.run, start.offset)) {
-      state_.has_space = false;
-      state_.since_space_width = state_.width;
-      state_.since_space_bytes = state_.bytes;
-    }
+    state_.line_start += bytes;
+    state_.start = start;
   }
   lines_.pop_front(dropped);
   lines_[0].run = start.run;
@@ -163,7 +212,7 @@ void pelk_text_buffer::release_text_before(uint64_t cut) {
   if (runs_.empty()) {
     lines_[0].run = runs_front_;
     lines_[0].offset = 0;
-    reset_line_state();
+    reset_line_state({runs_front_, 0});
   }
   const int n = (int)dropped;
   last_line_ -= n;

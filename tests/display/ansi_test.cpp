@@ -41,6 +41,7 @@ TEST_F(AnsiTest, ColoursOfSequences) {
       {"high bytes become dots", "caf\xe9", "a0a0a0:caf."},
       {"carriage return and bell dropped", "a\r\x07" "b", "a0a0a0:ab"},
       {"tab passes and expands", "a\tb", "a0a0a0:a       b"},
+      {"tab column counts the runs before it", "ab\x1b[31mcd\tX", "a0a0a0:ab|aa0000:cd    X"},
       {"unknown single escape", "a\x1b" "7b", "a0a0a0:ab"},
       {"long parameter keeps eight digits", "\x1b[100000031mZ", "aa0000:Z"},
   };

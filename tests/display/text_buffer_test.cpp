@@ -243,6 +243,56 @@ TEST(TextBuffer, VisibleLinesAndCellSize) {
   EXPECT_EQ(h, 15);
 }
 
+// Where lines break depends only on the bytes, not on how they were
+// appended: random text in random pieces, with uneven and zero glyph widths,
+// lays out exactly as a relayout of the whole text does.
+TEST(TextBuffer, AppendsLayOutAsARelayoutDoes) {
+  uint32_t seed = 77;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char alphabet[] = "aaaabbbccd    \n\t\x01\xe9.";
+  for (int round = 0; round < 40; round++) {
+    pelk_glyph_metrics m = fixed_metrics();
+    for (int c = 0; c < 256; c++) m.widths[c] = (int)next(16);
+    const int width = (int)next(120);
+    pelk_text_buffer b;
+    b.set_glyph_metrics(m);
+    b.set_client_size(width, 100);
+    for (int piece = 0; piece < 60; piece++) {
+      std::string s;
+      for (int i = (int)next(40); i > 0; i--) s += alphabet[next(sizeof alphabet - 1)];
+      b.set_colors(pelk_color{(int)next(3), 0, 0}, pelk_color{});
+      b.append_text(s.c_str());
+    }
+    std::vector<line_view> appended = lines_of(b);
+    std::vector<std::string> colours;
+    for (int i = 0; i <= b.last_line(); i++) colours.push_back(colored_runs(b, i));
+    b.set_client_size(width + 1, 100);
+    b.set_client_size(width, 100);
+    std::vector<line_view> relaid = lines_of(b);
+    ASSERT_EQ(appended.size(), relaid.size()) << "round " << round << " width " << width;
+    for (size_t i = 0; i < relaid.size(); i++) {
+      EXPECT_EQ(appended[i].text, relaid[i].text) << "round " << round << " line " << i;
+      EXPECT_EQ(appended[i].hard_newline, relaid[i].hard_newline) << "round " << round << " line " << i;
+      EXPECT_EQ(colours[i], colored_runs(b, (int)i)) << "round " << round << " line " << i;
+    }
+  }
+}
+
+TEST(TextBuffer, WrappingSwitchedOnBreaksTheLastLineAtTheNextAppend) {
+  pelk_text_buffer b;
+  set_up_buffer(b, 100, 100);
+  b.set_wrap_enabled(0);
+  b.append_text("aaaa bbbb cccc dddd");
+  EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa bbbb cccc dddd"}));
+  b.set_wrap_enabled(1);
+  EXPECT_EQ(b.last_line(), 0);  // a plain setter: nothing moves yet
+  b.append_text("e");
+  EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa ", "bbbb ", "cccc ", "dddde"}));
+}
+
 // Bottom-anchored, 10 lines of 10 pixels; the text fills lines 0..2.
 class SelectionTest : public ::testing::Test {
  protected:

@@ -166,7 +166,7 @@ std::string session::missing_prerequisite() {
   return "";
 }
 
-bool session::start(const std::string& script) {
+bool session::start(const std::string& script, const std::vector<std::string>& server_options) {
   if (dir_.empty()) {
     error_ = "no temporary directory";
     return false;
@@ -179,6 +179,7 @@ bool session::start(const std::string& script) {
     server_args.push_back("--script");
     server_args.push_back(dir_ + "/scenario.txt");
   }
+  server_args.insert(server_args.end(), server_options.begin(), server_options.end());
   server_ = spawn(server_args, nullptr, dir_ + "/server.out", true);
   if (server_ <= 0 || !wait_until([&] { return !read_file(state + "/port").empty(); }, 20000)) {
     error_ = "game server did not start: " + read_file(dir_ + "/server.out");
@@ -221,10 +222,12 @@ bool session::start_client() {
       {"TMPDIR", dir_ + "/tmp"},
       {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
-      {"VORNHOLD_TRANSCRIPT", dir_ + "/transcript.txt"},
+      {"VORNHOLD_TRANSCRIPT", transcript_on_ ? dir_ + "/transcript.txt" : std::string()},
   });
   client_starts_++;
-  client_ = spawn({VH_E2E_CLIENT}, &env, dir_ + "/client.out", false);
+  std::vector<std::string> command = client_prefix_;
+  command.push_back(VH_E2E_CLIENT);
+  client_ = spawn(command, &env, dir_ + "/client.out", !client_prefix_.empty());
   if (client_ <= 0) {
     error_ = "client did not start";
     return false;
@@ -273,6 +276,10 @@ bool session::wait_transcript(const std::string& text, int timeout_ms) const {
 }
 
 std::string session::script_result() const { return read_file(dir_ + "/state/script-result.txt"); }
+
+std::string session::server_file(const std::string& name) const { return read_file(dir_ + "/state/" + name); }
+
+std::string session::debug_log() const { return read_file(dir_ + "/tmp/vornhold_tarnlink.txt"); }
 
 bool session::focus() {
   // No window manager: keyboard focus follows the pointer, so the pointer

@@ -33,9 +33,15 @@ class session {
   // Empty when everything is there; otherwise why the test must skip.
   static std::string missing_prerequisite();
 
-  // Starts the server (script mode when script is not empty) and the
-  // client; false (with a message in error()) when either failed.
-  bool start(const std::string& script = std::string());
+  // Starts the server (script mode when script is not empty, with more
+  // server options when given) and the client; false (with a message in
+  // error()) when either failed.
+  bool start(const std::string& script = std::string(), const std::vector<std::string>& server_options = {});
+  // Before start: words run in front of the client (for example
+  // {"prlimit", "--as=N", "--"}; the program must exec the client), and
+  // whether the client writes a transcript (on by default).
+  void set_client_prefix(const std::vector<std::string>& words) { client_prefix_ = words; }
+  void set_transcript(bool on) { transcript_on_ = on; }
   // Starts the client again once the previous one ended, against the same
   // server and with the same APPDATA (so with what it saved), with a fresh
   // transcript; the previous transcript and output are kept as
@@ -50,6 +56,10 @@ class session {
   std::string transcript() const;
   bool wait_transcript(const std::string& text, int timeout_ms = 10000) const;
   std::string script_result() const;
+  // A file of the server's state directory ("flood-result.txt", ...).
+  std::string server_file(const std::string& name) const;
+  // The client's debug log.
+  std::string debug_log() const;
 
   // Keyboard input to the client's window.
   bool focus();
@@ -84,6 +94,8 @@ class session {
   std::string window_;
   std::string port_;
   int client_starts_ = 0;
+  std::vector<std::string> client_prefix_;
+  bool transcript_on_ = true;
 };
 
 }  // namespace e2e
