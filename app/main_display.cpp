@@ -56,6 +56,18 @@ void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown) {
   as_display(display)->redraw();
 }
 
+wxWindow* pelk_main_display_overlay_parent(wxWindow* display) {
+  return display ? as_display(display)->text_control() : nullptr;
+}
+
+void pelk_main_display_set_group_overlay(wxWindow* display, pelk_embedded_window* overlay) {
+  if (display) as_display(display)->set_group_overlay(overlay);
+}
+
+void pelk_main_display_flash_frame(wxWindow* display) {
+  if (display) as_display(display)->flash_frame();
+}
+
 bool pelk_main_display_get_clipboard(std::string* text) {
   if (!text) return false;
   text->clear();

@@ -8,6 +8,7 @@
 class wxWindow;
 class pelk_font;
 class pelk_ansi_display_core;
+class pelk_embedded_window;
 
 // Creates the main display as a child of parent; *core receives its
 // interpreter and scrolling core (owned by the window).
@@ -15,6 +16,12 @@ wxWindow* create_main_display(wxWindow* parent, pelk_ansi_display_core** core);
 void pelk_main_display_set_dimensions(wxWindow* display, int x, int y, int width, int height);
 void pelk_main_display_set_font(wxWindow* display, pelk_font& font);
 void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown);
+// Overlays (the group display in the "Embedded" layout) are children of
+// this window, which the display places in its top-right corner.
+wxWindow* pelk_main_display_overlay_parent(wxWindow* display);
+void pelk_main_display_set_group_overlay(wxWindow* display, pelk_embedded_window* overlay);
+// The frame flash of the server's "main_window flash" command.
+void pelk_main_display_flash_frame(wxWindow* display);
 
 // The clipboard as the scrollback uses it (text in the program's
 // character set).

@@ -70,6 +70,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     if (kx_config().get_system_audio()) parse_audio_tag(data);
   });
   pelk_click_sound_hook = pelk_play_noise_tick;
+  // Group display, vitals display and status bar.
+  create_status_panels();
 
   // 3. Menus with their check marks.
   build_menus();
@@ -83,8 +85,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   apply_text_font();
   input_->line_edit().SetFocus();
 
-  // 5. Layout. (Automap, group display and button rows join here as they
-  // are built.)
+  // 5. Layout. (Automap and button rows join here as they are built.)
+  place_group_display();
   layout_windows();
   Refresh(false);
 

@@ -92,6 +92,24 @@ class pelk_mw : public wxFrame,
   void on_login_character(const char* player_name) override;
   void on_login_panels() override;
 
+  // --- vitals, group display and status bar (main_frame_status.cpp) ---------------
+  void show_ping(int64_t milliseconds) override;
+  void update_vitals(const char* payload) override;
+  void update_enemy(const char* payload) override;
+  void update_experience(const char* payload) override;
+  void update_group(const char* payload) override;
+  void update_sky(const char* payload) override;
+  void set_icons(const char* payload) override;
+  void start_flash(pelk_flash_target which) override;
+  void show_status_bar(bool shown) override;
+  void show_sky_bar(bool shown) override;
+  void set_vitals_bars(bool hp, bool exp, bool enemy) override;
+  void show_vitals_display(bool shown) override;
+  void hide_group_display() override;
+  pelk_status_display* status_display() { return status_display_; }
+  pelk_group_display* group_display() { return group_display_; }
+  pelk_status_bar* status_bar() { return status_bar_; }
+
   // --- pelk_input_host ----------------------------------------------------------
   void input_command(const char* text, int echo) override { process_command_line(text, echo); }
   bool input_connected() override;
@@ -156,6 +174,14 @@ class pelk_mw : public wxFrame,
   void verify_program_exit();
   void toggle_setting(int menu_id);
   void apply_layout(const pelk_layout& layout);
+  // main_frame_status.cpp
+  void create_status_panels();
+  void place_group_display();
+  void apply_status_layout(const pelk_layout& layout);
+  void login_status_panels();
+  void reset_status_panels();
+  void redraw_status_panels();
+  void repaint_group_display();
 
   pelk_input_window* input_ = nullptr;
   wxWindow* main_window_ = nullptr;  // the main display's window

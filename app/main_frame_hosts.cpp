@@ -16,6 +16,7 @@
 #include "config/wx_fonts.h"
 #include "input/input_window.h"
 #include "panels/font.h"
+#include "panels/group_display.h"
 #include "protocol/game_session.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
@@ -98,8 +99,8 @@ void pelk_mw::debug_fill() {
 }
 
 void pelk_mw::on_connection_ended_panels() {
-  // Automap, function keys, status bar, vitals and group display reset
-  // here as those panels are built.
+  // Automap and function keys reset here as those panels are built.
+  reset_status_panels();
 }
 
 void pelk_mw::on_connection_ended_cleanup() {
@@ -113,8 +114,9 @@ void pelk_mw::on_login_character(const char* player_name) {
 }
 
 void pelk_mw::on_login_panels() {
-  // Automap, function keys, status bar and vitals are shown by their
-  // settings here as those panels are built.
+  // Automap and function keys are shown by their settings here as those
+  // panels are built.
+  login_status_panels();
 }
 
 void pelk_mw::status_report_pending() {
@@ -298,6 +300,7 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
     }
   }
   if (main_changed) apply_text_font();
+  redraw_status_panels();
 }
 
 void pelk_mw::apply_text_font() {
@@ -307,6 +310,7 @@ void pelk_mw::apply_text_font() {
 }
 
 void pelk_mw::apply_layout_mode() {
+  place_group_display();
   layout_windows();
   Refresh(false);
 }
@@ -365,15 +369,16 @@ void pelk_mw::layout_windows() {
   in.channel_window_enable = channel_window_ ? c.get_channel_window_enable() : 0;
   in.channel_window_height = c.get_channel_window_height();
   // The panels that size themselves fill in their sizes here as they are
-  // built (automap display, group display).
+  // built (automap display).
+  in.group_height = group_display_ ? group_display_->preferred_height() : 0;
   const pelk_layout l = pelk_compute_layout(in);
   apply_layout(l);
 }
 
 void pelk_mw::apply_layout(const pelk_layout& l) {
   // Panels take their rectangles here as they are built: direction and hint
-  // buttons, automap, group display, function keys, popup bar, status bar,
-  // vitals and the channel window.
+  // buttons, automap, function keys, popup bar and the channel window.
+  apply_status_layout(l);
   input_->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
   pelk_main_display_set_dimensions(main_window_, l.main.x, l.main.y, l.main.width, l.main.height);
   main_follow_output();

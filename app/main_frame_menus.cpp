@@ -261,6 +261,8 @@ void pelk_mw::toggle_setting(int menu_id) {
     if (t.id == menu_id) {
       (c.*t.set)((c.*t.get)() ? 0 : 1);
       set_menu_check(menu_id, (c.*t.get)() != 0);
+      // The group's bars turn over at once.
+      if (menu_id == KX_MENU_GROUP_BAR_INVERT) repaint_group_display();
       return;
     }
   }

@@ -185,10 +185,10 @@ void read_char_config(pelk_xml_reader& r, char_config& c) {
 }
 
 bool char_config_name_is_safe(const std::string& name) {
-  if (name.empty()) return false;
+  if (name.empty() || name.size() > char_config_max_name_length) return false;
   if (name.find("..") != std::string::npos) return false;
   for (unsigned char ch : name) {
-    if (ch == '/' || ch == '\\' || ch == ':' || ch < 32 || ch == 127) return false;
+    if (ch == '/' || ch == '\\' || ch == ':' || ch < 32 || ch > 126) return false;
   }
   return true;
 }

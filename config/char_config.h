@@ -2,6 +2,7 @@
 // with their file form (element "single_config").
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ void write_char_config(pelk_xml_writer& writer, const char_config& record);
 // check. Unknown elements are skipped, older keys understood.
 void read_char_config(pelk_xml_reader& reader, char_config& record);
 
-// A name that can safely become part of a file name: not empty, no path
-// separators, no drive colon, no "..", no control characters.
+// Longest name whose file names (name + ".cfg" and, while it is saved,
+// name + ".cfg.tmp") fit the usual 255-byte limit of a directory entry.
+constexpr size_t char_config_max_name_length = 247;
+
+// A name that can safely become part of a file name and that the reader
+// loads back from that file: not empty, at most char_config_max_name_length
+// bytes, only printable ASCII (the XML reader refuses everything else), no
+// path separators, no drive colon, no "..".
 bool char_config_name_is_safe(const std::string& name);

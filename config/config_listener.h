@@ -95,7 +95,8 @@ class kx_config_listener {
   // Show or hide the automap, docked or in its own frame.
   virtual void show_automap(bool /*displayed*/, bool /*docked*/) {}
 
-  // Audio output; until the audio subsystem is there, starting fails.
+  // Audio output (the main window switches the sound card; without a
+  // listener starting fails).
   // Returns 1 when started.
   virtual int start_audio() { return 0; }
   virtual void stop_audio() {}

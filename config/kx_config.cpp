@@ -138,31 +138,28 @@ char_config* KxConfig::get_or_load(const char* name) {
   if (debug_level >= 2) debug_log("KxConfig::get_or_load() - trying load of config '%s'.\n", name);
   std::string old_path = std::string(dir) + "/" + name + ".cfg";
   bool old_style = false;
-  FILE* f = fopen(old_path.c_str(), "rb");
+  // The older location shares its folder with other files: the system
+  // file is "vornhold.cfg", so the character "vornhold" has no file there.
+  FILE* f = old_path == std::string(dir) + "/vornhold.cfg" ? nullptr : fopen(old_path.c_str(), "rb");
   if (f) {
     old_style = true;
     if (debug_level >= 1)
       debug_log("KxConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.c_str());
-  } else {
+    read_single_configs(f, name);
+    fclose(f);
+    // A file there that holds no record of this name is not this
+    // character's; its own file may still exist.
+    if (!find(name)) old_style = false;
+  }
+  if (!old_style) {
     f = fopen(char_file_path(dir, name).c_str(), "rb");
     if (!f) {
       if (debug_level >= 2) debug_log("KxConfig::get_or_load() - no config file for '%s'.\n", name);
       return nullptr;
     }
+    read_single_configs(f, name);
+    fclose(f);
   }
-  {
-    pelk_xml_file_reader reader(f);
-    char tag[1000];
-    for (;;) {
-      if (reader.read_tag(tag, sizeof(tag))) {
-        if (!strcasecmp(tag, "single_config")) load_xml_single_config(reader, name);
-        else reader.skip_data();
-        continue;
-      }
-      if (reader.at_end()) break;
-    }
-  }
-  fclose(f);
   loaded = find(name);
   // The old file goes only once its contents are safely in the new place.
   if (loaded && old_style && save(*loaded)) {
@@ -171,6 +168,19 @@ char_config* KxConfig::get_or_load(const char* name) {
   }
   if (debug_level >= 2) debug_log("KxConfig::get_or_load() - load of config '%s' success.\n", name);
   return loaded;
+}
+
+void KxConfig::read_single_configs(FILE* file, const char* name) {
+  pelk_xml_file_reader reader(file);
+  char tag[1000];
+  for (;;) {
+    if (reader.read_tag(tag, sizeof(tag))) {
+      if (!strcasecmp(tag, "single_config")) load_xml_single_config(reader, name);
+      else reader.skip_data();
+      continue;
+    }
+    if (reader.at_end()) break;
+  }
 }
 
 int KxConfig::save(const char_config& record) {

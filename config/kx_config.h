@@ -5,6 +5,7 @@
 // through a kx_config_listener. Main thread only.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,8 @@ class KxConfig {
   void set_colorflash_enable(int value);
 
  private:
+  // Loads every "single_config" element of an open file that carries name.
+  void read_single_configs(FILE* file, const char* name);
   // Stores value; returns true when there is a current record.
   bool store(int char_config::*field, int value, bool* changed);
   int get(int char_config::*field) const;

@@ -81,14 +81,24 @@ void kx_system_config::create_default_uuid() {
   if (debug_level >= 3) debug_log("create_default_uuid() - created default uuid '%s'.\n", uuid_);
 }
 
+namespace {
+// The identifier goes into the greeting line: only printable, non-blank
+// ASCII is kept, so no identifier can end that line or add another.
+std::string identifier_text(const char* text, size_t limit) {
+  std::string kept;
+  for (const char* p = text; *p && kept.size() < limit; p++)
+    if (*p > ' ' && *p < 127) kept += *p;
+  return kept;
+}
+}  // namespace
+
 void kx_system_config::set_uuid(const char* text) {
-  if (!text || !*text) {
+  const std::string cut = identifier_text(text ? text : "", (size_t)uuid_capacity - 1);
+  if (cut.empty()) {
     if (debug_level >= 1) debug_log("Error in set_uuid(), null string?\n");
     create_default_uuid();
     return;
   }
-  std::string cut(text);
-  if (cut.size() > (size_t)uuid_capacity - 1) cut.resize(uuid_capacity - 1);
   safe_strcpy(uuid_, cut.c_str(), uuid_capacity);
   if (debug_level >= 3) debug_log("Changed uuid to '%s'.\n", uuid_);
   int now = (int)now_seconds();
@@ -128,8 +138,7 @@ void kx_system_config::migrate_old_registry(kx_config_store& store) {
 void kx_system_config::load_system_registry_config(kx_config_store& store) {
   if (debug_level >= 3) debug_log("load_system_registry_config()\n");
   std::string text;
-  if (store.read_text("uuid", text) && !text.empty()) {
-    if (text.size() > 32) text.resize(32);
+  if (store.read_text("uuid", text) && !(text = identifier_text(text.c_str(), 32)).empty()) {
     safe_strcpy(uuid_, text.c_str(), uuid_capacity);
     if (debug_level >= 3) debug_log("load_system_registry_config() - loaded uuid '%s'.\n", uuid_);
     config_read_int(store, "main", "uuid_create_time", &uuid_create_time_);

@@ -1,5 +1,7 @@
 #include "protocol/client_identifier.h"
 
+#include <cstdio>
+
 #include "app/core/random.h"
 
 char* pelk_make_default_identifier(char* out, int size) {
@@ -15,5 +17,20 @@ char* pelk_make_default_identifier(char* out, int size) {
   out[2] = 'L';
   out[3] = 'T';
   out[32] = 0;
+  return out;
+}
+
+char* pelk_format_greeting(char* out, int size, const char* identifier, const char* version) {
+  if (!out || size <= 0) return out;
+  if (!identifier) identifier = "";
+  if (!version) version = "";
+  char word[34];
+  int n = 0;
+  for (; identifier[n] && n < 33; ++n) {
+    unsigned char c = static_cast<unsigned char>(identifier[n]);
+    word[n] = (c > ' ' && c < 127) ? static_cast<char>(c) : '.';
+  }
+  word[n] = 0;
+  snprintf(out, size, "_Tarnlink %s %s", word, version);
   return out;
 }

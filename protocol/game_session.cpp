@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "protocol/client_identifier.h"
 #include "support/debug_log.h"
-#include "support/fixed_text.h"
 #include "support/platform.h"
 
 namespace {
@@ -69,14 +69,11 @@ void pelk_game_session::socket_connect(int port) {
   }
   if (debug_level >= 2) debug_log("pelk_mw::socket_connect() - socket connect ok.\n");
   reset_stream();
+  ping_outstanding_ = 0;
 
   // The greeting is the first line the server receives.
-  pelk_fixed_text greeting;
-  greeting.append("_Tarnlink ");
-  greeting.append(host_.client_identifier());
-  greeting.append(" ");
-  greeting.append(client_version);
-  send_line(greeting.c_str());
+  char greeting[128];
+  send_line(pelk_format_greeting(greeting, sizeof(greeting), host_.client_identifier(), client_version));
   main.refresh();
   host_.select_history_set(1);
 }
@@ -93,6 +90,8 @@ void pelk_game_session::end_connection(const char* message) {
   // one; a channel divert of a dead connection would swallow the next
   // connection's text.
   target_ = nullptr;
+  target_suspended_ = 0;
+  ping_outstanding_ = 0;
   if (channel_divert_) {
     host_.channel_clear_divert();
     channel_divert_ = 0;
@@ -181,6 +180,7 @@ void pelk_game_session::send_ping() {
   if (login_state_ != LOGIN_PLAYING) return;
   send_line("kxping");
   ping_sent_time_ = clock_us_();
+  ping_outstanding_ = 1;
 }
 
 void pelk_game_session::send_break() {
@@ -255,7 +255,10 @@ void pelk_game_session::show_text(const char* text) {
 }
 
 void pelk_game_session::text_target_closed(pelk_text_target* target) {
-  if (target && target_ == target) target_ = nullptr;
+  if (target && target_ == target) {
+    target_ = nullptr;
+    target_suspended_ = 0;
+  }
 }
 
 void pelk_game_session::stream_chunk_begin() {

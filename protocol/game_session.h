@@ -93,6 +93,9 @@ class pelk_game_session : private pelk_stream_sink {
   // --- tags -------------------------------------------------------------------
   void process_tagged_data(const char* name, const char* data, int length);
   pelk_tag_dispatcher& dispatcher() { return dispatcher_; }
+  // The server's display commands ("config" records): one command word
+  // and its sub-command through the settings' setters.
+  void config_cmd_process(const char* command);
   const pelk_dirs_state& dirs() const { return dirs_; }
 
   // --- command line -----------------------------------------------------------
@@ -134,7 +137,21 @@ class pelk_game_session : private pelk_stream_sink {
   void tag_dirs(const char* data);
   void tag_event(const char* data);
   void tag_redirect(const char* name, const char* data);
+  // Server text goes back to the main display; a popup left behind is
+  // resumed if a divert suspended it.
+  void leave_target();
   void show_no_popup_message();
+
+  // Display commands, one per command word (the text after it).
+  void parse_cmd_automap(const char* text);
+  void parse_cmd_hint_buttons(const char* text);
+  void parse_cmd_fkey_buttons(const char* text);
+  void parse_cmd_status_bar(const char* text);
+  void parse_cmd_popup_display(const char* text);
+  void parse_cmd_main_display(const char* text);
+  void parse_cmd_input_window(const char* text);
+  void parse_cmd_direction_buttons(const char* text);
+  void parse_cmd_exp_bar(const char* text);
 
   int run_client_command(const char* text);
   void run_disconnected_command(const char* text);
@@ -152,6 +169,8 @@ class pelk_game_session : private pelk_stream_sink {
   pelk_outgoing_queue outgoing_;
   // The popup display receiving server text, or null for the main display.
   pelk_text_target* target_ = nullptr;
+  // The target was entered by "divert", which suspended its updates.
+  int target_suspended_ = 0;
   pelk_dirs_state dirs_;
 
   int connected_seen_ = 0;
@@ -161,6 +180,8 @@ class pelk_game_session : private pelk_stream_sink {
   int channel_divert_ = 0;
   int saved_scroll_position_ = 0;
   int64_t ping_sent_time_ = 0;
+  // A "kxping" went out and its answer has not come yet.
+  int ping_outstanding_ = 0;
   int64_t (*clock_us_)();
   int64_t (*budget_clock_us_)();
   // Holds the chunk being parsed for the duration of process_socket_data.

@@ -72,6 +72,16 @@ enum pelk_protocol_setting {
   PELK_SET_COUNT
 };
 
+// Panels a server display command can make flash.
+enum pelk_flash_target {
+  PELK_FLASH_AUTOMAP,
+  PELK_FLASH_HINT_BUTTONS,
+  PELK_FLASH_VITALS,
+  PELK_FLASH_POPUP_BUTTONS,
+  PELK_FLASH_MAIN_DISPLAY,
+  PELK_FLASH_INPUT_WINDOW,
+};
+
 class pelk_protocol_host {
  public:
   virtual ~pelk_protocol_host() = default;
@@ -150,4 +160,18 @@ class pelk_protocol_host {
   virtual void set_exits(int exits) { (void)exits; }
   // "event" kxpong: the status bar shows the round trip and repaints.
   virtual void show_ping(int64_t milliseconds) { (void)milliseconds; }
+  // The vitals display: "hp", "enemyhp" (also an empty one after
+  // "ncombat") and "xpp" payloads.
+  virtual void update_vitals(const char* payload) { (void)payload; }
+  virtual void update_enemy(const char* payload) { (void)payload; }
+  virtual void update_experience(const char* payload) { (void)payload; }
+  // The group display: a "group" payload.
+  virtual void update_group(const char* payload) { (void)payload; }
+  // The status bar: "skystate" and "icons" payloads.
+  virtual void update_sky(const char* payload) { (void)payload; }
+  virtual void set_icons(const char* payload) { (void)payload; }
+  // "combat" / "ncombat": the automap's combat flag (then repaint).
+  virtual void set_automap_combat(int on) { (void)on; }
+  // A server display command asks a panel to flash (16 toggles of 200 ms).
+  virtual void start_flash(pelk_flash_target which) { (void)which; }
 };

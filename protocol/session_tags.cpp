@@ -9,14 +9,24 @@
 #include "support/strings.h"
 
 void pelk_game_session::register_builtin_tags() {
+  // In the order of the tag table; tags of panels owned elsewhere ("map",
+  // "walkfail", "areaname", "sound", "bclear", "window_create", the
+  // numbered buttons) are registered by those panels.
   dispatcher_.register_tag("login", [this](const char*, const char* data, int) { tag_login(data); });
   dispatcher_.register_tag("dirs", [this](const char*, const char* data, int) { tag_dirs(data); });
+  dispatcher_.register_tag("combat", [this](const char*, const char*, int) { host_.set_automap_combat(1); });
+  dispatcher_.register_tag("ncombat", [this](const char*, const char*, int) {
+    host_.set_automap_combat(0);
+    host_.update_enemy("");
+  });
+  dispatcher_.register_tag("enemyhp", [this](const char*, const char* data, int) { host_.update_enemy(data); });
+  dispatcher_.register_tag("group", [this](const char*, const char* data, int) { host_.update_group(data); });
+  dispatcher_.register_tag("xpp", [this](const char*, const char* data, int) { host_.update_experience(data); });
   dispatcher_.register_tag("event", [this](const char*, const char* data, int) { tag_event(data); });
+  dispatcher_.register_tag("hp", [this](const char*, const char* data, int) { host_.update_vitals(data); });
   auto redirect = [this](const char* name, const char* data, int) { tag_redirect(name, data); };
   dispatcher_.register_tag("append", redirect);
   dispatcher_.register_tag("unappend", redirect);
-  dispatcher_.register_tag("divert", redirect);
-  dispatcher_.register_tag("undivert", redirect);
   dispatcher_.register_tag("chdiv", [this](const char*, const char* data, int) {
     host_.channel_divert(data);
     channel_divert_ = 1;
@@ -25,6 +35,11 @@ void pelk_game_session::register_builtin_tags() {
     host_.channel_clear_divert();
     channel_divert_ = 0;
   });
+  dispatcher_.register_tag("divert", redirect);
+  dispatcher_.register_tag("undivert", redirect);
+  dispatcher_.register_tag("config", [this](const char*, const char* data, int) { config_cmd_process(data); });
+  dispatcher_.register_tag("skystate", [this](const char*, const char* data, int) { host_.update_sky(data); });
+  dispatcher_.register_tag("icons", [this](const char*, const char* data, int) { host_.set_icons(data); });
 }
 
 void pelk_game_session::process_tagged_data(const char* name, const char* data, int length) {
@@ -87,6 +102,11 @@ void pelk_game_session::tag_event(const char* data) {
     return;
   }
   if (strcmp(data, "kxpong") == 0) {
+    // Only the answer to the ping in flight counts: a reply before the
+    // first ping, a second reply, or one from an earlier connection would
+    // show a made-up round trip.
+    if (!ping_outstanding_) return;
+    ping_outstanding_ = 0;
     int64_t ms = (clock_us_() - ping_sent_time_) / 1000;
     host_.show_ping(ms);
   } else if (strcmp(data, "newcreate") == 0) {
@@ -99,7 +119,6 @@ void pelk_game_session::tag_event(const char* data) {
 }
 
 void pelk_game_session::show_no_popup_message() {
-  target_ = nullptr;
   pelk_text_target& main = host_.main_display();
   main.reset_colors();
   main.add_text("\n");
@@ -108,30 +127,46 @@ void pelk_game_session::show_no_popup_message() {
   main.refresh();
 }
 
+void pelk_game_session::leave_target() {
+  // A display diverted into is suspended; it must not stay so once the
+  // text goes elsewhere.
+  if (target_ && target_suspended_) target_->resume_updates();
+  target_ = nullptr;
+  target_suspended_ = 0;
+}
+
 void pelk_game_session::tag_redirect(const char* name, const char* data) {
   if (strcmp(name, "append") == 0 || strcmp(name, "divert") == 0) {
     pelk_text_target* popup = host_.find_popup_display(data);
     if (!popup) {
+      leave_target();
       show_no_popup_message();
       return;
     }
-    if (name[0] == 'd') {
+    const bool divert = name[0] == 'd';
+    if (popup != target_) leave_target();
+    if (divert) {
       // A divert replaces what the popup showed.
       popup->suspend_updates();
       popup->clear();
     }
     target_ = popup;
+    target_suspended_ |= divert ? 1 : 0;
     return;
   }
 
-  pelk_text_target& target = current_text_target();
+  // Nothing redirected: nothing to end.
+  if (!target_) return;
+  pelk_text_target& target = *target_;
   target.refresh();
   if (strcmp(name, "unappend") == 0) {
     target.scroll_to_end();
+    leave_target();
   } else {
     saved_scroll_position_ = target.get_thumb_position();
     target.resume_updates();
     target.restore_position(saved_scroll_position_);
+    target_suspended_ = 0;
+    target_ = nullptr;
   }
-  target_ = nullptr;
 }

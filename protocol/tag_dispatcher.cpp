@@ -1,9 +1,28 @@
 #include "protocol/tag_dispatcher.h"
 
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 
 #include "support/debug_log.h"
+
+namespace {
+
+// The text read as the C library's atoi reads it (leading white space, a
+// sign, digits), but checked: true only for a number from 1 to INT_MAX, so
+// a name like "b4294967297" never wraps to a button number.
+bool positive_number(const char* p) {
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long long v = 0;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    v = v * 10 + (*p - '0');
+    if (v > INT_MAX) return false;
+  }
+  return !negative && v > 0;
+}
+
+}  // namespace
 
 void pelk_tag_dispatcher::set_entry(std::vector<entry>& list, const char* name, pelk_tag_handler handler) {
   if (!name || !name[0]) return;
@@ -57,7 +76,7 @@ int pelk_tag_dispatcher::dispatch(const char* name, const char* data, int length
   // the way atoi reads it ("b3", "bf12"; not "b0", not "bfx").
   for (const entry& e : numbered_) {
     size_t n = e.name.size();
-    if (strncmp(e.name.c_str(), name, n) == 0 && atoi(name + n) > 0) {
+    if (strncmp(e.name.c_str(), name, n) == 0 && positive_number(name + n)) {
       if (e.handler) e.handler(name, data, length);
       return 1;
     }

@@ -3,6 +3,7 @@
 #   bash scripts/fuzz.sh TARGET SECONDS   one target, e.g. stream_parser 900
 #   bash scripts/fuzz.sh all SECONDS      every target in turn (the CI smoke run)
 #   bash scripts/fuzz.sh list             names of the targets
+# Extra libFuzzer flags of a target: fuzz/TARGET.options.
 # Seeds: fuzz/seeds/TARGET/ from the repository plus, when ../shared/corpus
 # exists, the files fuzz/seeds/TARGET.shared names, copied into a working
 # corpus under build-fuzz/corpus/TARGET (never into the repository). New
@@ -48,11 +49,13 @@ for name in "${names[@]}"; do
       done
     done <"fuzz/seeds/$name.shared"
   fi
-  dict=()
-  [ -f "fuzz/dicts/$name.dict" ] && dict=("-dict=fuzz/dicts/$name.dict")
+  flags=()
+  [ -f "fuzz/dicts/$name.dict" ] && flags=("-dict=fuzz/dicts/$name.dict")
+  # fuzz/NAME.options: extra libFuzzer flags, one per line (e.g. -max_len).
+  [ -f "fuzz/$name.options" ] && while read -r flag; do [ -n "$flag" ] && flags+=("$flag"); done <"fuzz/$name.options"
   echo "fuzz: $name for ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "$exe" "$corpus" "${dict[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      "$exe" "$corpus" "${flags[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -artifact_prefix="$crashes/" -print_final_stats=1 >"$build/$name.log" 2>&1; then
     echo "fuzz: $name FAILED (see $build/$name.log and $crashes/)" >&2
     tail -n 40 "$build/$name.log" >&2

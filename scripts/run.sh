@@ -10,6 +10,13 @@ export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target vornhold
 
+# The demo world's sounds, made once with sox and copied into the client's
+# sound-pack folder without replacing anything there.
+bash tools/soundpack/make_soundpack.sh "$root/build/soundpack-demo"
+pack="${APPDATA:-${XDG_CONFIG_HOME:-$HOME/.config}}/Vornhold/soundpack"
+mkdir -p "$pack"
+cp -rn "$root/build/soundpack-demo/." "$pack/"
+
 port="${VORNHOLD_DEMO_PORT:-3102}"
 state="$root/build/gameserver-state"
 mkdir -p "$state"

@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xclip
   sox libsox-fmt-all
   clang libfuzzer-14-dev
+  libx11-dev gnuplot-nox
 )
 
 missing=()

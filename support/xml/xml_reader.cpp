@@ -106,19 +106,83 @@ int pelk_xml_reader::check_xml_header_string(const char* line) {
   return 0;
 }
 
+namespace {
+
+// Decodes the three entities while a block is read, so that the size limit
+// counts the characters of the value and not its escaped form: whatever the
+// writer wrote for a value that fits is read back whole. An '&' that does not
+// start one of the three is kept as it is.
+class entity_decoder {
+ public:
+  entity_decoder(char* out, int capacity) : out_(out), capacity_(capacity) {}
+
+  bool full() const { return n_ >= capacity_; }
+  int length() const { return n_; }
+
+  void feed(char c) {
+    if (pending_ == 0) {
+      if (c == '&') entity_[pending_++] = c;
+      else put(c);
+      return;
+    }
+    entity_[pending_++] = c;
+    entity_[pending_] = 0;
+    for (const auto& e : entities) {
+      if (strcmp(entity_, e.text) == 0) {
+        pending_ = 0;
+        put(e.value);
+        return;
+      }
+      if (strncmp(e.text, entity_, pending_) == 0) return;  // still a prefix
+    }
+    unknown();
+  }
+
+  // The block ended; a started entity is not one.
+  void finish() {
+    while (pending_ > 0 && !full()) unknown();
+  }
+
+ private:
+  struct entity {
+    const char* text;
+    char value;
+  };
+  static constexpr entity entities[3] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
+
+  void put(char c) {
+    if (n_ < capacity_) out_[n_++] = c;
+  }
+
+  // Keeps the '&' and decodes what followed it again.
+  void unknown() {
+    library_log("Warning in pelk_xml_reader::compact_string(), unknown '&' conversion found?", LOG_TLS_WARNING);
+    char rest[sizeof(entity_)];
+    int count = pending_ - 1;
+    memcpy(rest, entity_ + 1, count);
+    pending_ = 0;
+    put('&');
+    for (int i = 0; i < count; i++) feed(rest[i]);
+  }
+
+  char* out_;
+  int capacity_;
+  int n_ = 0;
+  // The longest entity is five characters; one more for the terminator.
+  char entity_[6] = {0};
+  int pending_ = 0;
+};
+
+}  // namespace
+
 void pelk_xml_reader::compact_string(char* text) {
   if (!text) return;
-  char* out = text;
-  for (const char* in = text; *in;) {
-    if (*in == '&') {
-      if (strncmp(in, "&lt;", 4) == 0) { *out++ = '<'; in += 4; continue; }
-      if (strncmp(in, "&gt;", 4) == 0) { *out++ = '>'; in += 4; continue; }
-      if (strncmp(in, "&amp;", 5) == 0) { *out++ = '&'; in += 5; continue; }
-      library_log("Warning in pelk_xml_reader::compact_string(), unknown '&' conversion found?", LOG_TLS_WARNING);
-    }
-    *out++ = *in++;
-  }
-  *out = 0;
+  // Decoding never writes ahead of what it has read, so it works in place.
+  const size_t length = strlen(text);
+  entity_decoder decoded(text, (int)length);
+  for (size_t i = 0; i < length; i++) decoded.feed(text[i]);
+  decoded.finish();
+  text[decoded.length()] = 0;
 }
 
 int pelk_xml_reader::read_block(char* buffer, int size, int is_tag) {
@@ -130,13 +194,13 @@ int pelk_xml_reader::read_block(char* buffer, int size, int is_tag) {
     library_log("Error in pelk_xml_reader::read_block(), dest is too small?", LOG_ERROR);
     return 0;
   }
-  int n = 0;
+  entity_decoder decoded(buffer, size - 1);
   bool bad = false;
   for (;;) {
     int c = next_char();
     if (c < 0 || c == '<' || c == '>') last_stop_ = c;
     if (c < 0) {
-      buffer[n] = 0;
+      buffer[decoded.length()] = 0;
       library_log("Warning in pelk_xml_reader::read_block(), file corruption - got EOF before trailing bracket.",
                   LOG_TLS_WARNING);
       return 0;
@@ -150,15 +214,15 @@ int pelk_xml_reader::read_block(char* buffer, int size, int is_tag) {
         library_log("Warning in pelk_xml_reader::read_block(), got second closing bracket?", LOG_TLS_WARNING);
       break;
     }
-    if (n < size - 1) {
+    // Bytes beyond the buffer are read and dropped.
+    if (!decoded.full()) {
       if (c < 32 || c > 126) bad = true;
-      buffer[n++] = (char)c;
+      decoded.feed((char)c);
     }
   }
-  buffer[n] = 0;
-  if (bad) return 0;
-  compact_string(buffer);
-  return 1;
+  decoded.finish();
+  buffer[decoded.length()] = 0;
+  return bad ? 0 : 1;
 }
 
 bool pelk_xml_reader::skip_to_open() {

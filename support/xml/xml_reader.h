@@ -39,7 +39,9 @@ class pelk_xml_reader {
   // Skips to the end of the innermost open element.
   void skip_data();
 
-  // Steps of the above, public for the tests.
+  // Steps of the above, public for the tests. read_block decodes the three
+  // entities as it reads, so size bounds the decoded text: a value of up to
+  // size - 1 characters reads back whole however long its escaped form is.
   int read_block(char* buffer, int size, int is_tag);
   int skip_chunk();
   void pop_stack_entry(const char* tag);

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -68,6 +71,17 @@ std::vector<span> sounding_spans(const std::vector<int16_t>& stereo, size_t gap)
     silent = 0;
   }
   return spans;
+}
+
+bool wait_for_spans(const std::string& capture_file, size_t count, int timeout_ms, size_t gap) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const std::vector<int16_t> got = read_capture(capture_file);
+    const std::vector<span> spans = sounding_spans(got, gap);
+    if (spans.size() >= count && got.size() / 2 >= spans.back().last + 1 + gap) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 }  // namespace audio_capture

@@ -30,4 +30,11 @@ struct span {
 };
 std::vector<span> sounding_spans(const std::vector<int16_t>& stereo, size_t gap = 256);
 
+// Waits (at most timeout_ms) until the capture holds count spans, the last
+// of them followed by gap silent frames. The stream only plays in real
+// time while the machine keeps up: a loaded machine delays the callback,
+// and sounds started meanwhile would overlap, so tests wait for each sound
+// to be over before they start the next.
+bool wait_for_spans(const std::string& capture_file, size_t count, int timeout_ms, size_t gap = 256);
+
 }  // namespace audio_capture

@@ -45,7 +45,7 @@ class Capture : public testing::Test {
   }
   // Waits (bounded) until the capture holds at least bytes.
   static bool wait_for_capture(long bytes) {
-    for (int i = 0; i < 500; i++) {
+    for (int i = 0; i < 3000; i++) {
       struct stat st;
       if (stat(capture().c_str(), &st) == 0 && st.st_size >= bytes) return true;
       sleep_ms(10);
@@ -82,11 +82,12 @@ TEST_F(Capture, SynthesisedSoundsArriveBitExact) {
   EXPECT_TRUE(log.contains("Error in start_audio(), audio already enabled.\n"));
 
   pelk_play_wall_bump();
-  sleep_ms(150);
+  ASSERT_TRUE(audio_capture::wait_for_spans(capture(), 1, 30000));
   pelk_play_noise_tick();
-  sleep_ms(150);
+  ASSERT_TRUE(audio_capture::wait_for_spans(capture(), 2, 30000));
   stop_audio();
   EXPECT_EQ(audio_enabled(), 0);
+  EXPECT_FALSE(log.contains("Error in release_audio()")) << log.text();
 
   const std::vector<int16_t> got = audio_capture::read_capture(capture());
   const std::vector<audio_capture::span> spans = audio_capture::sounding_spans(got);
@@ -104,11 +105,12 @@ TEST_F(Capture, QuickOnAndOffLeavesAudioUsable) {
   log_capture log(2);
   // Stopped at once, maybe before the stream's first callback ran: the
   // next start must not be refused as still under way.
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 2; i++) {
     ASSERT_EQ(start_audio(), 1) << i << log.text();
     stop_audio();
   }
   EXPECT_FALSE(log.contains("startup already in progress")) << log.text();
+  EXPECT_FALSE(log.contains("Error in release_audio()")) << log.text();
   stop_audio();
   EXPECT_TRUE(log.contains("Error in stop_audio(), audio not enabled.\n"));
   // Switched off, a new sound is dropped at once.

@@ -225,6 +225,28 @@ TEST(KxConfigFiles, OldLocationIsMigrated) {
   EXPECT_TRUE(log.contains("KxConfig::get_or_load() - got old style per-char config file"));
 }
 
+// A file in the older location that is not the character's (the system
+// file for "vornhold", or one holding another record) neither hides the
+// character's own file nor is deleted.
+TEST(KxConfigFiles, ForeignFileInTheOldLocationIsNotTheCharacters) {
+  for (const std::string name : {"vornhold", "Gil"}) {
+    SCOPED_TRACE(name);
+    config_env env;
+    const std::string old_path = env.dir() + "/" + name + ".cfg";
+    const std::string foreign = name == "vornhold" ? std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                                                 "<system_config_list>\n</system_config_list>\n")
+                                                   : single_config_file("Other", "");
+    write_file(old_path, foreign);
+    mkdir((env.dir() + "/char_configs").c_str(), 0700);
+    write_file(env.char_file(name), single_config_file(name, "  <input_height>72</input_height>\n"));
+    KxConfig cfg;
+    char_config* c = cfg.get_or_load(name.c_str());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->input_height, 72);
+    EXPECT_EQ(read_file(old_path), foreign);
+  }
+}
+
 TEST(KxConfigFiles, OldFileStaysWhenTheNewOneCannotBeWritten) {
   config_env env;
   const std::string old_path = env.dir() + "/Eve.cfg";
@@ -292,7 +314,12 @@ TEST(KxConfigLogin, StartUpWithUnknownPreviousNameUsesDefaults) {
 }
 
 TEST(KxConfigLogin, UnsafeNamesNeverReachTheDisk) {
-  for (const char* name : {"..", "../../escape", "a/b", "a\\b", "c:x", "tab\tname", ""}) {
+  // A byte above 126 or a name too long for a file name would be written
+  // but never read back: such a character kept losing its settings.
+  const std::string names[] = {"..", "../../escape", "a/b", "a\\b", "c:x", "tab\tname", "",
+                               "Ren\xe9" "e", "\xff", std::string(char_config_max_name_length + 1, 'n')};
+  for (const std::string& name_text : names) {
+    const char* name = name_text.c_str();
     SCOPED_TRACE(name);
     config_env env;
     // Bait: a file that a path-changing name would reach.
@@ -307,6 +334,25 @@ TEST(KxConfigLogin, UnsafeNamesNeverReachTheDisk) {
     cfg.save_all_named();
     std::vector<std::string> files = env.folder().list();
     EXPECT_EQ(files, std::vector<std::string>{"escape.cfg"});
+  }
+}
+
+// Every name that is written to disk loads back under its own name, however
+// long its escaped form.
+TEST(KxConfigLogin, NamesWrittenToDiskLoadBack) {
+  const std::string names[] = {std::string(200, '&'), std::string(char_config_max_name_length, '&'), "<Kim & Co>",
+                               "a b~!@#$%^*()", std::string(char_config_max_name_length, 'z')};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    config_env env;
+    {
+      KxConfig cfg;
+      ASSERT_EQ(cfg.save(unusual_record(name)), 1);
+    }
+    KxConfig cfg;
+    char_config* loaded = cfg.get_or_load(name.c_str());
+    ASSERT_NE(loaded, nullptr);
+    expect_same_settings(*loaded, unusual_record(name));
   }
 }
 

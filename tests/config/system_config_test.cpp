@@ -237,6 +237,23 @@ TEST(SystemConfig, SetUuid) {
   EXPECT_EQ(f.registry["main_uuid_create_time"], std::to_string(f.sys.uuid_create_time()));
 }
 
+TEST(SystemConfig, UuidKeepsOnlyPrintableNonBlankAscii) {
+  // The identifier is sent in the greeting line: nothing in it may end that
+  // line or start another, whether it came from the server or the store.
+  {
+    system_fixture f;
+    f.sys.load_system_config();
+    f.sys.set_uuid("abc def\r\nkxlstatus 1\t\x01\xff");
+    EXPECT_STREQ(f.sys.uuid(), "abcdefkxlstatus1");
+    f.sys.set_uuid(" \n\t");  // nothing printable: a new default one
+    EXPECT_TRUE(is_default_uuid(f.sys.uuid()));
+  }
+  system_fixture f;
+  f.registry["uuid"] = "0123\n4567 89ab";
+  f.sys.load_system_config();
+  EXPECT_STREQ(f.sys.uuid(), "0123456789ab");
+}
+
 TEST(SystemConfig, DefaultUuidUsesTheRandomSource) {
   system_fixture f;
   uint32_t n = 0;

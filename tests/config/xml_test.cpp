@@ -202,6 +202,61 @@ TEST(XmlReader, NumbersAndLongValues) {
   EXPECT_EQ(r.open_depth(), 0);
 }
 
+// The read limit counts the characters of a value, not its escaped form:
+// 999 '&' are written as 4995 bytes and still read back whole.
+TEST(XmlReader, LimitCountsDecodedCharacters) {
+  log_capture log(2);
+  struct row {
+    std::string value;
+    std::string read;
+  } rows[] = {
+      {std::string(999, '&'), std::string(999, '&')},
+      {std::string(998, 'x') + "<>", std::string(998, 'x') + "<"},
+      {std::string(1200, '>'), std::string(999, '>')},
+  };
+  for (const auto& row : rows) {
+    pelk_xml_string_writer w;
+    w.write_tag("v", 0, nullptr);
+    w.write_string(row.value.c_str());
+    w.end_tag("v", 0);
+    w.write_tag("next", 0, nullptr);
+    w.end_tag("next", 0);
+    pelk_xml_memory_reader r(w.text().data(), w.text().size());
+    char tag[20], value[1000];
+    ASSERT_EQ(r.read_tag(tag, sizeof(tag)), 1);
+    ASSERT_EQ(r.read_data(value, sizeof(value)), 1);
+    EXPECT_EQ(std::string(value), row.read);
+    EXPECT_EQ(r.open_depth(), 0);
+    ASSERT_EQ(r.read_tag(tag, sizeof(tag)), 1);
+    EXPECT_STREQ(tag, "next");
+  }
+  EXPECT_FALSE(log.contains("unknown '&' conversion"));
+}
+
+TEST(XmlReader, UnknownEntitiesAreKeptAsTheyAre) {
+  log_capture log(2);
+  struct row {
+    const char* escaped;
+    const char* read;
+  } rows[] = {
+      {"&quot;", "&quot;"}, {"&&lt;", "&<"}, {"&am&amp;", "&am&"}, {"a&", "a&"}, {"&amp;lt;", "&lt;"}, {"&l", "&l"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.escaped);
+    std::string doc = std::string("<v>") + row.escaped + "</v>";
+    pelk_xml_memory_reader r(doc.data(), doc.size());
+    char tag[10], value[20];
+    ASSERT_EQ(r.read_tag(tag, sizeof(tag)), 1);
+    ASSERT_EQ(r.read_data(value, sizeof(value)), 1);
+    EXPECT_STREQ(value, row.read);
+    char copy[20];
+    strcpy(copy, row.escaped);
+    pelk_xml_reader::compact_string(copy);
+    EXPECT_STREQ(copy, row.read);
+  }
+  EXPECT_TRUE(log.contains("Warning in pelk_xml_reader::compact_string(), unknown '&' conversion found?"));
+}
+
 TEST(XmlReader, SelfClosingTagIsAnOpeningTagEndingInSlash) {
   pelk_xml_string_writer w;
   w.write_empty_tag("leaf", nullptr);

@@ -166,7 +166,7 @@ std::string session::missing_prerequisite() {
   return "";
 }
 
-bool session::start(const std::string& script, const std::vector<std::string>& server_options) {
+bool session::start(const std::string& script) {
   if (dir_.empty()) {
     error_ = "no temporary directory";
     return false;
@@ -179,7 +179,6 @@ bool session::start(const std::string& script, const std::vector<std::string>& s
     server_args.push_back("--script");
     server_args.push_back(dir_ + "/scenario.txt");
   }
-  server_args.insert(server_args.end(), server_options.begin(), server_options.end());
   server_ = spawn(server_args, nullptr, dir_ + "/server.out", true);
   if (server_ <= 0 || !wait_until([&] { return !read_file(state + "/port").empty(); }, 20000)) {
     error_ = "game server did not start: " + read_file(dir_ + "/server.out");
@@ -277,8 +276,6 @@ bool session::wait_transcript(const std::string& text, int timeout_ms) const {
 
 std::string session::script_result() const { return read_file(dir_ + "/state/script-result.txt"); }
 
-std::string session::server_file(const std::string& name) const { return read_file(dir_ + "/state/" + name); }
-
 std::string session::debug_log() const { return read_file(dir_ + "/tmp/vornhold_tarnlink.txt"); }
 
 bool session::focus() {
@@ -318,6 +315,10 @@ int session::wait_exit(int timeout_ms) {
   int status = wait_pid(client_, timeout_ms);
   if (status >= 0) client_status_ = status;
   return status;
+}
+
+bool session::signal_client(int signal_number) {
+  return client_ > 0 && client_status_ < 0 && kill(client_, signal_number) == 0;
 }
 
 bool session::client_running() { return client_status_ < 0 && wait_exit(0) == -1; }

@@ -33,10 +33,9 @@ class session {
   // Empty when everything is there; otherwise why the test must skip.
   static std::string missing_prerequisite();
 
-  // Starts the server (script mode when script is not empty, with more
-  // server options when given) and the client; false (with a message in
-  // error()) when either failed.
-  bool start(const std::string& script = std::string(), const std::vector<std::string>& server_options = {});
+  // Starts the server (script mode when script is not empty) and the
+  // client; false (with a message in error()) when either failed.
+  bool start(const std::string& script = std::string());
   // Before start: words run in front of the client (for example
   // {"prlimit", "--as=N", "--"}; the program must exec the client), and
   // whether the client writes a transcript (on by default).
@@ -56,8 +55,6 @@ class session {
   std::string transcript() const;
   bool wait_transcript(const std::string& text, int timeout_ms = 10000) const;
   std::string script_result() const;
-  // A file of the server's state directory ("flood-result.txt", ...).
-  std::string server_file(const std::string& name) const;
   // The client's debug log.
   std::string debug_log() const;
 
@@ -81,6 +78,11 @@ class session {
   std::string screenshot(const std::string& name);
 
   const std::string& dir() const { return dir_; }
+  // The client's X window id (as xdotool prints it) and process id.
+  const std::string& window() const { return window_; }
+  pid_t client_pid() const { return client_; }
+  // Sends a signal to the running client (SIGKILL: it ends without saving).
+  bool signal_client(int signal_number);
 
  private:
   void stop();

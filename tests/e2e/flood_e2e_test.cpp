@@ -26,19 +26,29 @@ long bright_purple_pixels(const std::string& png) {
   return total;
 }
 
-void survive_flood(const char* kind) {
+// pattern (scenario escapes) repeated over 640 MB: more than the scrollback
+// may keep within the address space left (about half of what the client
+// does not use at start). Then a bright purple closing line and a login
+// record, which the client answers with its status report once it has
+// taken in everything.
+void survive_flood(const std::string& pattern) {
   std::string why = e2e::session::missing_prerequisite();
   if (!why.empty()) GTEST_SKIP() << why;
   if (e2e::run_tool({"prlimit", "--version"}) != 0) GTEST_SKIP() << "prlimit missing";
   e2e::session s;
   s.set_client_prefix({"prlimit", "--as=1200000000", "--"});
   s.set_transcript(false);  // hundreds of megabytes of it would only fill the disk
-  // More than the scrollback may keep within the address space left (about
-  // half of what the client does not use at start).
-  ASSERT_TRUE(s.start("", {"--flood", kind, "--flood-mb", "640"})) << s.error();
-  ASSERT_TRUE(e2e::wait_until([&] { return !s.server_file("flood-result.txt").empty(); }, 360000))
+  ASSERT_TRUE(s.start("expect~ ^_Tarnlink\n"
+                      "flood 671088640 " + pattern + "\n"
+                      "line \n"
+                      "line \\e[1m\\e[35mFlood over.\\e[0m\n"
+                      "tag login Streamer\n"
+                      "timeout 600000\n"
+                      "expect~ ^kxlstatus\n"))
+      << s.error();
+  ASSERT_TRUE(e2e::wait_until([&] { return !s.script_result().empty(); }, 360000))
       << "client still taking in the flood";
-  EXPECT_EQ(s.server_file("flood-result.txt").compare(0, 4, "PASS"), 0) << s.server_file("flood-result.txt");
+  EXPECT_EQ(s.script_result().compare(0, 4, "PASS"), 0) << s.script_result();
   ASSERT_TRUE(s.client_running()) << "client ended with status " << s.wait_exit(0);
   // It released old lines to stay within its limit, and said so once.
   const std::string log = s.debug_log();
@@ -48,16 +58,18 @@ void survive_flood(const char* kind) {
   ASSERT_TRUE(s.type("look"));
   ASSERT_TRUE(s.key("Return"));
   EXPECT_TRUE(s.wait_received("look"));
-  // The newest text, the flood's bright purple closing line, is on screen.
+  // The newest text, the bright purple closing line, is on screen.
   e2e::wait_until([] { return false; }, 300);
-  std::string shot = s.screenshot(std::string("flood-") + kind);
+  std::string shot = s.screenshot("flood");
   ASSERT_FALSE(shot.empty());
   EXPECT_GT(bright_purple_pixels(shot), 100);
   EXPECT_TRUE(s.client_running());
 }
 
-TEST(FloodEndToEnd, EndlessLineUnderAnAddressSpaceLimit) { survive_flood("line"); }
+TEST(FloodEndToEnd, EndlessLineUnderAnAddressSpaceLimit) { survive_flood("flood\\s"); }
 
-TEST(FloodEndToEnd, EndlessShortLinesUnderAnAddressSpaceLimit) { survive_flood("lines"); }
+TEST(FloodEndToEnd, EndlessShortLinesUnderAnAddressSpaceLimit) {
+  survive_flood("an\\sendless\\sflood\\sof\\sshort\\slines\\n");
+}
 
 }  // namespace

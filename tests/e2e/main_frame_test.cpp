@@ -11,6 +11,9 @@
 #include "app/main_frame.h"
 #include "config/kx_config.h"
 #include "input/input_window.h"
+#include "panels/group_display.h"
+#include "panels/status_bar.h"
+#include "panels/status_display.h"
 #include "panels/font.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
@@ -85,15 +88,22 @@ TEST_F(MainFrameTest, MenuBarFollowsTheTable) {
 }
 
 TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
+  // The default settings: "Left Bottom" with the group column, the status
+  // bar under the input line, vitals with the enemy row (42) above it.
   resize_client(900, 600);
   const int h = kx_config().get_input_height();
+  ASSERT_EQ(kx_config().get_current_layout(), 2);
+  const int left = 164;
+  EXPECT_EQ(frame_->status_bar()->GetRect(), wxRect(left, 600 - 21, 900 - left, 21));
   wxRect input = frame_->input_window()->GetRect();
-  EXPECT_EQ(input, wxRect(0, 600 - h, 900, h));
-  wxWindow* display = nullptr;
-  for (wxWindow* child : frame_->GetChildren())
-    if (child != frame_->input_window()) display = child;
+  EXPECT_EQ(input, wxRect(left, 600 - 21 - h, 900 - left, h));
+  EXPECT_EQ(frame_->status_display()->GetRect(), wxRect(left, 600 - 21 - h - 42, 900 - left, 42));
+  wxWindow* display = frame_->FindWindow("main display");
   ASSERT_NE(display, nullptr);
-  EXPECT_EQ(display->GetRect(), wxRect(0, 0, 900, 600 - h));
+  EXPECT_EQ(display->GetRect(), wxRect(left, 0, 900 - left, 600 - 21 - h - 42));
+  // The group column's bottom edge 2 pixels above the frame's (no members
+  // yet: one pixel high).
+  EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, 600 - 2 - 1, 160, 1));
 
   // Bigger input line, then a resize to the same size changes nothing.
   frame_->input_bigger();

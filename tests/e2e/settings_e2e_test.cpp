@@ -27,8 +27,9 @@ int file_setting(const std::string& text, const std::string& key) {
 }
 
 // Height in pixels of the input line's inside on a screenshot of the
-// window: in a column through the empty part of the line, the run of rows
-// just above the run at the very bottom (the line's lower edge).
+// window: in a column through the empty part of the line, above the status
+// bar's 21 rows at the bottom, the run of rows just above the lowest run
+// (the line's lower edge).
 int input_line_height(const std::string& png) {
   std::string column;
   // One text line per pixel of the column, top to bottom.
@@ -42,6 +43,9 @@ int input_line_height(const std::string& png) {
     if (hash == std::string::npos) continue;
     colours.push_back(line.substr(hash, line.find(' ', hash) - hash));
   }
+  const size_t status_bar = 21;
+  if (colours.size() <= status_bar) return -1;
+  colours.resize(colours.size() - status_bar);
   size_t i = colours.size();
   while (i > 0 && colours[i - 1] == colours.back()) i--;
   if (i == 0) return -1;
@@ -56,9 +60,10 @@ int input_line_height(const std::string& png) {
 // most common step from one band's top to the next is the line pitch.
 int line_pitch(const std::string& png) {
   std::string rows;
-  // The display's inside made black and white, then each row averaged to
-  // one pixel: a single glyph pixel leaves its row above zero at 16 bits.
-  if (e2e::run_tool({"convert", png, "-crop", "940x560+4+40", "+repage", "-colorspace", "Gray", "-threshold", "25%",
+  // The display's inside (right of the group column) made black and white,
+  // then each row averaged to one pixel: a single glyph pixel leaves its
+  // row above zero at 16 bits.
+  if (e2e::run_tool({"convert", png, "-crop", "780x560+170+40", "+repage", "-colorspace", "Gray", "-threshold", "25%",
                      "-scale", "1x560!", "-depth", "16", "txt:-"},
                     &rows, 20000) != 0)
     return -1;

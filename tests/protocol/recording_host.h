@@ -110,6 +110,14 @@ class recording_host : public pelk_protocol_host {
   }
   void set_exits(int exits) override { calls.push_back("exits " + std::to_string(exits)); }
   void show_ping(int64_t ms) override { calls.push_back("ping " + std::to_string(ms)); }
+  void update_vitals(const char* p) override { calls.push_back(std::string("vitals ") + p); }
+  void update_enemy(const char* p) override { calls.push_back(std::string("enemy ") + p); }
+  void update_experience(const char* p) override { calls.push_back(std::string("experience ") + p); }
+  void update_group(const char* p) override { calls.push_back(std::string("group ") + p); }
+  void update_sky(const char* p) override { calls.push_back(std::string("sky ") + p); }
+  void set_icons(const char* p) override { calls.push_back(std::string("icons ") + p); }
+  void set_automap_combat(int on) override { calls.push_back("combat " + std::to_string(on)); }
+  void start_flash(pelk_flash_target which) override { calls.push_back("flash " + std::to_string(which)); }
 
   std::string launcher;
 

@@ -79,6 +79,29 @@ TEST(Session, FirstTickConnectsAndGreetsThenReadsFromTheNextTick) {
   EXPECT_EQ(f.link.connects, 1);
 }
 
+// The identifier is stored from the server's "uuid" record or the per-user
+// store; whatever it holds, the greeting stays one line of three words.
+TEST(Session, GreetingIsOneLineWhateverTheIdentifierHolds) {
+  struct row {
+    std::string identifier;
+    std::string word;
+  } rows[] = {
+      {"abc\nlook", "abc.look"},
+      {"two words", "two.words"},
+      {"caf\xe9\x7f\t", "caf..."},
+      {std::string(40, 'x'), std::string(33, 'x')},
+      {"", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.identifier);
+    session_fixture f;
+    f.host.identifier = row.identifier;
+    f.session.socket_handler();
+    f.session.socket_handler();
+    EXPECT_EQ(f.link.written, "_Tarnlink " + row.word + " 1.096-w32-alpha1\n");
+  }
+}
+
 TEST(Session, PartialWritesKeepTheRestForTheNextTick) {
   session_fixture f;
   f.session.socket_handler();

@@ -4,6 +4,7 @@ client we did not write (openssl s_client) seeing the first screen."""
 import os
 import re
 import select
+import ssl
 import subprocess
 import sys
 import time
@@ -101,6 +102,30 @@ class ScriptModeTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.state, "port")))
 
 
+    def test_hostile_steps_flood_trickle_and_break_the_tls_stream(self):
+        server = self.start(
+            "expect~ ^_Tarnlink\n"
+            "flood 100001 ab\n"
+            "trickle \\x3btsplit\\x3b\n"
+            "raw \\x17\\x03\\x03\\x40\\x00abc\n"
+            "sleep 300\n"
+            "close\n")
+        c = Client(server.port, server.path("cert.pem"))
+        self.addCleanup(c.close)
+        c.send_line("_Tarnlink DFLTabc 1.096-w32-alpha1")
+        c.wait_tag("split", timeout=30)
+        self.assertEqual(b"ab" * 50000 + b"a" + b";tsplit;", bytes(c.raw))
+        # The bytes under the TLS layer start a record that never completes
+        # as one: the next read fails instead of returning data.
+        with self.assertRaises((ssl.SSLError, OSError)):
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and not c.eof:
+                c._receive(deadline)
+            raise OSError("ended without a TLS error")
+        self.assertEqual(b"ab" * 50000 + b"a" + b";tsplit;", bytes(c.raw))
+        self.assertEqual("PASS", self.result(server))
+
+
 class StreamModeTest(unittest.TestCase):
     def test_stream_is_sent_after_the_greeting_and_timed_to_the_status_report(self):
         state = temp_state(self)
@@ -147,6 +172,33 @@ class StreamModeTest(unittest.TestCase):
         visible = [re.sub(r"\x1b\[\d+m", "", l) for l in lines]
         self.assertLessEqual(max(len(l) for l in visible), 80)
         self.assertIn("\x1b[", c.oracle.plain_text())
+
+
+    def test_soak_repeats_the_stream_for_its_time_and_reports_progress(self):
+        state = temp_state(self)
+        stream = write(os.path.join(os.path.dirname(state), "small.bin"), "line of text\n" * 1000)
+        server = ServerProcess(state, "--stream", stream, "--stream-seconds", "1.5",
+                               "--stream-login", "Soaker", "--once")
+        self.addCleanup(server.stop)
+        c = Client(server.port, server.path("cert.pem"))
+        self.addCleanup(c.close)
+        c.send_line("_Tarnlink DFLTabc 1.096-w32-alpha1")
+        self.assertEqual("Soaker", c.wait_tag("login", timeout=30))
+        c.send_line("kxlstatus 11111111111000000001  1  2  0")  # answers the first login
+        self.assertTrue(wait_for_file(server.path("stream-progress.txt"), 15))
+        self.assertEqual("Soaker", c.wait_tag("login", timeout=60))
+        c.send_line("kxlstatus 11111111111000000001  1  2  0")
+        self.assertTrue(wait_for_file(server.path("stream-result.txt"), 15))
+        m = re.fullmatch(r"bytes=(\d+) seconds=([\d.]+) mb_per_s=[\d.]+ send_seconds=([\d.]+)",
+                         server.read("stream-result.txt").strip())
+        self.assertIsNotNone(m, server.read("stream-result.txt"))
+        self.assertEqual(len(c.raw), int(m.group(1)))
+        self.assertGreaterEqual(float(m.group(3)), 1.5)
+        login = len(wire.tag("login", "Soaker"))
+        self.assertGreater(len(c.raw), 2 * 13000 + 2 * login, "the file went out more than once")
+        self.assertEqual(c.oracle.plain_text(), "line of text\n" * ((len(c.raw) - 2 * login) // 13))
+        progress = re.fullmatch(r"bytes=(\d+) seconds=[\d.]+", server.read("stream-progress.txt").strip())
+        self.assertEqual(int(m.group(1)), int(progress.group(1)))
 
 
 class CertificateTest(unittest.TestCase):

@@ -12,6 +12,7 @@ import time
 import uuid
 
 import automap
+import sky
 import wire
 from connection import Closed
 from world import ALIASES, BOLD, DIRECTIONS, RESET, ansi, build_world
@@ -161,6 +162,7 @@ class DemoSession:
         self.send(BOLD, ansi(32), "Welcome to Vornhold, %s!\n" % self.name, RESET)
         self.send(wire.tag("login", self.name))
         self.send_setup()
+        sky.start(self)
         self.show_room(None)
         self.send_chat("gossip", "Mira", "Welcome to Eastmere, %s!" % self.name)
         self.send_chat("newbie", "Guide", "Type 'help' for commands or 'tutorial' for a tour.")
@@ -412,7 +414,7 @@ class DemoSession:
             self.send("Not while fighting!\n")
             return
         self.room = self.world.start
-        self.send("You pray, and the world swirls around you.\n")
+        self.send("You pray, and the world swirls around you.\n", wire.tag("sound", "magic/cast"))
         self.show_room(None, automap.EFFECT_GROW)
 
     def cmd_tutorial(self, _rest):
@@ -455,6 +457,7 @@ class DemoSession:
                   ansi(31), "%s bites you!\n" % enemy.capitalize(), RESET,
                   wire.tag("enemyhp", "%d %s" % (fight["health"], enemy)))
         self.send_vitals()
+        self.send_group()
         if fight["health"] > 0:
             self.after(ROUND_SECONDS, self.fight_round)
             return

@@ -10,6 +10,7 @@ Steps, one per line (blank lines and lines starting with '#' are skipped):
   sleep <ms>           pause, still reading what arrives
   timeout <ms>         time limit of the following expects (default 10000)
   close                close the connection (TLS close_notify first)
+  flood, trickle, raw  a hostile server's steps (hostile.py)
 An expect looks at the lines received since the last matching expect and
 skips the ones that do not match.
 """
@@ -17,6 +18,7 @@ skips the ones that do not match.
 import re
 import time
 
+import hostile
 import wire
 from connection import Closed
 
@@ -50,6 +52,10 @@ def parse_script(text):
                 steps.append((number, "expect~", re.compile(arg.encode("latin-1"))))
             elif verb in ("sleep", "timeout"):
                 steps.append((number, verb, int(arg)))
+            elif verb == "flood":
+                steps.append((number, "flood", hostile.parse_flood(arg, wire.unescape)))
+            elif verb in ("trickle", "raw"):
+                steps.append((number, verb, wire.unescape(arg)))
             elif verb == "close" and not arg.strip():
                 steps.append((number, "close", None))
             else:
@@ -116,6 +122,12 @@ class ScriptRun:
                     self.timeout_ms = arg
                 elif verb == "close":
                     self.conn.close()
+                elif verb == "flood":
+                    hostile.flood(self.conn, *arg)
+                elif verb == "trickle":
+                    hostile.trickle(self.conn, arg)
+                elif verb == "raw":
+                    hostile.raw(self.conn, arg)
             except Closed:
                 self.fail(number, "connection lost at %s" % verb)
                 return False

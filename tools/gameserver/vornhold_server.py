@@ -14,8 +14,8 @@ import time
 
 import certs
 import demo
-import flooding
 import scripted
+import soak
 import streaming
 from connection import Connection, ReceivedLog
 
@@ -62,10 +62,8 @@ def parse_args(argv):
     mode = p.add_mutually_exclusive_group()
     mode.add_argument("--script", help="play this scenario on every connection")
     mode.add_argument("--stream", help="send this file after the greeting and time it")
-    mode.add_argument("--flood", choices=flooding.KINDS,
-                      help="after the greeting send an endless line or endless short lines")
-    p.add_argument("--flood-mb", type=int, default=300,
-                   help="megabytes a flood sends before its closing line (default 300)")
+    p.add_argument("--stream-seconds", type=float,
+                   help="soak: send the stream file again and again for this many seconds")
     p.add_argument("--stream-login", default="Streamer",
                    help="player name in the login record that ends a stream")
     p.add_argument("--once", action="store_true",
@@ -92,7 +90,7 @@ class Server:
     def prepare(self):
         os.makedirs(self.state, exist_ok=True)
         # Results of an earlier run must not be mistaken for this one's.
-        for name in ("port", "script-result.txt", "stream-result.txt", "flood-result.txt"):
+        for name in ("port", "script-result.txt", "stream-result.txt", "stream-progress.txt"):
             try:
                 os.remove(os.path.join(self.state, name))
             except FileNotFoundError:
@@ -149,9 +147,9 @@ class Server:
             if self.steps is not None:
                 scripted.ScriptRun(conn, self.steps,
                                    os.path.join(self.state, "script-result.txt"), out).run()
-            elif self.args.flood:
-                flooding.run_flood(conn, self.args.flood, self.args.flood_mb, self.args.stream_login,
-                                   os.path.join(self.state, "flood-result.txt"), out)
+            elif self.args.stream and self.args.stream_seconds:
+                soak.run_soak(conn, self.args.stream, self.args.stream_seconds,
+                              self.args.stream_login, self.state, out)
             elif self.args.stream:
                 streaming.run_stream(conn, self.args.stream, self.args.stream_login,
                                      os.path.join(self.state, "stream-result.txt"), out)

@@ -1,0 +1,140 @@
+// The main frame and the sound card, in-process under the test command's
+// X server: the saved setting starts audio, "Enable Sounds" switches it,
+// a real click on a panel button plays the click tick onto a capturing
+// sound card, and without a sound card everything stays off and quiet.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+#include <wx/wx.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "audio/audio_objects.h"
+#include "audio/audio_output.h"
+#include "config/kx_config.h"
+#include "panels/buttons.h"
+#include "panels/font.h"
+#include "panels/themes.h"
+#include "protocol/game_session.h"
+#include "tests/audio/audio_capture.h"
+#include "tests/gui_pump.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_dir.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libasound.so\nleak:libportaudio.so\nleak:libjack.so\n";
+}
+
+namespace {
+
+std::string source_dir() {
+  const char* d = getenv("VH_SOURCE_DIR");
+  return d && *d ? d : ".";
+}
+
+class AudioFrame : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static char dir[] = "/tmp/vh-audio-frame-XXXXXX";
+    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
+    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
+    create_themes();
+    if (!pelk_main_font) create_fonts(9);
+    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
+  }
+  void TearDown() override {
+    if (pelk_main_frame) pelk_main_frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+  // A frame made with "Enable Sounds" saved as on.
+  void make_frame() {
+    kx_config().load_system_audio(1);
+    frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
+    frame_->Show();
+    frame_->session().set_auto_connect_done();
+    pump_events(2000, [&] { return frame_->IsShownOnScreen(); });
+  }
+  void menu(int id) {
+    wxCommandEvent e(wxEVT_MENU, id);
+    frame_->GetEventHandler()->ProcessEvent(e);
+  }
+  bool sounds_checked() { return frame_->GetMenuBar()->IsChecked(34); }
+  void sound_tag(const char* name) {
+    frame_->session().dispatcher().dispatch("sound", name, static_cast<int>(strlen(name)));
+  }
+
+  test_dir dir_;
+  pelk_mw* frame_ = nullptr;
+};
+
+TEST_F(AudioFrame, WithoutASoundCardEverythingStaysOff) {
+  audio_capture::use_no_device(dir_.path());
+  log_capture log(2);
+  make_frame();
+  EXPECT_EQ(kx_config().get_system_audio(), 0);
+  EXPECT_FALSE(sounds_checked());
+  EXPECT_EQ(audio_enabled(), 0);
+  EXPECT_TRUE(log.contains("Error in start_audio_internal() - no device available.\n")) << log.text();
+  EXPECT_TRUE(log.contains("Warning in pelk_mw::delayed_initialization() - unable to open audio path.  "
+                           "Disabling in config.\n"));
+  // Ticking "Enable Sounds" tries again, fails and unticks it.
+  menu(34);
+  EXPECT_TRUE(log.contains("KxConfig::SetSystemAudio() - unable to start audio.  Disabling.\n"));
+  EXPECT_EQ(kx_config().get_system_audio(), 0);
+  EXPECT_FALSE(sounds_checked());
+  // With sounds off the server's sound tags are not even looked up.
+  sound_tag("fight/hit");
+  EXPECT_FALSE(log.contains("no sound available"));
+}
+
+TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
+  const std::string capture = dir_ / "capture.raw";
+  audio_capture::use_capture_device(dir_.path(), capture, source_dir());
+  log_capture log(1);
+  make_frame();
+  ASSERT_EQ(audio_enabled(), 1) << log.text();
+  EXPECT_TRUE(sounds_checked());
+  sound_tag("no/such/sound");
+  EXPECT_TRUE(log.contains("pelk_soundpack::parse_audio_tag - no sound available for 'no/such/sound'"));
+
+  // A real pointer press on a panel button of the frame.
+  pelk_button* button = new pelk_button(frame_, 4711);
+  button->set_dimensions(300, 300, 80, 24);
+  button->set_label("Click");
+  int clicks = 0;
+  frame_->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { clicks++; }, 4711);
+  pump_events(300);
+  wxUIActionSimulator sim;
+  sim.MouseMove(button->ClientToScreen(wxPoint(40, 12)));
+  pump_events(200);
+  sim.MouseDown();
+  pump_events(2000, [&] { return clicks > 0; });
+  sim.MouseUp();
+  ASSERT_EQ(clicks, 1);
+  pump_events(30000, [&] { return audio_capture::wait_for_spans(capture, 1, 0); });
+
+  // Unticking "Enable Sounds" stops the stream, which closes the capture.
+  menu(34);
+  EXPECT_EQ(audio_enabled(), 0);
+  EXPECT_FALSE(sounds_checked());
+  const std::vector<int16_t> got = audio_capture::read_capture(capture);
+  const std::vector<audio_capture::span> spans = audio_capture::sounding_spans(got);
+  ASSERT_EQ(spans.size(), 1u);
+  ASSERT_EQ(spans[0].last - spans[0].first + 1, (size_t)pelk_audio_noise_tick::frames);
+  pelk_audio_noise_tick tick;
+  int16_t l = 0, r = 0;
+  for (size_t f = spans[0].first; f <= spans[0].last; f++) {
+    tick.render(&l, &r);
+    ASSERT_EQ(got[2 * f], l) << f;
+    ASSERT_EQ(got[2 * f + 1], r) << f;
+  }
+
+  menu(34);
+  EXPECT_EQ(audio_enabled(), 1);
+  EXPECT_TRUE(sounds_checked());
+}
+
+}  // namespace

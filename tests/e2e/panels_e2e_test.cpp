@@ -1,0 +1,240 @@
+// The vitals display, group display and status bar of the real client fed
+// by the local game server: what a fight, a group, the sky and the icons
+// put on the screen, the server's display commands with the status report
+// that answers them and the settings they leave behind a restart, and the
+// ping every 15 seconds shown in the status bar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+
+namespace {
+
+#define START_SESSION(s, script)                            \
+  do {                                                      \
+    std::string why = e2e::session::missing_prerequisite(); \
+    if (!why.empty()) GTEST_SKIP() << why;                  \
+    ASSERT_TRUE((s).start(script)) << (s).error();          \
+  } while (0)
+
+struct rgb {
+  int r, g, b;
+  bool operator==(const rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// A screenshot's pixels.
+struct picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> data;
+
+  bool load(const std::string& png) {
+    const std::string ppm = png + ".ppm";
+    if (e2e::run_tool({"convert", png, "-depth", "8", ppm}, nullptr, 20000) != 0) return false;
+    std::ifstream in(ppm, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> width >> height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255 || width <= 0 || height <= 0) return false;
+    data.resize(size_t(width) * height * 3);
+    in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    return bool(in);
+  }
+  rgb at(int x, int y) const {
+    const unsigned char* p = &data[(size_t(y) * width + x) * 3];
+    return rgb{p[0], p[1], p[2]};
+  }
+  // Pixels in [x0, x1) x [y0, y1) for which match holds.
+  int count(int x0, int y0, int x1, int y1, const std::function<bool(rgb)>& match) const {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); y++)
+      for (int x = std::max(0, x0); x < std::min(width, x1); x++) n += match(at(x, y));
+    return n;
+  }
+  int count(int x0, int y0, int x1, int y1, rgb colour) const {
+    return count(x0, y0, x1, y1, [&](rgb c) { return c == colour; });
+  }
+};
+
+// The default settings put the group column left (164 pixels), the status
+// bar (21) at the bottom, the input line (48) above it and the vitals
+// (42 with the enemy row) above that.
+struct regions {
+  int left = 164;
+  int status_top, vitals_top, vitals_bottom;
+  explicit regions(const picture& p)
+      : status_top(p.height - 21), vitals_top(p.height - 21 - 48 - 42), vitals_bottom(p.height - 21 - 48) {}
+};
+
+picture shot(e2e::session& s, const std::string& name) {
+  e2e::wait_until([] { return false; }, 400);  // let a few ticks paint
+  picture p;
+  const std::string png = s.screenshot(name);
+  EXPECT_FALSE(png.empty());
+  if (!png.empty()) {
+    EXPECT_TRUE(p.load(png));
+  }
+  return p;
+}
+
+const rgb hp_body{128, 0, 0}, enemy_body{128, 64, 32}, mana_body{0, 64, 160}, move_body{160, 160, 0};
+
+TEST(PanelsEndToEnd, AFightAGroupTheSkyAndIconsOnTheScreen) {
+  const std::string script =
+      "expect~ ^_Tarnlink \\S+ \\S+$\n"
+      "line Welcome!\n"
+      "tag login Tester\n"
+      "expect~ ^kxlstatus\n"
+      "tag hp 60 120 80 100 100 100\n"
+      "tag combat\n"
+      "tag enemyhp 50 a giant rat\n"
+      "tag xpp 250 900\n"
+      "tag group 95 110 40 60 80 100 Tester\\n50 100 40 60 80 100 Bryn\\n30 40 0 0 20 20 .wolf\\n\n"
+      "tag skystate 110 3 720 12:00 pm\n"
+      "tag icons 01001\n"
+      "line Ready.\n"
+      "expect night\n"
+      "tag ncombat\n"
+      "tag skystate 011 3 0 12:00 am\n"
+      "tag icons 00000\n"
+      "line Night falls.\n";
+  e2e::session s;
+  START_SESSION(s, script);
+  ASSERT_TRUE(e2e::wait_until([&] { return !s.received().empty(); }, 10000));
+  ASSERT_TRUE(s.wait_transcript("Welcome!"));
+  ASSERT_TRUE(s.wait_transcript("Ready.")) << s.script_result();
+
+  picture p = shot(s, "day");
+  ASSERT_GT(p.width, 300);
+  const regions r(p);
+  // Vitals: hp and the enemy both half full, so as many body pixels in
+  // each bar; mana, movement and both experience layers drawn.
+  const int hp = p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, hp_body);
+  const int enemy = p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, enemy_body);
+  EXPECT_GT(hp, 100);
+  EXPECT_NEAR(hp, enemy, hp / 10 + 2);
+  EXPECT_GT(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, mana_body), hp);
+  EXPECT_GT(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, move_body), hp);
+  EXPECT_GT(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, rgb{48, 0, 48}), 0);
+  EXPECT_GT(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, rgb{80, 0, 80}), 0);
+
+  // Group column: its blue frame, its bars (inverted by default: the
+  // missing part) and its names.
+  const int group_top = p.height - 120;
+  EXPECT_GT(p.count(0, group_top, r.left, p.height, rgb{48, 48, 192}), 100);
+  EXPECT_GT(p.count(0, group_top, r.left, p.height, rgb{160, 0, 0}), 0);
+  EXPECT_GT(p.count(0, group_top, r.left, p.height, [](rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 20);
+
+  // Status bar: a clear noon sky with the sun; icon 1 shown, icon 0 not.
+  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, p.width, p.height - 1, rgb{85, 170, 255}), 500);
+  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, p.width, p.height - 1, rgb{255, 255, 0}), 0);
+  auto lit = [](rgb c) { return c.r + c.g + c.b > 60; };
+  EXPECT_EQ(p.count(r.left + 2, r.status_top + 2, r.left + 19, r.status_top + 19, lit), 0);
+  EXPECT_GT(p.count(r.left + 20, r.status_top + 2, r.left + 37, r.status_top + 19, lit), 20);
+  EXPECT_GT(p.count(r.left + 74, r.status_top + 2, r.left + 91, r.status_top + 19, lit), 20);
+
+  // Night, the fight over: no enemy bar, a dark sky, no icons.
+  ASSERT_TRUE(s.focus());
+  ASSERT_TRUE(s.type("night"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("Night falls.")) << s.script_result();
+  p = shot(s, "night");
+  EXPECT_EQ(p.count(r.left, r.vitals_top, p.width, r.vitals_bottom, enemy_body), 0);
+  EXPECT_EQ(p.count(r.left + 100, r.status_top + 1, p.width, p.height - 1, rgb{85, 170, 255}), 0);
+  EXPECT_GT(p.count(r.left + 101, r.status_top + 1, p.width - 200, p.height - 1, rgb{0, 0, 0}), 1000);
+  EXPECT_EQ(p.count(r.left + 2, r.status_top + 2, r.left + 91, r.status_top + 19, lit), 0);
+  EXPECT_EQ(s.script_result().rfind("PASS", 0), 0u) << s.script_result();
+}
+
+// The flags of a status report line ("kxlstatus " and twenty digits).
+std::vector<std::string> status_flags(const std::vector<std::string>& lines) {
+  std::vector<std::string> flags;
+  const std::regex report("^kxlstatus ([0-9]{20}) ");
+  std::smatch m;
+  for (const std::string& l : lines)
+    if (std::regex_search(l, m, report)) flags.push_back(m[1].str());
+  return flags;
+}
+
+TEST(PanelsEndToEnd, DisplayCommandsSwitchPanelsReportAndOutliveARestart) {
+  // The second connection (after the restart) runs the same scenario; the
+  // commands then change nothing.
+  const std::string script =
+      "expect~ ^_Tarnlink \\S+ \\S+$\n"
+      "line Welcome!\n"
+      "tag login Tester\n"
+      "expect~ ^kxlstatus\n"
+      "tag hp 60 120 80 100 100 100\n"
+      "tag config exp_bar disable\n"
+      "tag config STATUS_BAR disable\n"
+      "line Switched.\n";
+  e2e::session s;
+  START_SESSION(s, script);
+  ASSERT_TRUE(s.wait_transcript("Switched.")) << s.script_result();
+  // One report at login, one after the commands: exp_display and
+  // hpbar_enable (the 8th and 9th flags) on, then off; nothing else moved.
+  ASSERT_TRUE(e2e::wait_until([&] { return status_flags(s.received()).size() >= 2; }, 5000));
+  std::vector<std::string> flags = status_flags(s.received());
+  ASSERT_EQ(flags.size(), 2u);
+  EXPECT_EQ(flags[0].substr(7, 2), "11");
+  EXPECT_EQ(flags[1].substr(7, 2), "00");
+  EXPECT_EQ(flags[0].substr(0, 7), flags[1].substr(0, 7));
+  EXPECT_EQ(flags[0].substr(9), flags[1].substr(9));
+
+  // The vitals now show only the enemy row: no hp, mana or move bars.
+  picture p = shot(s, "switched");
+  const regions r(p);
+  EXPECT_EQ(p.count(0, 0, p.width, p.height, hp_body), 0);
+  EXPECT_EQ(p.count(0, 0, p.width, p.height, mana_body), 0);
+
+  ASSERT_TRUE(s.type("//quit"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_EQ(s.wait_exit(5000), 0);
+  const std::string saved = e2e::read_file(s.dir() + "/appdata/Vornhold/char_configs/Tester.cfg");
+  EXPECT_TRUE(std::regex_search(saved, std::regex("<exp_display>\\s*0\\s*</exp_display>"))) << saved;
+  EXPECT_TRUE(std::regex_search(saved, std::regex("<hpbar_enable>\\s*0\\s*</hpbar_enable>"))) << saved;
+
+  ASSERT_TRUE(s.restart_client()) << s.error();
+  ASSERT_TRUE(s.wait_transcript("Switched.")) << s.script_result();
+  ASSERT_TRUE(e2e::wait_until([&] { return status_flags(s.received()).size() >= 3; }, 5000));
+  flags = status_flags(s.received());
+  EXPECT_EQ(flags.back().substr(7, 2), "00");
+  p = shot(s, "restarted");
+  EXPECT_EQ(p.count(0, 0, p.width, p.height, hp_body), 0);
+}
+
+TEST(PanelsEndToEnd, PingEveryFifteenSecondsWhileLoggedInShownInTheStatusBar) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Pinger")) << s.transcript();
+  ASSERT_TRUE(s.wait_transcript("Exits:"));
+  // The ping timer fires every 15 s; the first one after login is a ping.
+  ASSERT_TRUE(s.wait_received("kxping", 20000));
+  const std::vector<std::string> lines = s.received();
+  size_t password = 0, ping = 0;
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (lines[i] == "<password hidden>") password = i;
+    if (lines[i] == "kxping" && !ping) ping = i;
+  }
+  EXPECT_GT(ping, password);
+  // The demo answers; the average shows in green left of the lock's place.
+  picture p;
+  const bool shown = e2e::wait_until(
+      [&] {
+        p = shot(s, "ping");
+        const regions r(p);
+        return p.count(p.width - 200, r.status_top + 1, p.width - 21, p.height - 1,
+                       [](rgb c) { return c.g > 150 && c.r < 80 && c.b < 80; }) > 5;
+      },
+      5000);
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The server's display commands ("config" records) through the real
+// session and the real settings manager: which setting each command word
+// switches, what the menus, the layout and the status report see, the
+// flashes, and the warning and error lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "config/kx_config.h"
+#include "protocol/game_session.h"
+#include "recording_host.h"
+#include "tests/config/config_test_util.h"
+
+namespace {
+
+struct fixture {
+  recording_host host;
+  scripted_link link;
+  pelk_game_session session{host, &link};
+  recording_listener ui;
+
+  fixture() {
+    KxConfig& c = kx_config();
+    c.set_listener(&ui);
+    if (!c.current()) c.setup_default_config(nullptr);
+    c.reset_to_defaults();
+    ui.calls.clear();
+  }
+  ~fixture() { kx_config().set_listener(nullptr); }
+  void config(const char* command) { session.process_tagged_data("config", command, (int)strlen(command)); }
+  bool has(const std::string& call) const {
+    return std::find(ui.calls.begin(), ui.calls.end(), call) != ui.calls.end();
+  }
+};
+
+TEST(DisplayCommands, EachCommandWordSwitchesItsSetting) {
+  struct row {
+    const char* command;
+    int (KxConfig::*get)() const;
+    int before, after;
+    int menu;  // the check mark that follows
+  };
+  const row rows[] = {
+      {"hint_buttons disable", &KxConfig::get_hint_button_enable, 1, 0, KX_MENU_HINT_BUTTONS},
+      {"fkey_buttons enable", &KxConfig::get_fkey_button_display, 0, 1, KX_MENU_FKEY_BUTTONS},
+      {"popup_buttons disable", &KxConfig::get_popup_display, 1, 0, KX_MENU_POPUP_BUTTONS},
+      {"direction_buttons enable", &KxConfig::get_direction_button_enable, 0, 1, KX_MENU_DIRECTION_BUTTONS},
+      {"exp_bar disable", &KxConfig::get_exp_display, 1, 0, KX_MENU_EXP_BAR},
+      // The vitals' hp bars, not the status bar.
+      {"STATUS_BAR Disable", &KxConfig::get_hpbar_enable, 1, 0, KX_MENU_HP_BAR},
+      {"automap enable", &KxConfig::get_automap_display, 0, 1, KX_MENU_AUTOMAP},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.command);
+    fixture f;
+    KxConfig& c = kx_config();
+    c.set_automap_display(0);
+    f.ui.calls.clear();
+    ASSERT_EQ((c.*r.get)(), r.before);
+    f.config(r.command);
+    EXPECT_EQ((c.*r.get)(), r.after);
+    EXPECT_TRUE(f.has("menu " + std::to_string(r.menu) + " " + std::to_string(r.after))) << f.ui.joined();
+    EXPECT_TRUE(f.has("relayout")) << f.ui.joined();
+    EXPECT_TRUE(f.has("status")) << f.ui.joined();
+    EXPECT_EQ(c.get_status_bar(), 1);
+  }
+}
+
+TEST(DisplayCommands, AutomapToggleFollowsMenusAndOnlyActsOnAChange) {
+  fixture f;
+  KxConfig& c = kx_config();
+  c.set_automap_display(1);
+  f.ui.calls.clear();
+  f.config("automap enable");  // already on: nothing, no status report
+  EXPECT_TRUE(f.ui.calls.empty()) << f.ui.joined();
+
+  f.config("automap disable");
+  EXPECT_EQ(c.get_automap_display(), 0);
+  EXPECT_EQ(f.ui.joined(),
+            "status, menu 69 0, enable 71 0, enable 72 0, enable 73 0, enable 74 0, enable 75 0, automap 01, relayout");
+
+  // Flash while off: on, laid out, then the flash.
+  f.ui.calls.clear();
+  f.host.calls.clear();
+  f.config("automap flash");
+  EXPECT_EQ(c.get_automap_display(), 1);
+  EXPECT_TRUE(f.has("relayout"));
+  EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(PELK_FLASH_AUTOMAP)}));
+}
+
+TEST(DisplayCommands, FlashesSwitchTheirPanelOnFirst) {
+  struct row {
+    const char* command;
+    pelk_flash_target target;
+    int (KxConfig::*get)() const;  // switched on first, or null
+  };
+  const row rows[] = {
+      {"hint_buttons flash", PELK_FLASH_HINT_BUTTONS, &KxConfig::get_hint_button_enable},
+      {"status_bar flash", PELK_FLASH_VITALS, &KxConfig::get_hpbar_enable},
+      {"popup_buttons flash", PELK_FLASH_POPUP_BUTTONS, &KxConfig::get_popup_display},
+      {"main_window flash", PELK_FLASH_MAIN_DISPLAY, nullptr},
+      {"Input_Window FLASH", PELK_FLASH_INPUT_WINDOW, nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.command);
+    fixture f;
+    KxConfig& c = kx_config();
+    c.set_hint_button_enable(0);
+    c.set_hpbar_enable(0);
+    c.set_popup_display(0);
+    f.config(r.command);
+    if (r.get) {
+      EXPECT_EQ((c.*r.get)(), 1);
+    }
+    EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(r.target)}));
+  }
+}
+
+TEST(DisplayCommands, BadAndMissingWordsAreLoggedAsSaid) {
+  struct row {
+    const char* command;
+    const char* logged;  // null: nothing at all
+  };
+  const row rows[] = {
+      {"", "Warning in pelk_mw::config_cmd_process() - got null string?\n"},
+      {"exp_bar", nullptr},
+      {"exp_bar   ", nullptr},
+      {"teleport now", "Warning in pelk_mw::config_cmd_process() - got unknown command 'teleport now'.\n"},
+      {"main_window enable", "Error in pelk_mw::parse_cmd_main_display(), bad command 'enable'.\n"},
+      {"input_window blink fast", "Error in pelk_mw::parse_cmd_input_window(), bad command 'blink fast'.\n"},
+      {"automap on", "Error in pelk_mw::parse_cmd_automap(), bad command 'on'.\n"},
+      {"hint_buttons on", "Error in pelk_mw::parse_cmd_hint_buttons(), bad command 'on'.\n"},
+      {"fkey_buttons flash", "Error in pelk_mw::parse_cmd_fkey_buttons(), bad command 'flash'.\n"},
+      {"status_bar x", "Error in pelk_mw::parse_cmd_status_bar(), bad command 'x'.\n"},
+      {"popup_buttons x", "Error in pelk_mw::parse_cmd_popup_display(), bad command 'x'.\n"},
+      {"direction_buttons flash", "Error in pelk_mw::parse_cmd_direction_buttons(), bad command 'flash'.\n"},
+      {"exp_bar flash", "Error in pelk_mw::parse_cmd_exp_bar(), bad command 'flash'.\n"},
+      {"exp_barx enable", "got unknown command 'exp_barx enable'"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.command);
+    fixture f;
+    log_capture log(2);
+    f.config(r.command);
+    if (r.logged) EXPECT_EQ(log.count(r.logged), 1) << log.text();
+    else EXPECT_EQ(log.text(), "");
+    EXPECT_TRUE(f.ui.calls.empty()) << f.ui.joined();
+    EXPECT_TRUE(f.host.calls.empty());
+  }
+}
+
+}  // namespace
