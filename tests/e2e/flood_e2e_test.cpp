@@ -41,7 +41,7 @@ void survive_flood(const std::string& pattern) {
   ASSERT_TRUE(s.start("expect~ ^_Tarnlink\n"
                       "flood 671088640 " + pattern + "\n"
                       "line \n"
-                      "line \\e[1m\\e[35mFlood over.\\e[0m\n"
+                      "line \\e[1m\\e[35mThe flood is over and this is the newest line.\\e[0m\n"
                       "tag login Streamer\n"
                       "timeout 600000\n"
                       "expect~ ^kxlstatus\n"))
