@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/system_config_seam.h"
 #include "config/kx_config.h"
+#include "net/soundpack_updater.h"
 #include "net/tcp_socket.h"
 #include "panels/font.h"
 #include "panels/images.h"
@@ -110,7 +111,8 @@ bool pelk_gui_app::OnInit() {
   if (debug_level >= 2)
     debug_log("OnInit(), got screen/display size of %d, %d.\n", pelk_screen_width, pelk_screen_height);
 
-  // 13. The sound-pack updater thread starts here once the updater exists.
+  // 13. The sound-pack updater thread.
+  pelk_soundpack_updater::start_updater();
   return true;
 }
 

@@ -64,8 +64,10 @@ class fuzz_host : public pelk_protocol_host {
   void channel_display_socket_data(const char* text, int length) override {
     if (!text || length < 1 || length > 2562) __builtin_trap();
   }
+  // The player name is the first line of the data (empty when the data
+  // starts with a line feed).
   void on_login_character(const char* name) override {
-    if (!name || !name[0] || strchr(name, '\n')) __builtin_trap();
+    if (!name || strchr(name, '\n')) __builtin_trap();
   }
   void set_exits(int exits) override {
     if (exits < 0 || exits > 1023) __builtin_trap();

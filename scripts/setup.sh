@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libcairo2-dev
   libssl-dev openssl zlib1g-dev
   libogg-dev libvorbis-dev portaudio19-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nginx
   python3
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xclip
   sox libsox-fmt-all

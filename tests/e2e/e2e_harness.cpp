@@ -222,6 +222,7 @@ bool session::start_client() {
       {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
       {"VORNHOLD_TRANSCRIPT", transcript_on_ ? dir_ + "/transcript.txt" : std::string()},
+      {"VORNHOLD_WEB_SERVER", web_server_},
   });
   client_starts_++;
   std::vector<std::string> command = client_prefix_;

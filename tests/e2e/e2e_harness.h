@@ -47,6 +47,9 @@ class session {
   // transcript.<n>.txt and client.<n>.out.
   bool restart_client();
   const std::string& error() const { return error_; }
+  // The web server the client's sound-pack updater asks ("host:port");
+  // by default a loopback port where nothing listens. Set before start().
+  void set_web_server(const std::string& host_port) { web_server_ = host_port; }
 
   // What the server received, one line each (its log).
   std::vector<std::string> received() const;
@@ -95,6 +98,7 @@ class session {
   int client_status_ = -1;
   std::string window_;
   std::string port_;
+  std::string web_server_ = "127.0.0.1:1";
   int client_starts_ = 0;
   std::vector<std::string> client_prefix_;
   bool transcript_on_ = true;

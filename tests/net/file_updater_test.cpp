@@ -1,0 +1,306 @@
+// The whole manifest updater against nginx serving a sound pack, and
+// against a scripted server for the faults.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "net/file_updater.h"
+#include "tests/net/http_test_servers.h"
+#include "tests/net/net_test_support.h"
+#include "tests/net/updater_test_support.h"
+#include "tests/support/log_capture.h"
+
+namespace {
+
+const char list_name[] = "file_manifest_audio.txt.gz";
+
+struct messages {
+  std::vector<std::string> lines;
+  static void take(void* u, const char* text) { static_cast<messages*>(u)->lines.push_back(text); }
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  std::string all() const {
+    std::string s;
+    for (const auto& l : lines) s += l + "\n";
+    return s;
+  }
+};
+
+// One run into dest as the sound-pack schedule sets it up.
+int run_updater(fenu_file_updater& u, messages& m, const std::string& dest, int port) {
+  u.set_user_data(&m);
+  u.set_message_callback(messages::take);
+  u.set_port(port);
+  u.set_idle_timeout(2000);
+  u.add_reserved_name("download.lck");
+  u.set_destination_path(dest.c_str());
+  u.set_temporary_file((dest + "/tmp/update.tmp").c_str());
+  u.load_manifest((dest + "/update_manifest.lst").c_str());
+  u.load_exclude_list((dest + "/update_exclude.lst").c_str());
+  return u.run_update("127.0.0.1", "/soundpack", list_name);
+}
+
+int count_of(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) n++;
+  return n;
+}
+
+class NginxUpdates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!nginx_server::available()) GTEST_SKIP() << "nginx not installed";
+    site.www = dir.file("www");
+    dest = dir.file("appdata/soundpack");
+    site.files = {{"bell.ogg", std::string(3000, 'b')},
+                  {"rooms/old oak.ogg", std::string(5000, 'o')},
+                  {"wind.ogg", std::string(7000, 'w')}};
+    ASSERT_TRUE(site.publish());
+    ASSERT_TRUE(server.start(dir.file("nginx"), site.www)) << server.error();
+  }
+  int run(messages& m) {
+    fenu_file_updater u;
+    return run_updater(u, m, dest, server.port());
+  }
+  // nginx logs a request once it has finished it, which may be just after
+  // the client has all the bytes: wait until the log stops growing.
+  std::string settled_log() {
+    std::string log = server.access_log();
+    for (int i = 0; i < 40; i++) {
+      usleep(50 * 1000);
+      std::string now = server.access_log();
+      if (now == log) break;
+      log = now;
+    }
+    return log;
+  }
+  int gets(const std::string& name) { return count_of(settled_log(), "GET /soundpack/" + name + " "); }
+
+  log_capture log;
+  temp_dir dir;
+  pack_site site;
+  std::string dest;
+  nginx_server server;
+};
+
+TEST_F(NginxUpdates, FirstRunFetchesEverythingAndTheNextNothing) {
+  messages first;
+  ASSERT_EQ(0, run(first)) << first.all();
+  EXPECT_TRUE(first.has("3 files to update.")) << first.all();
+  for (const auto& f : site.files) EXPECT_EQ(f.second, slurp(dest + "/" + f.first)) << f.first;
+  const std::string manifest = slurp(dest + "/update_manifest.lst");
+  for (const auto& f : site.files) {
+    char line[200];
+    snprintf(line, sizeof line, "%s %10d %s\n", sha1_hex(f.second).c_str(), (int)f.second.size(), f.first.c_str());
+    EXPECT_NE(std::string::npos, manifest.find(line)) << manifest;
+  }
+
+  messages second;
+  fenu_file_updater u;
+  ASSERT_EQ(0, run_updater(u, second, dest, server.port()));
+  EXPECT_EQ(0, u.get_files_to_update());
+  EXPECT_EQ(3, u.get_records_retrieved());
+  EXPECT_EQ(1, gets("bell.ogg"));
+  EXPECT_EQ(2, gets("file_manifest_audio.txt.gz"));
+}
+
+TEST_F(NginxUpdates, ChangedHashDeletedFileAndExcludeList) {
+  messages m;
+  ASSERT_EQ(0, run(m));
+  site.files["wind.ogg"] = std::string(7000, 'W');  // same size, new hash
+  site.files["bell.ogg"] = "a new bell";             // excluded below
+  ASSERT_TRUE(site.publish());
+  ASSERT_EQ(0, unlink((dest + "/rooms/old oak.ogg").c_str()));
+  ASSERT_EQ(0, unlink((dest + "/bell.ogg").c_str()));  // excluded: stays missing
+  write_bytes(dest + "/update_exclude.lst", "# mine\n  bell.ogg\nnever/here.ogg\n");
+
+  messages again;
+  fenu_file_updater u;
+  ASSERT_EQ(0, run_updater(u, again, dest, server.port()));
+  EXPECT_EQ(2, u.get_files_updated());
+  EXPECT_EQ(1, u.get_files_skipped());
+  EXPECT_TRUE(again.has("Skipping file 'bell.ogg'."));
+  EXPECT_FALSE(path_exists(dest + "/bell.ogg"));
+  EXPECT_EQ(site.files["wind.ogg"], slurp(dest + "/wind.ogg"));
+  EXPECT_EQ(site.files["rooms/old oak.ogg"], slurp(dest + "/rooms/old oak.ogg"));
+  EXPECT_EQ(1, gets("bell.ogg"));
+  EXPECT_EQ(2, gets("wind.ogg"));
+  EXPECT_EQ(2, gets("rooms/old%20oak.ogg"));
+}
+
+TEST_F(NginxUpdates, NamesThatLeaveTheFolderOrNameOwnFilesAreRefused) {
+  const std::string h = sha1_hex("x");
+  const std::vector<std::string> refused = {
+      "../escape.ogg", "/abs.ogg", "a/../../up.ogg", "a\\b.ogg", "ctl\x01.ogg", "./dot.ogg", "a//b.ogg",
+      "update_manifest.lst", "update_manifest.lst.tmp", "update_exclude.lst", "download.lck", "tmp/update.tmp",
+      "tmp//update.tmp"};
+  std::vector<std::string> lines;
+  for (const std::string& name : refused) lines.push_back(h + " 1 " + name);
+  ASSERT_TRUE(site.publish(lines));
+  const std::vector<std::string> outside_before = tree(dir.path());
+
+  messages m;
+  fenu_file_updater u;
+  ASSERT_EQ(0, run_updater(u, m, dest, server.port())) << m.all();
+  EXPECT_EQ((int)refused.size(), u.get_other_failures());
+  EXPECT_EQ(3, u.get_files_updated());
+  EXPECT_TRUE(m.has("Refusing file name 'ctl?.ogg' from the server.")) << m.all();
+
+  // Nothing appeared outside the folder; inside it only the three files,
+  // the manifest and the temporary folder.
+  const auto outside = [](std::vector<std::string> names) {
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& n) { return n.rfind("appdata", 0) == 0; }),
+                names.end());
+    return names;
+  };
+  EXPECT_EQ(outside(outside_before), outside(tree(dir.path())));
+  const std::vector<std::string> expected = {"bell.ogg", "rooms",          "rooms/old oak.ogg",   "tmp",
+                                             "update_manifest.lst", "wind.ogg"};
+  EXPECT_EQ(expected, tree(dest));
+  EXPECT_EQ(std::string::npos, slurp(dest + "/update_manifest.lst").find("download.lck"));
+  EXPECT_EQ(0, count_of(server.access_log(), "escape"));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(UpdaterFaults, FailedDownloadsKeepTheOldFileAndItsManifestEntry) {
+  log_capture log;
+  temp_dir dir;
+  const std::string dest = dir.file("soundpack");
+  pack_site site;
+  site.files = {{"bell.ogg", std::string(100, 'n')}, {"wind.ogg", std::string(100, 'w')},
+                {"gone.ogg", std::string(10, 'g')}, {"good.ogg", std::string(10, 'k')}};
+  const std::string list = gzip_text(site.list_text());
+  raw_http_server server([&](int fd, const std::string& request) {
+    const auto has = [&](const char* s) { return request.find(s) != std::string::npos; };
+    if (has(list_name)) {
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(list.size()) + "\r\n\r\n" + list);
+    } else if (has("/bell.ogg")) {  // cut short
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'n'));
+    } else if (has("/wind.ogg")) {  // whole, but not the listed size
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n" + std::string(90, 'w'));
+    } else if (has("/good.ogg")) {
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + std::string(10, 'k'));
+    } else {
+      raw_http_server::send_all(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    }
+    return false;
+  });
+  ASSERT_EQ(0, mkdir(dest.c_str(), 0700));
+  write_bytes(dest + "/bell.ogg", "old bell");
+  write_bytes(dest + "/wind.ogg", "old wind");
+  write_bytes(dest + "/update_manifest.lst",
+              "0123456789abcdef0123          8 bell.ogg\n0123456789abcdef0124          8 wind.ogg\n");
+
+  messages m;
+  fenu_file_updater u;
+  ASSERT_EQ(0, run_updater(u, m, dest, server.port())) << m.all();
+  EXPECT_EQ(3, u.get_downloads_failed());
+  EXPECT_EQ(1, u.get_files_updated());
+  EXPECT_TRUE(m.has("Unable to update file 'bell.ogg' - download failed.")) << m.all();
+  EXPECT_TRUE(m.has("Unable to update file 'wind.ogg' - size differs from the file list.")) << m.all();
+  EXPECT_TRUE(m.has("Unable to update file 'gone.ogg' - download failed.")) << m.all();
+  EXPECT_EQ("old bell", slurp(dest + "/bell.ogg"));
+  EXPECT_EQ("old wind", slurp(dest + "/wind.ogg"));
+  EXPECT_FALSE(path_exists(dest + "/gone.ogg"));
+  const std::string manifest = slurp(dest + "/update_manifest.lst");
+  EXPECT_NE(std::string::npos, manifest.find("0123456789abcdef0123          8 bell.ogg\n"));
+  EXPECT_NE(std::string::npos, manifest.find("0123456789abcdef0124          8 wind.ogg\n"));
+  EXPECT_NE(std::string::npos, manifest.find(" good.ogg\n"));
+}
+
+TEST(UpdaterFaults, AManifestThatCannotBeSavedFailsTheRunWithoutEndingTheProcess) {
+  log_capture log;
+  temp_dir dir;
+  const std::string dest = dir.file("soundpack");
+  pack_site site;
+  site.files = {{"bell.ogg", "ding"}};
+  const std::string list = gzip_text(site.list_text());
+  raw_http_server server([&](int fd, const std::string& request) {
+    const std::string body = request.find(list_name) != std::string::npos ? list : "ding";
+    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return false;
+  });
+  ASSERT_EQ(0, mkdir(dest.c_str(), 0700));
+  ASSERT_EQ(0, mkdir((dest + "/update_manifest.lst.tmp").c_str(), 0700));
+  messages m;
+  fenu_file_updater u;
+  EXPECT_EQ(fenu_file_updater::UPDATE_SAVE_FAILED, run_updater(u, m, dest, server.port()));
+  EXPECT_TRUE(m.has("Error - unable to save manifest file.  Bailing out.")) << m.all();
+}
+
+// A clock the test moves: each reading is a step of seconds later.
+std::atomic<int64_t> fake_now{1000};
+std::atomic<int> fake_step{0};
+int64_t fake_clock() { return fake_now += fake_step; }
+
+TEST(UpdaterSaves, TheManifestIsSavedWhileFilesArriveOnceTenSecondsHavePassed) {
+  log_capture log;
+  pack_site site;
+  site.files = {{"a.ogg", "first"}, {"b.ogg", "second"}};
+  const std::string list = gzip_text(site.list_text());
+  for (int step : {11, 0}) {
+    SCOPED_TRACE(step);
+    temp_dir dir;
+    const std::string dest = dir.file("soundpack");
+    // What the manifest on disk held when the second file was asked for.
+    std::string manifest_then = "(not asked)";
+    raw_http_server server([&](int fd, const std::string& request) {
+      std::string body = list;
+      if (request.find("/a.ogg") != std::string::npos) body = "first";
+      if (request.find("/b.ogg") != std::string::npos) {
+        manifest_then = slurp(dest + "/update_manifest.lst");
+        body = "second";
+      }
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+      return false;
+    });
+    fake_step = step;
+    messages m;
+    fenu_file_updater u;
+    u.set_clock(fake_clock);
+    ASSERT_EQ(0, run_updater(u, m, dest, server.port())) << m.all();
+    if (step) {
+      EXPECT_NE(std::string::npos, manifest_then.find(" a.ogg\n")) << manifest_then;
+    } else {
+      EXPECT_EQ("", manifest_then);  // saved only at the end
+    }
+    EXPECT_NE(std::string::npos, slurp(dest + "/update_manifest.lst").find(" b.ogg\n"));
+  }
+}
+
+TEST(UpdaterFaults, SetUpErrorsAndAnUnreachableListReturnTheirCodes) {
+  log_capture log;
+  temp_dir dir;
+  const std::string dest = dir.file("soundpack");
+  struct step {
+    bool manifest, temporary, destination;
+    int code;
+    const char* text;
+  };
+  const step steps[] = {{false, true, true, 3, "No manifest filename set."},
+                        {true, false, true, 1, "No temporary download filename set."},
+                        {true, true, false, 2, "No destination path set to store downloaded files."},
+                        {true, true, true, 4,
+                         "Error fetching update file 'file_manifest_audio.txt.gz' from remote server, aborting update."}};
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.text);
+    messages m;
+    fenu_file_updater u;
+    u.set_user_data(&m);
+    u.set_message_callback(messages::take);
+    u.set_port(unused_loopback_port());
+    if (s.destination) u.set_destination_path(dest.c_str());
+    if (s.temporary) u.set_temporary_file((dest + "/tmp/update.tmp").c_str());
+    if (s.manifest) u.load_manifest((dest + "/update_manifest.lst").c_str());
+    EXPECT_EQ(s.code, u.run_update("127.0.0.1", "/soundpack", list_name));
+    EXPECT_TRUE(m.has(s.text)) << m.all();
+  }
+}
+
+}  // namespace

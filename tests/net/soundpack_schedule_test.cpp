@@ -1,0 +1,152 @@
+// The sound-pack schedule: one pass of the updater thread with its
+// directory check and lock file, two client processes at once, and the
+// thread itself.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/soundpack_updater.h"
+#include "tests/net/http_test_servers.h"
+#include "tests/net/net_test_support.h"
+#include "tests/net/updater_test_support.h"
+#include "tests/support/log_capture.h"
+
+extern char** environ;
+
+namespace {
+
+pelk_soundpack_settings settings_for(const std::string& config, int port) {
+  pelk_soundpack_settings s;
+  s.config_directory = config;
+  s.host = "127.0.0.1";
+  s.port = port;
+  s.idle_timeout_ms = 3000;
+  return s;
+}
+
+TEST(SoundpackSchedule, UnusableDirectoryIsLoggedAndTheNetworkLeftAlone) {
+  log_capture log;
+  temp_dir dir;
+  std::atomic<int> connections{0};
+  raw_http_server server([&](int, const std::string&) {
+    connections++;
+    return false;
+  });
+  // The configuration "directory" is a file: no sound pack folder fits in it.
+  const std::string config = dir.file("config");
+  write_bytes(config, "not a folder");
+  const pelk_soundpack_settings s = settings_for(config, server.port());
+  EXPECT_EQ(s.failure_delay_ms, pelk_soundpack_updater::run_cycle(s));
+  EXPECT_TRUE(log.contains("Unable to create soundpack directory '" + config + "/soundpack/'.\n"));
+  usleep(100 * 1000);
+  EXPECT_EQ(0, connections);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(SoundpackSchedule, SuccessSleepsSixHoursFailureTenMinutes) {
+  if (!nginx_server::available()) GTEST_SKIP() << "nginx not installed";
+  log_capture log;
+  temp_dir dir;
+  pack_site site;
+  site.www = dir.file("www");
+  site.files = {{"bell.ogg", "ding"}, {"rooms/rain.ogg", "drip drip"}};
+  ASSERT_TRUE(site.publish());
+  nginx_server server;
+  ASSERT_TRUE(server.start(dir.file("nginx"), site.www)) << server.error();
+
+  const std::string config = dir.file("Vornhold");
+  pelk_soundpack_settings s = settings_for(config, server.port());
+  EXPECT_EQ(21600000, pelk_soundpack_updater::run_cycle(s));
+  EXPECT_EQ("drip drip", slurp(config + "/soundpack/rooms/rain.ogg"));
+  EXPECT_TRUE(path_exists(config + "/soundpack/download.lck"));  // left on disk, unlocked
+  EXPECT_TRUE(log.contains("2/2 files successfully updated.\n"));
+  EXPECT_TRUE(log.contains("Soundpack update success, sleeping six hours.\n"));
+
+  s.port = unused_loopback_port();
+  EXPECT_EQ(600000, pelk_soundpack_updater::run_cycle(s));
+  EXPECT_TRUE(log.contains("Error fetching update file 'file_manifest_audio.txt.gz' from remote server, aborting update.\n"));
+  EXPECT_TRUE(log.contains("Soundpack update failed?  Trying again in ten minutes.\n"));
+}
+
+pid_t spawn_cycle(const std::vector<std::string>& args, const std::string& out) {
+  std::vector<std::string> a = args;
+  std::vector<char*> argv;
+  for (std::string& s : a) argv.push_back(&s[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+TEST(SoundpackSchedule, OfTwoClientProcessesOnlyOneUpdates) {
+  temp_dir dir;
+  pack_site site;
+  site.files = {{"bell.ogg", "ding"}};
+  const std::string list = gzip_text(site.list_text());
+  // The list comes slowly, so the first process still holds the lock when
+  // the second one starts.
+  raw_http_server server([&](int fd, const std::string& request) {
+    const bool is_list = request.find("file_manifest_audio.txt.gz") != std::string::npos;
+    if (is_list) usleep(1500 * 1000);
+    const std::string body = is_list ? list : "ding";
+    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return false;
+  });
+  const std::string config = dir.file("Vornhold");
+  const std::string port = std::to_string(server.port());
+  pid_t first = spawn_cycle({VH_SOUNDPACK_CYCLE_TOOL, config, "127.0.0.1", port, dir.file("first.log")},
+                            dir.file("first.out"));
+  ASSERT_GT(first, 0);
+  // Wait until the first one asked for the list, then start the second.
+  for (int i = 0; i < 200 && server.requests().empty(); i++) usleep(20 * 1000);
+  ASSERT_EQ(1u, server.requests().size());
+  pid_t second = spawn_cycle({VH_SOUNDPACK_CYCLE_TOOL, config, "127.0.0.1", port, dir.file("second.log")},
+                             dir.file("second.out"));
+  ASSERT_GT(second, 0);
+  int status = 0;
+  ASSERT_EQ(second, waitpid(second, &status, 0));
+  EXPECT_EQ("600000\n", slurp(dir.file("second.out")));
+  EXPECT_NE(std::string::npos, slurp(dir.file("second.log")).find("Soundpack update already in progress, doing nothing.\n"));
+  ASSERT_EQ(first, waitpid(first, &status, 0));
+  EXPECT_EQ("21600000\n", slurp(dir.file("first.out")));
+  EXPECT_EQ("ding", slurp(config + "/soundpack/bell.ogg"));
+  EXPECT_EQ(2u, server.requests().size());  // the list and the one file, all from the first
+}
+
+TEST(SoundpackSchedule, TheThreadUpdatesShortlyAfterItStarts) {
+  if (!nginx_server::available()) GTEST_SKIP() << "nginx not installed";
+  temp_dir dir;
+  pack_site site;
+  site.www = dir.file("www");
+  site.files = {{"bell.ogg", "ding"}};
+  ASSERT_TRUE(site.publish());
+  nginx_server server;
+  ASSERT_TRUE(server.start(dir.file("nginx"), site.www)) << server.error();
+  // The thread outlives this test (it is never joined), so its folder must
+  // too: it sleeps six hours after this one run.
+  static temp_dir config_root;
+  pelk_soundpack_settings s = settings_for(config_root.file("Vornhold"), server.port());
+  s.first_delay_ms = 10;
+  ASSERT_NE(0, pelk_soundpack_updater::start_updater(s));
+  const std::string bell = config_root.file("Vornhold") + "/soundpack/bell.ogg";
+  for (int i = 0; i < 250 && slurp(bell) != "ding"; i++) usleep(20 * 1000);
+  EXPECT_EQ("ding", slurp(bell));
+
+  log_capture log;
+  EXPECT_EQ(0, pelk_soundpack_updater::start_updater(pelk_soundpack_settings()));
+  EXPECT_EQ(1, log.count("sound pack updates are off"));
+}
+
+}  // namespace
