@@ -6,6 +6,7 @@
 #include "config/system_config.h"
 #include "config/wx_config_store.h"
 #include "config/wx_fonts.h"
+#include "display/memory_blocks.h"
 #include "panels/font.h"
 #include "support/debug_log.h"
 #include "support/platform.h"
@@ -27,6 +28,7 @@ void pelk_load_system_config() {
   // The file step chooses the current record; make sure there is one even
   // when the configuration directory is missing.
   if (!kx_config().current()) kx_config().setup_default_config(nullptr);
+  display_set_memory_limit((size_t)kx_system().scrollback_limit_mb() << 20);
 }
 
 void pelk_save_system_config() {

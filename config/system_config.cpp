@@ -190,6 +190,9 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
       r.read_data(&last_voting_reminder_time_);
     } else if (!strcasecmp(tag, "voting_reminders")) {
       r.read_data(&voting_reminders_);
+    } else if (!strcasecmp(tag, "scrollback_limit_mb")) {
+      int mb = 0;
+      if (r.read_data(&mb)) scrollback_limit_mb_ = mb > 0 ? mb : 0;
     } else if (parse_vote_tag(tag, &index, &is_url)) {
       if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
     } else if (!strcasecmp(tag, "bootloader_version")) {
@@ -286,6 +289,7 @@ int kx_system_config::save_system_config_file() {
   write_int_value(w, "last_voting_time", last_voting_time_);
   write_int_value(w, "last_voting_reminder_time", last_voting_reminder_time_);
   write_int_value(w, "voting_reminders", voting_reminders_);
+  if (scrollback_limit_mb_ > 0) write_int_value(w, "scrollback_limit_mb", scrollback_limit_mb_);
   for (int i = 0; i < vote_menu_count; i++) {
     if (vote_name_[i].empty()) continue;
     char key[32];

@@ -49,6 +49,9 @@ class kx_system_config {
   int last_voting_time() const { return last_voting_time_; }
   int last_voting_reminder_time() const { return last_voting_reminder_time_; }
   int voting_reminders() const { return voting_reminders_; }
+  // Memory the scrollback may keep, in MB; 0 = automatic (a share of the
+  // machine's memory). Read from "scrollback_limit_mb", written when set.
+  int scrollback_limit_mb() const { return scrollback_limit_mb_; }
   const std::string& vote_menu_name(int i) const { return vote_name_[i]; }
   const std::string& vote_menu_url(int i) const { return vote_url_[i]; }
 
@@ -65,6 +68,7 @@ class kx_system_config {
   int last_voting_time_ = 0;
   int last_voting_reminder_time_ = 0;
   int voting_reminders_ = 0;
+  int scrollback_limit_mb_ = 0;
   std::string vote_name_[vote_menu_count];
   std::string vote_url_[vote_menu_count];
 };

@@ -40,7 +40,8 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   int attributes() const { return attributes_; }
   int color_code() const { return color_code_; }
   const pelk_render_list& render_list() const { return render_list_; }
-  const std::string& temp_space() const { return temp_space_; }
+  // The run being collected, not yet a node of the render list.
+  std::string temp_space() const { return render_list_.pending_text(); }
   int temp_color() const { return temp_color_; }
   int temp_attributes() const { return temp_attributes_; }
   int temp_code() const { return temp_code_; }
@@ -51,6 +52,7 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   void stop_following() override;
   void scroll_back_lines(int n) override;
   void scroll_forward_lines(int n) override;
+  void lines_released(int n) override;
   void scroll_to_end();
   void scroll_by_lines(int delta);
   void page_back();
@@ -88,6 +90,8 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   void single_character_code(int c);
   void rerender_flush();
   void apply_colors_to_text(int rgb, int attributes);
+  // Tells the player once that the oldest lines are being released.
+  void show_memory_notice();
 
   int parser_state_ = 1;
   int csi_stage_ = 0;
@@ -99,7 +103,7 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   int updates_suspended_ = 0;
   int got_data_ = 0;
   pelk_render_list render_list_;
-  std::string temp_space_;
+  bool memory_notice_shown_ = false;
   int temp_color_ = 0, temp_attributes_ = 0, temp_code_ = 0;
   int next_color_ = 0, next_attributes_ = 0, next_code_ = 0;
 };

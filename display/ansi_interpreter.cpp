@@ -19,9 +19,9 @@ constexpr int rerender_piece = pelk_text_buffer::max_append / 8;
 
 }  // namespace
 
-pelk_ansi_display_core::pelk_ansi_display_core(pelk_text_buffer* text) : text_(text) {
+pelk_ansi_display_core::pelk_ansi_display_core(pelk_text_buffer* text)
+    : text_(text), render_list_(&text->store()) {
   text_->set_owner_display(this);
-  temp_space_.reserve(output_buffer_size * 4);
   reset_colors();
 }
 
@@ -92,14 +92,18 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
     }
   }
   flush_output(out, &used);
+  show_memory_notice();
 }
 
 void pelk_ansi_display_core::single_character_code(int c) {
   if (c == 'c') {
     reset_colors();
-    int count = 2 * text_->get_visible_line_count() + 1;
-    std::string newlines((size_t)count, '\n');
-    add_text(newlines.c_str());
+    // The newlines go in pieces so no allocation can fail here.
+    char newlines[65];
+    memset(newlines, '\n', 64);
+    newlines[64] = 0;
+    for (int left = 2 * text_->get_visible_line_count() + 1; left > 0; left -= 64)
+      add_text(left >= 64 ? newlines : newlines + 64 - left);
     return;
   }
   if (debug_level >= 2) debug_log("process_ansi_code(1) - got unhandled code %d.\n", c);
@@ -145,7 +149,7 @@ void pelk_ansi_display_core::process_ansi_color() {
   next_color_ = rgb;
   next_code_ = color_code_;
   next_attributes_ = attributes_;
-  if (temp_space_.empty()) {
+  if (render_list_.pending_empty()) {
     temp_color_ = rgb;
     temp_code_ = color_code_;
     temp_attributes_ = attributes_;
@@ -158,22 +162,45 @@ void pelk_ansi_display_core::process_ansi_color() {
 void pelk_ansi_display_core::add_text(const char* text) {
   if (!text || !*text) return;
   add_run(text, (int)strlen(text));
+  show_memory_notice();
 }
 
 void pelk_ansi_display_core::add_run(const char* text, int length) {
   if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
-  temp_space_.append(text, (size_t)length);
-  if (!updates_suspended_) text_->append_text(text, length);
+  // The buffer takes its memory first, so that storing the text for the
+  // render list cannot take it away; then both keep the one stored copy.
+  const bool show = !updates_suspended_ && text_->reserve_append(length);
+  const uint64_t pos =
+      render_list_.append(text, length, pelk_color_from_rgb(temp_color_), temp_attributes_, temp_code_);
+  if (!show) return;
+  if (pos == pelk_text_store_user::nothing)
+    text_->append_text(text, length);
+  else
+    text_->append_stored_text(text, length, pos);
+}
+
+void pelk_ansi_display_core::show_memory_notice() {
+  if (memory_notice_shown_ || text_->store().releases() == 0) return;
+  memory_notice_shown_ = true;
+  const int attributes = attributes_, code = color_code_;
+  char notice[160];
+  snprintf(notice, sizeof notice,
+           "\nThe scrollback reached its memory limit of %llu MB: the oldest lines are released from now on.\n",
+           (unsigned long long)(display_memory_limit() >> 20));
+  set_text_style(1, 0x33);
+  add_text(notice);
+  // The stream goes on in the colour it had.
+  attributes_ = attributes;
+  color_code_ = code;
+  process_ansi_color();
 }
 
 void pelk_ansi_display_core::rerender_flush() {
-  if (temp_space_.empty()) {
+  if (render_list_.pending_empty()) {
     if (debug_level >= 2) debug_log("pelk_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
     return;
   }
-  render_list_.append(temp_space_.data(), (int)temp_space_.size(), pelk_color_from_rgb(temp_color_), temp_attributes_,
-                      temp_code_);
-  temp_space_.clear();
+  render_list_.flush();
   temp_color_ = next_color_;
   temp_attributes_ = next_attributes_;
   temp_code_ = next_code_;
@@ -198,19 +225,14 @@ void pelk_ansi_display_core::reapply_colors() {
 }
 
 void pelk_ansi_display_core::rerender() {
-  if (!temp_space_.empty()) rerender_flush();
+  if (!render_list_.pending_empty()) rerender_flush();
   text_->clear();
-  char piece[rerender_piece + 1];
-  for (const pelk_render_node* node = render_list_.first(); node; node = node->next) {
-    text_->set_colors(node->color, node->attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
-    // Stored runs can be longer than one append takes; hand them on in pieces.
-    for (int at = 0; at < node->length; at += rerender_piece) {
-      int n = node->length - at < rerender_piece ? node->length - at : rerender_piece;
-      memcpy(piece, node->text + at, (size_t)n);
-      piece[n] = 0;
-      text_->append_text(piece);
-    }
-  }
+  // Stored runs can be longer than one append takes; they are handed on in
+  // pieces, each still the one stored copy.
+  render_list_.replay(rerender_piece, [&](const pelk_render_node& node, const char* text, int n, uint64_t pos) {
+    text_->set_colors(node.color, node.attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
+    text_->append_stored_text(text, n, pos);
+  });
   // Text that arrives next keeps the colour currently in force, not the
   // colour of the last stored run.
   apply_colors_to_text(next_color_, next_attributes_);
@@ -228,7 +250,7 @@ void pelk_ansi_display_core::resume_updates() {
 }
 
 void pelk_ansi_display_core::clear() {
-  if (!temp_space_.empty()) rerender_flush();
+  if (!render_list_.pending_empty()) rerender_flush();
   render_list_.clear();
   if (!updates_suspended_) text_->clear();
   temp_attributes_ = next_attributes_ = next_code_ = temp_color_ = next_color_ = 0;
@@ -258,10 +280,11 @@ void pelk_ansi_display_core::debug_fill() {
   char summary[128];
   snprintf(summary, sizeof summary, "%d characters written (%d kb).\n", (int)written, (int)(written / 1000));
   text_->append_text(summary);
-  printf("size of pelk_textctrl_chunk %5d\n", (int)sizeof(pelk_textctrl_chunk));
+  // The chunk is a run record now and a render node one or more records.
+  printf("size of pelk_textctrl_chunk %5d\n", (int)sizeof(pelk_text_run));
   printf("size of pelk_textctrl_line  %5d\n", (int)sizeof(pelk_textctrl_line));
   printf("size of wxString            %5d\n", (int)sizeof(std::string));
-  printf("size of pelk_render_list    %5d\n", (int)sizeof(pelk_render_node));
+  printf("size of pelk_render_list    %5d\n", (int)sizeof(pelk_render_record));
   printf("entries in render list   %8d\n", render_list_.count());
   fflush(stdout);
 }

@@ -40,6 +40,12 @@ void pelk_ansi_display_core::stop_following() {
   repaint_status_bar();
 }
 
+void pelk_ansi_display_core::lines_released(int n) {
+  // Old lines went for lack of memory: the view keeps showing the same text.
+  view_position_ = view_position_ > n ? view_position_ - n : 0;
+  update_scrollbar();
+}
+
 void pelk_ansi_display_core::scroll_to_end() {
   int p = text_->last_line();
   if (text_->is_top_anchored()) p = text_->last_line() - text_->get_visible_line_count() + 1;

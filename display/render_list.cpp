@@ -1,74 +1,124 @@
 #include "display/render_list.h"
 
-#include <cstdlib>
-#include <cstring>
-
-#include "display/out_of_memory.h"
-#include "display/page_arena.h"
-
 namespace {
-constexpr size_t arena_block_bytes = 65536;
-constexpr size_t align_to = alignof(pelk_render_node);
-}  // namespace
 
-pelk_render_list::~pelk_render_list() { clear(); }
+// Style word: 0xRRGGBB, then the attribute and the colour code as small
+// indexes, then the node-start bit.
+const int attribute_values[8] = {0, 2, 4, 8, 16, 0, 0, 0};
+constexpr uint32_t longest_record = 1u << 30;
 
-void* pelk_render_list::take(size_t bytes) {
-  bytes = (bytes + align_to - 1) / align_to * align_to;
-  if (!blocks_ || blocks_->size - blocks_->used < bytes) {
-    size_t header = (sizeof(block) + align_to - 1) / align_to * align_to;
-    block* b;
-    if (header + bytes <= arena_block_bytes) {
-      // Ordinary runs share slabs of the page arena.
-      b = static_cast<block*>(display_arena_take_slab(arena_block_bytes));
-      b->size = arena_block_bytes;
-      b->from_arena = true;
-    } else {
-      // One run longer than a slab gets its own block.
-      b = static_cast<block*>(malloc(header + bytes));
-      if (!b) display_out_of_memory("class pelk_render_list", (long long)(header + bytes));
-      b->size = header + bytes;
-      b->from_arena = false;
-    }
-    b->used = header;
-    b->next = blocks_;
-    blocks_ = b;
-    reserved_ += b->size;
+uint32_t attribute_index(int attributes) {
+  switch (attributes) {
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    case 16: return 4;
+    default: return 0;
   }
-  void* p = reinterpret_cast<char*>(blocks_) + blocks_->used;
-  blocks_->used += bytes;
-  return p;
 }
 
-void pelk_render_list::append(const char* text, int length, const pelk_color& color, int attributes, int code) {
-  if (length < 0) length = 0;
-  auto* node = static_cast<pelk_render_node*>(take(sizeof(pelk_render_node) + (size_t)length + 1));
-  node->next = nullptr;
-  node->text = reinterpret_cast<char*>(node + 1);
-  memcpy(node->text, text, (size_t)length);
-  node->text[length] = 0;
-  node->length = length;
-  node->attributes = attributes;
-  node->code = code;
-  node->color = color;
-  if (last_)
-    last_->next = node;
-  else
-    first_ = node;
-  last_ = node;
-  count_++;
+uint32_t code_index(int code) { return code >= 0x31 && code <= 0x37 ? (uint32_t)(code - 0x30) : 0; }
+
+uint32_t component(int v) { return (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+}  // namespace
+
+uint32_t pelk_render_list::pack(const pelk_color& color, int attributes, int code, bool first) {
+  return component(color.r) << 16 | component(color.g) << 8 | component(color.b) | attribute_index(attributes) << 24 |
+         code_index(code) << 27 | (first ? first_bit : 0);
+}
+
+pelk_render_node pelk_render_list::unpack(uint32_t style) {
+  pelk_render_node node;
+  node.color = pelk_color_from_rgb((int)(style & 0xffffff));
+  node.attributes = attribute_values[(style >> 24) & 7];
+  uint32_t code = (style >> 27) & 15;
+  node.code = code ? (int)(0x30 + code) : 0;
+  return node;
+}
+
+pelk_render_list::pelk_render_list(pelk_text_store* store) : store_(store) { store_->add_user(this); }
+
+pelk_render_list::~pelk_render_list() {
+  records_.clear();
+  store_->remove_user(this);
+}
+
+uint64_t pelk_render_list::append(const char* text, int length, const pelk_color& color, int attributes, int code) {
+  if (length <= 0) return store_->end();
+  if (!store_->reserve((size_t)length) || !store_->reserve_records(records_, 1)) return nothing;
+  const uint64_t pos = store_->append(text, (size_t)length);
+  if (pending_bytes_ > 0) {
+    pelk_render_record& last = records_.back();
+    if (last.pos + last.length == pos && last.length + (uint32_t)length <= longest_record) {
+      last.length += (uint32_t)length;
+    } else {
+      records_.push_back({pos, (uint32_t)length, last.style & ~first_bit});
+    }
+  } else {
+    pending_first_ = records_.size();
+    records_.push_back({pos, (uint32_t)length, pack(color, attributes, code, true)});
+    starts_++;
+  }
+  pending_bytes_ += length;
+  return pos;
+}
+
+void pelk_render_list::flush() { pending_bytes_ = 0; }
+
+std::string pelk_render_list::pending_text() const {
+  std::string text;
+  if (pending_bytes_ == 0) return text;
+  for (size_t i = pending_first_; i < records_.size(); i++) {
+    const pelk_render_record& r = records_[i];
+    const uint32_t skip = i == 0 ? front_skip_ : 0;
+    size_t n = r.length - skip;
+    size_t at = text.size();
+    text.resize(at + n);
+    store_->copy_out(r.pos + skip, n, &text[at]);
+  }
+  return text;
 }
 
 void pelk_render_list::clear() {
-  while (blocks_) {
-    block* next = blocks_->next;
-    if (blocks_->from_arena)
-      display_arena_give_slab(blocks_, blocks_->size);
-    else
-      free(blocks_);
-    blocks_ = next;
+  records_.clear();
+  front_skip_ = 0;
+  starts_ = 0;
+  pending_first_ = 0;
+  pending_bytes_ = 0;
+  store_->collect();
+}
+
+int pelk_render_list::count() const {
+  long long n = starts_;
+  if (!records_.empty() && !(records_[0].style & first_bit)) n++;  // a node that lost its start
+  if (pending_bytes_ > 0) n--;
+  return n > INT32_MAX ? INT32_MAX : (int)n;
+}
+
+uint64_t pelk_render_list::oldest_text() const {
+  if (records_.empty()) return nothing;
+  return records_[0].pos + front_skip_;
+}
+
+void pelk_render_list::release_text_before(uint64_t cut) {
+  const bool pending = pending_bytes_ > 0;
+  size_t drop = 0;
+  uint32_t skip = front_skip_;
+  while (drop < records_.size() && records_[drop].pos + records_[drop].length <= cut) {
+    const pelk_render_record& r = records_[drop];
+    if (r.style & first_bit) starts_--;
+    if (pending && drop >= pending_first_) pending_bytes_ -= r.length - skip;
+    skip = 0;
+    drop++;
   }
-  first_ = last_ = nullptr;
-  count_ = 0;
-  reserved_ = 0;
+  records_.pop_front(drop);
+  pending_first_ = pending_first_ > drop ? pending_first_ - drop : 0;
+  front_skip_ = skip;
+  if (!records_.empty() && records_[0].pos + front_skip_ < cut) {
+    const uint32_t now = (uint32_t)(cut - records_[0].pos);
+    if (pending && pending_first_ == 0) pending_bytes_ -= now - front_skip_;
+    front_skip_ = now;
+  }
+  if (records_.empty()) front_skip_ = 0;
 }

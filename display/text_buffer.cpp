@@ -1,11 +1,10 @@
+// Appending, clearing, the scroll primitives and reading lines back.
+// Laying out and releasing old text are in text_layout.cpp.
 #include "display/text_buffer.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "display/byte_scan.h"
-#include "display/out_of_memory.h"
-#include "display/page_arena.h"
 #include "support/debug_log.h"
 
 namespace {
@@ -27,82 +26,80 @@ struct buffer_lock {
   pelk_text_buffer& buffer;
 };
 
-constexpr size_t line_slab_bytes = 65536;
+// Runs longer than this start a new run record, so a byte offset into a run
+// always fits the line record.
+constexpr uint32_t longest_run = 1u << 30;
+
+uint32_t pack_rgb(const pelk_color& c) {
+  auto clamp = [](int v) { return (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return clamp(c.r) << 16 | clamp(c.g) << 8 | clamp(c.b);
+}
 
 }  // namespace
 
-struct pelk_text_buffer::line_slab {
-  line_slab* next;
-  pelk_textctrl_line lines[(line_slab_bytes - sizeof(void*)) / sizeof(pelk_textctrl_line)];
-};
-
 pelk_text_buffer::pelk_text_buffer() {
-  line_table_ = static_cast<pelk_textctrl_line**>(calloc((size_t)line_capacity_, sizeof(pelk_textctrl_line*)));
-  if (!line_table_) display_out_of_memory("line table", (long long)line_capacity_ * sizeof(void*));
+  store_.add_user(this);
+  set_stop_widths();
 }
 
-pelk_text_buffer::~pelk_text_buffer() {
-  for (int i = 0; i < line_capacity_; i++)
-    if (line_table_[i]) clear_line(line_table_[i]);
-  free(line_table_);
-  while (line_slabs_) {
-    line_slab* next = line_slabs_->next;
-    display_arena_give_slab(line_slabs_, line_slab_bytes);
-    line_slabs_ = next;
-  }
-  while (raw_first_) {
-    pelk_textctrl_chunk* next = raw_first_->next;
-    pelk_chunk_destroy(raw_first_);
-    raw_first_ = next;
-  }
+pelk_text_buffer::~pelk_text_buffer() { store_.remove_user(this); }
+
+uint64_t pelk_text_buffer::store_position(uint32_t run, uint32_t offset) const {
+  size_t r = run_index(run);
+  if (r < runs_.size()) return runs_[r].pos + offset;
+  if (runs_.empty()) return pelk_text_store_user::nothing;
+  return runs_.back().pos + runs_.back().length;
 }
 
-void pelk_text_buffer::clear_line(pelk_textctrl_line* line) {
-  pelk_textctrl_chunk* c = line->first;
-  while (c) {
-    pelk_textctrl_chunk* next = c->next;
-    pelk_chunk_destroy(c);
-    c = next;
-  }
-  line->first = nullptr;
-  line->tail = &line->first;
-  line->hard_newline = 0;
+const pelk_textctrl_line* pelk_text_buffer::line_at(int index) const {
+  if (index < 0 || (size_t)index >= lines_.size()) return nullptr;
+  return &lines_[(size_t)index];
 }
 
-pelk_textctrl_line* pelk_text_buffer::line_at(int index) const {
-  if (index < 0 || index >= line_capacity_) return nullptr;
-  return line_table_[index];
+int pelk_text_buffer::line_capacity() const {
+  long long n = (long long)lines_.size();
+  long long steps = n <= line_table_step ? 1 : (n + line_table_step - 1) / line_table_step;
+  long long capacity = steps * line_table_step;
+  return capacity > INT32_MAX ? INT32_MAX : (int)capacity;
 }
 
-pelk_textctrl_line* pelk_text_buffer::get_or_create_line(int index) {
-  if (index < 0) return nullptr;
-  if (index >= line_capacity_) {
-    // Lines are only ever created at last_line + 1, so one step suffices.
-    // realloc moves a large table by remapping its pages, not by copying.
-    int capacity = line_capacity_ + line_table_step;
-    auto** table = static_cast<pelk_textctrl_line**>(realloc(line_table_, (size_t)capacity * sizeof(pelk_textctrl_line*)));
-    if (!table) display_out_of_memory("line table", (long long)capacity * sizeof(void*));
-    memset(table + line_capacity_, 0, sizeof(pelk_textctrl_line*) * (size_t)line_table_step);
-    line_table_ = table;
-    line_capacity_ = capacity;
-    if (index >= line_capacity_) return nullptr;
+long long pelk_text_buffer::bytes_between(run_place a, run_place b) const {
+  size_t ra = run_index(a.run), rb = run_index(b.run);
+  if (ra == rb) return (long long)b.offset - a.offset;
+  long long n = ra < runs_.size() ? (long long)runs_[ra].length - a.offset : 0;
+  for (size_t r = ra + 1; r < rb && r < runs_.size(); r++) n += runs_[r].length;
+  return n + b.offset;
+}
+
+long long pelk_text_buffer::line_span(size_t index) const {
+  const pelk_textctrl_line& a = lines_[index];
+  run_place end{runs_end(), 0};
+  int newline = 0;
+  if (index + 1 < lines_.size()) {
+    end = {lines_[index + 1].run, lines_[index + 1].offset};
+    newline = a.hard_newline;
   }
-  pelk_textctrl_line*& slot = line_table_[index];
-  if (!slot) {
-    const int per_slab = (int)(sizeof(line_slab::lines) / sizeof(pelk_textctrl_line));
-    if (!line_slabs_ || line_slab_used_ == per_slab) {
-      auto* fresh = static_cast<line_slab*>(display_arena_take_slab(line_slab_bytes));
-      if (!fresh) display_out_of_memory("line objects", (long long)line_slab_bytes);
-      fresh->next = line_slabs_;
-      line_slabs_ = fresh;
-      line_slab_used_ = 0;
-    }
-    slot = &line_slabs_->lines[line_slab_used_++];
-    slot->first = nullptr;
-    slot->tail = &slot->first;
-    slot->hard_newline = 0;
-  }
-  return slot;
+  long long n = bytes_between({a.run, a.offset}, end) - newline;
+  return n < 0 ? 0 : n;
+}
+
+int pelk_text_buffer::line_length(int index) const {
+  if (index < 0 || (size_t)index >= lines_.size()) return 0;
+  long long n = line_span((size_t)index);
+  return n > INT32_MAX ? INT32_MAX : (int)n;
+}
+
+void pelk_text_buffer::line_text(int index, std::string& out, size_t max_bytes) const {
+  out.clear();
+  for_each_piece(index, [&](const char* text, int n, const pelk_color&) {
+    size_t room = max_bytes - out.size();
+    out.append(text, (size_t)n < room ? (size_t)n : room);
+    return out.size() < max_bytes;
+  });
+}
+
+size_t pelk_text_buffer::bytes_reserved() const {
+  return store_.bytes_reserved() + runs_.bytes_reserved() + lines_.bytes_reserved();
 }
 
 int pelk_text_buffer::text_width(const char* bytes) const {
@@ -146,6 +143,7 @@ void pelk_text_buffer::set_colors(const pelk_color& foreground, const pelk_color
 
 void pelk_text_buffer::set_glyph_metrics(const pelk_glyph_metrics& metrics) {
   metrics_ = metrics;
+  set_stop_widths();
   relayout();
 }
 
@@ -158,23 +156,38 @@ int pelk_text_buffer::set_client_size(int width, int height) {
   return 1;
 }
 
-void pelk_text_buffer::append_text(const char* input) {
-  if (!input) return;
-  append_text(input, (int)strlen(input));
+void pelk_text_buffer::set_wrap_enabled(int flag) {
+  flag = flag ? 1 : 0;
+  if (flag == wrap_enabled_) return;
+  wrap_enabled_ = flag;
+  // The last line is looked at again, with the new rule, by the next append.
+  state_.stale = true;
 }
 
-void pelk_text_buffer::append_text(const char* input, int length) {
-  if (!input || length < 0) return;
+void pelk_text_buffer::text_dropped() {
+  if (dropped_logged_) return;
+  dropped_logged_ = true;
+  if (debug_level >= 1) debug_log("Error in pelk_textctrl::append_text(), out of memory, text dropped.\n");
+}
+
+bool pelk_text_buffer::reserve_lines(size_t n) { return store_.reserve_records(lines_, n); }
+
+int pelk_text_buffer::reserve_append(int length) {
+  if (length < 0) length = 0;
+  // A byte can end at most two lines (a break at a space, then within the word).
+  const size_t lines = 2 * (size_t)length + 2;
+  if (runs_.has_room(1) && lines_.has_room(lines)) return 1;
   buffer_lock hold(*this);
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(input);
-  const unsigned char* end = p + length;
-  if (skip_leading_newlines_) {
-    while (p < end && *p == '\n') p++;
-    skip_leading_newlines_ = 0;
+  if (!store_.reserve_records(runs_, 1) || !reserve_lines(lines)) {
+    text_dropped();
+    return 0;
   }
-  // Translate: tabs expanded, bytes >= 0x80 transliterated, at most
-  // max_append characters (the rest is dropped).
-  char out[max_append + 1];
+  return 1;
+}
+
+int pelk_text_buffer::translate(const unsigned char* p, const unsigned char* end, char* out) {
+  // Tabs expanded, bytes >= 0x80 transliterated, at most max_append
+  // characters (the rest is dropped).
   int n = 0;
   int column = tab_column_;
   for (; p < end && *p && n < max_append; p++) {
@@ -206,135 +219,69 @@ void pelk_text_buffer::append_text(const char* input, int length) {
     }
   }
   tab_column_ = column;
-  pelk_textctrl_chunk* raw = pelk_chunk_create(out, n, foreground_);
-  *raw_tail_ = raw;
-  raw_tail_ = &raw->next;
-  layout_chunk(raw, n);
+  return n;
 }
 
-void pelk_text_buffer::end_line_by_newline() {
-  pelk_textctrl_line* line = get_or_create_line(last_line_);
-  line->hard_newline = 1;
-  last_line_++;
-  get_or_create_line(last_line_);
-  if (!scrolled_back_ && !top_anchored_) scroll_position_ = last_line_;
+void pelk_text_buffer::append_text(const char* input) {
+  if (!input) return;
+  append_text(input, (int)strlen(input));
 }
 
-void pelk_text_buffer::layout_chunk(const pelk_textctrl_chunk* raw, int length) {
-  const char* p = raw->text;
-  const char* end = p + length;
-  for (;;) {
-    const char* nl = static_cast<const char*>(memchr(p, '\n', (size_t)(end - p)));
-    add_chunk_to_line(p, nl ? (int)(nl - p) : (int)(end - p), raw);
-    if (!nl) break;
-    end_line_by_newline();
-    p = nl + 1;
-    if (p == end) break;  // a text ending in '\n' leaves an empty current line
+void pelk_text_buffer::append_text(const char* input, int length) {
+  if (!input || length < 0) return;
+  buffer_lock hold(*this);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(input);
+  const unsigned char* end = p + length;
+  if (skip_leading_newlines_) {
+    while (p < end && *p == '\n') p++;
+    skip_leading_newlines_ = 0;
   }
+  char out[max_append];
+  const int n = translate(p, end, out);
+  if (!store_.reserve_records(runs_, 1) || !reserve_lines(2 * (size_t)n + 2) || !store_.reserve((size_t)n)) {
+    text_dropped();
+    return;
+  }
+  add_run(store_.append(out, (size_t)n), (uint32_t)n);
 }
 
-void pelk_text_buffer::add_chunk_to_line(const char* bytes, int length, const pelk_textctrl_chunk* raw) {
-  pelk_textctrl_line* line = get_or_create_line(last_line_);
-  int total = 0;
-  for (const pelk_textctrl_chunk* c = line->first; c; c = c->next) total += c->width;
-  pelk_textctrl_chunk* chunk = pelk_chunk_create(bytes, length, raw->color);
-  chunk->width = text_width(chunk->text, length);
-  total += chunk->width;
-  *line->tail = chunk;
-  line->tail = &chunk->next;
-  if (wrap_enabled_ && total >= client_width_) calc_break_position(line);
-}
-
-bool pelk_text_buffer::find_break_point(pelk_textctrl_chunk* start, pelk_textctrl_chunk** chunk, int* offset) const {
-  const int* w = metrics_.widths;
-  const int limit = client_width_;
-  int sum = 0;
-  pelk_textctrl_chunk* space_chunk = nullptr;
-  int space_offset = 0;
-  pelk_textctrl_chunk* fit_chunk = nullptr;
-  int fit_offset = 0;
-  for (pelk_textctrl_chunk* c = start; c; c = c->next) {
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(c->text);
-    for (int i = 0; t[i]; i++) {
-      sum += w[t[i]];
-      if (sum >= limit) {
-        if (space_chunk) {
-          *chunk = space_chunk;
-          *offset = space_offset;
-          return true;
-        }
-        if (fit_chunk) {
-          *chunk = fit_chunk;
-          *offset = fit_offset;
-          return true;
-        }
-        return false;
-      }
-      if (t[i] == ' ' || t[i] == '\t') {
-        space_chunk = c;
-        space_offset = i + 1;
-      }
-      fit_chunk = c;
-      fit_offset = i + 1;
+void pelk_text_buffer::append_stored_text(const char* input, int length, uint64_t pos) {
+  if (!input || length < 0) return;
+  buffer_lock hold(*this);
+  // Memory first: taking it may release the oldest text, and with it the
+  // text to append when that was old already (a rebuild from the render
+  // list); then there is nothing left to show of it.
+  if (!store_.reserve_records(runs_, 1) || !reserve_lines(2 * (size_t)length + 2)) {
+    text_dropped();
+    return;
+  }
+  if (length > 0 && !store_.holds(pos)) return;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(input);
+  const unsigned char* end = p + length;
+  if (skip_leading_newlines_) {
+    while (p < end && *p == '\n') {
+      p++;
+      pos++;
     }
+    skip_leading_newlines_ = 0;
   }
-  if (!fit_chunk) return false;
-  *chunk = fit_chunk;
-  *offset = fit_offset;
-  return true;
-}
-
-void pelk_text_buffer::calc_break_position(pelk_textctrl_line* line) {
-  pelk_textctrl_chunk* c = line->first;
-  while (c) {
-    pelk_textctrl_chunk* b = nullptr;
-    int k = 0;
-    if (!find_break_point(c, &b, &k)) return;
-    bool in_list = false;
-    for (pelk_textctrl_chunk* x = c; x; x = x->next)
-      if (x == b) {
-        in_list = true;
-        break;
-      }
-    if (!in_list) {
-      if (debug_level >= 2) debug_log("Error in pelk_textctrl::calc_break_position(), broken chunk not in list?\n");
+  const long long n = end - p;
+  // Monotonic store positions let old text go block by block.
+  const bool in_order = runs_.empty() || pos >= runs_.back().pos + runs_.back().length;
+  const unsigned char* line_end = nullptr;
+  if (n > max_append || !in_order || !display_unchanged_text(p, (size_t)n, &line_end)) {
+    char out[max_append];
+    const int k = translate(p, end, out);
+    if (!store_.reserve((size_t)k)) {
+      text_dropped();
       return;
     }
-    int b_length = (int)strlen(b->text);
-    pelk_textctrl_chunk* lower = pelk_chunk_create(b->text + k, b_length - k, b->color);
-    lower->width = text_width(lower->text, b_length - k);
-    lower->next = b->next;
-    pelk_chunk_truncate(b, k);
-    b->width = text_width(b->text, k);
-    b->next = nullptr;
-    line->tail = &b->next;
-
-    last_line_++;
-    if (!scrolled_back_ && !top_anchored_) scroll_position_ = last_line_;
-    line = get_or_create_line(last_line_);
-    if (line->first) {
-      if (debug_level >= 2) debug_log("Error in pelk_textctrl::calc_break_position(), next line has stuff in it?\n");
-    }
-    line->first = lower;
-    int sum = 0;
-    pelk_textctrl_chunk* last = lower;
-    for (pelk_textctrl_chunk* x = lower; x; x = x->next) {
-      sum += x->width;
-      last = x;
-    }
-    line->tail = &last->next;
-    if (sum < client_width_) return;
-    c = lower;
+    add_run(store_.append(out, (size_t)k), (uint32_t)k);
+    return;
   }
-}
-
-void pelk_text_buffer::relayout() {
-  buffer_lock hold(*this);
-  last_line_ = 0;
-  scroll_position_ = 0;
-  for (int i = 0; i < line_capacity_; i++)
-    if (line_table_[i]) clear_line(line_table_[i]);
-  for (const pelk_textctrl_chunk* raw = raw_first_; raw; raw = raw->next) layout_chunk(raw, (int)strlen(raw->text));
+  // Without tabs the column counts the bytes since the last line end.
+  tab_column_ = line_end ? (int)(end - line_end) : tab_column_ + (int)n;
+  add_run(pos, (uint32_t)n);
 }
 
 void pelk_text_buffer::clear() {
@@ -344,15 +291,13 @@ void pelk_text_buffer::clear() {
   tab_column_ = 0;
   scroll_position_ = 0;
   skip_leading_newlines_ = 1;
-  for (int i = 0; i < line_capacity_; i++)
-    if (line_table_[i]) clear_line(line_table_[i]);
-  while (raw_first_) {
-    pelk_textctrl_chunk* next = raw_first_->next;
-    pelk_chunk_destroy(raw_first_);
-    raw_first_ = next;
-  }
-  raw_tail_ = &raw_first_;
-  get_or_create_line(0);
+  runs_front_ += (uint32_t)runs_.size();
+  runs_.clear();
+  front_skip_ = 0;
+  lines_.clear();
+  reset_line_state({runs_front_, 0});
+  store_.collect();
+  if (reserve_lines(1)) lines_.push_back({runs_front_, 0, 0});
 }
 
 void pelk_text_buffer::scroll_to(int n) {
@@ -380,9 +325,30 @@ void pelk_text_buffer::get_scroll_info(int* position, int* range, int* page) con
   }
 }
 
-void pelk_text_buffer::line_text(int index, std::string& out) const {
-  out.clear();
-  const pelk_textctrl_line* line = line_at(index);
-  if (!line) return;
-  for (const pelk_textctrl_chunk* c = line->first; c; c = c->next) out += c->text;
+void pelk_text_buffer::add_run(uint64_t pos, uint32_t n) {
+  uint32_t run = runs_end(), offset = 0;
+  if (n > 0) {
+    const uint32_t rgb = pack_rgb(foreground_);
+    pelk_text_run* last = runs_.empty() ? nullptr : &runs_.back();
+    if (last && last->rgb == rgb && last->pos + last->length == pos && last->length + n <= longest_run) {
+      run = runs_end() - 1;
+      offset = last->length;
+      last->length += n;
+    } else {
+      runs_.push_back({pos, n, rgb});
+    }
+  }
+  if (lines_.empty()) {
+    // The first text since the buffer was made: line 0 starts with it.
+    lines_.push_back({run, offset, 0});
+    last_line_ = 0;
+    reset_line_state({run, offset});
+  }
+  if (state_.stale) {
+    const pelk_textctrl_line line = lines_.back();
+    reset_line_state({line.run, line.offset});
+    layout_from(line.run, line.offset);
+    return;
+  }
+  if (n > 0) layout_from(run, offset);
 }

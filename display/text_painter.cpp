@@ -23,7 +23,14 @@ namespace {
 
 void draw_line(const pelk_text_buffer& buffer, int index, int y, pelk_bitmap& bitmap, const pelk_glyph_set& font) {
   int x = 1;
+  const int right = bitmap.GetWidth();
+  const int* widths = buffer.glyph_widths();
   buffer.for_each_run(index, [&](const char* text, int length, const pelk_color& color, bool selected) {
+    // Glyphs starting beyond the right edge would not show: a line wider
+    // than the control is drawn only as far as it shows.
+    int shown = 0;
+    for (int reach = x; shown < length && reach < right; shown++) reach += widths[(unsigned char)text[shown]];
+    length = shown;
     if (selected)
       bitmap.DrawText(font, text, length, x, y, color, pelk_selection_color);
     else
@@ -31,6 +38,8 @@ void draw_line(const pelk_text_buffer& buffer, int index, int y, pelk_bitmap& bi
     int w = 0, h = 0;
     font.GetTextExtent(text, length, &w, &h);
     x += w;
+    // The rest of a line wider than the control would not show.
+    return x < right;
   });
 }
 

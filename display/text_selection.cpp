@@ -1,6 +1,7 @@
 // Hit-testing, selection and mouse handling of the scrollback control: the
 // parts that need no window.
 #include <cstring>
+#include <new>
 
 #include "display/text_buffer.h"
 #include "support/debug_log.h"
@@ -53,13 +54,14 @@ pelk_text_position pelk_text_buffer::translate_xy_to_line_and_offset(int x, int 
   }
   int sum = 0;
   int offset = 0;
-  for (const pelk_textctrl_chunk* c = line->first; c; c = c->next) {
-    const unsigned char* t = reinterpret_cast<const unsigned char*>(c->text);
-    for (int i = 0; t[i]; i++, offset++) {
+  for_each_piece(index, [&](const char* text, int n, const pelk_color&) {
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < n; i++, offset++) {
       sum += metrics_.widths[t[i]];
-      if (sum >= x) return {index, offset};
+      if (sum >= x) return false;
     }
-  }
+    return true;
+  });
   return {index, offset};
 }
 
@@ -68,24 +70,29 @@ int pelk_text_buffer::collect_text(pelk_text_position start, pelk_text_position 
   for (int i = start.line; i <= end.line; i++) {
     if (!line_at(i)) {
       if (debug_level >= 2) debug_log("Error in copy_selection_to_clipboard(), line %d NULL.\n", i);
-      out.clear();
       return 0;
     }
   }
-  for (int i = start.line; i <= end.line; i++) {
-    const pelk_textctrl_line* line = line_at(i);
-    int from = i == start.line ? start.offset : 0;
-    int to = i == end.line ? end.offset : -1;  // inclusive; -1 = to the end
-    int pos = 0;
-    for (const pelk_textctrl_chunk* c = line->first; c; c = c->next) {
-      int n = (int)strlen(c->text);
-      int a = from - pos, b = (to < 0 ? pos + n - 1 : to) - pos;
-      if (a < 0) a = 0;
-      if (b > n - 1) b = n - 1;
-      if (a <= b) out.append(c->text + a, (size_t)(b - a + 1));
-      pos += n;
+  try {
+    for (int i = start.line; i <= end.line; i++) {
+      const int from = i == start.line ? start.offset : 0;
+      const int to = i == end.line ? end.offset : -1;  // inclusive; -1 = to the end
+      int pos = 0;
+      for_each_piece(i, [&](const char* text, int n, const pelk_color&) {
+        int a = from - pos, b = (to < 0 ? pos + n - 1 : to) - pos;
+        if (a < 0) a = 0;
+        if (b > n - 1) b = n - 1;
+        if (a <= b) out.append(text + a, (size_t)(b - a + 1));
+        pos += n;
+        return to < 0 || pos <= to;
+      });
+      if (i < end.line && line_at(i)->hard_newline) out += "\r\n";
     }
-    if (i < end.line && line->hard_newline) out += "\r\n";
+  } catch (const std::bad_alloc&) {
+    // A selection larger than the memory left: nothing is copied.
+    if (debug_level >= 1) debug_log("Error in copy_selection_to_clipboard(), out of memory.\n");
+    out.clear();
+    return 0;
   }
   return 1;
 }

@@ -57,6 +57,18 @@ APPDATA="$work/appdata" TMPDIR="$work/tmp" \
 client_pid=$!
 pids+=($client_pid)
 
+# CPU seconds the client has used so far (utime + stime).
+cpu_seconds() {
+  awk -v hz="$(getconf CLK_TCK)" '{ split($0, a, ") "); split(a[2], f, " "); printf "%.3f", (f[12] + f[13]) / hz }' \
+    "/proc/$client_pid/stat"
+}
+# The stream starts right after the greeting reaches the server.
+for _ in $(seq 1 3000); do
+  grep -q "_Tarnlink" "$work/state/received.log" 2>/dev/null && break
+  sleep 0.01
+done
+cpu_start=$(cpu_seconds)
+
 peak_kb=0
 for _ in $(seq 1 1200); do
   if [ -r "/proc/$client_pid/status" ]; then
@@ -67,14 +79,12 @@ for _ in $(seq 1 1200); do
   sleep 0.1
 done
 result=$(cat "$work/state/stream-result.txt" 2>/dev/null || echo "FAIL: no result")
+cpu_end=$(cpu_seconds)
 kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0)
 [ -n "$kb" ] && [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
 
-# The client's processor time until the answer (user + system): on a
-# machine shared with other work the steadier figure.
-cpu=$(awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f", ($14 + $15) / hz}' "/proc/$client_pid/stat" 2>/dev/null || echo "?")
-
 echo "stream: $result"
 echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
-echo "client CPU time: ${cpu} s"
+awk -v a="$cpu_start" -v b="$cpu_end" -v mb="$size_mb" \
+  'BEGIN { s = b - a; printf "client CPU time for the stream: %.2f s (%.1f MB per CPU second)\n", s, s > 0 ? mb / s : 0 }'
 case "$result" in FAIL*) exit 1 ;; esac

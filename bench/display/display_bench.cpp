@@ -4,11 +4,16 @@
 // $DISPLAY and skips itself without one).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "bench/display/game_text.h"
 #include "display/ansi_display_core.h"
 #include "display/text_painter.h"
 #include "panels/bitmap.h"
 #include "panels/glyph_set.h"
+#include "protocol/stream_parser.h"
 
 namespace {
 
@@ -59,38 +64,93 @@ void BM_DisplayAnsiTextAfterClear(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayAnsiTextAfterClear)->Unit(benchmark::kMillisecond);
 
-// Bytes held per stored line: chunk objects and texts of the raw list and
-// the lines, line objects and table, render nodes with their texts. Counted
-// from what is live (the pools keep freed objects, so a process-wide figure
-// would depend on what ran before).
+// Memory held for the retained lines: text blocks, run and line tables,
+// render records (everything a display takes from memory_blocks.h).
+double display_bytes(const pelk_text_buffer& buffer, const pelk_ansi_display_core& display) {
+  return double(buffer.bytes_reserved() + display.render_list().bytes_reserved());
+}
+
+// Bytes per stored 80-character line of five colour runs.
 void BM_MemoryPerLine(benchmark::State& state) {
   const int lines = (int)state.range(0);
   const std::string block = make_game_text(10000);
   for (auto _ : state) {
-    pelk_chunk_pool_stats before = pelk_chunk_pool_get_stats();
     auto* buffer = new pelk_text_buffer;
     buffer->set_glyph_metrics(cell_metrics());
     buffer->set_client_size(980, 700);
     auto* display = new pelk_ansi_display_core(buffer);
     for (int done = 0; done < lines; done += 10000) feed(*display, block);
-    display->rerender();  // flushes the last run into the render list
-    pelk_chunk_pool_stats after = pelk_chunk_pool_get_stats();
-    const double line_object = sizeof(pelk_textctrl_line);  // carved from the buffer's slabs
-    double chunk_bytes = double(after.chunks_in_use - before.chunks_in_use) * sizeof(pelk_textctrl_chunk);
-    double text_bytes = double(after.text_bytes_in_use - before.text_bytes_in_use) +
-                        double(after.text_heap_bytes - before.text_heap_bytes);
-    double line_bytes = double(buffer->last_line() + 1) * line_object + double(buffer->line_capacity()) * 8;
-    double render_bytes = double(display->render_list().bytes_reserved());
-    double total = chunk_bytes + text_bytes + line_bytes + render_bytes;
-    state.counters["bytes_per_line"] = total / lines;
-    state.counters["chunks_per_line"] = double(after.chunks_in_use - before.chunks_in_use) / lines;
-    state.counters["render_per_line"] = render_bytes / lines;
+    state.counters["bytes_per_line"] = display_bytes(*buffer, *display) / (buffer->last_line() + 1);
+    state.counters["runs_per_line"] = double(buffer->run_count()) / (buffer->last_line() + 1);
+    state.counters["render_per_line"] = double(display->render_list().bytes_reserved()) / (buffer->last_line() + 1);
     state.counters["lines"] = buffer->last_line();
     delete display;
     delete buffer;
   }
 }
 BENCHMARK(BM_MemoryPerLine)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The captured sessions of ../shared/corpus/mud/ (plain, coloured and long
+// wrapped lines) through the real stream parser into a display 140
+// characters wide, over and over until 1,000,000 lines are kept.
+class display_sink : public pelk_stream_sink {
+ public:
+  explicit display_sink(pelk_ansi_display_core& display) : display_(display) {}
+  void stream_text(const char* text, int length) override { display_.display_ansi_text(text, length); }
+  void stream_password_mode(int) override {}
+  void stream_bell() override {}
+  void stream_record(const char*, const char*, int) override {}
+
+ private:
+  pelk_ansi_display_core& display_;
+};
+
+std::string read_capture(const std::string& name) {
+  const char* dir = getenv("VH_SOURCE_DIR");
+  std::string path = std::string(dir ? dir : VH_BENCH_SOURCE_DIR) + "/../shared/corpus/mud/" + name;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void BM_MemoryPerLineCorpus(benchmark::State& state) {
+  const char* names[] = {"tbamud-session-basic-telnet.bin", "smaugfuss-session-ansi.bin",
+                         "tbamud-session-xterm256-mxp.bin", "tbamud-zone-tour-xterm256-mxp.bin"};
+  std::string mix;
+  for (const char* name : names) mix += read_capture(name);
+  if (mix.empty()) {
+    state.SkipWithError("../shared/corpus/mud/ not found (set VH_SOURCE_DIR)");
+    return;
+  }
+  const int lines = (int)state.range(0);
+  for (auto _ : state) {
+    auto* buffer = new pelk_text_buffer;
+    buffer->set_glyph_metrics(cell_metrics());
+    buffer->set_client_size(980, 700);
+    auto* display = new pelk_ansi_display_core(buffer);
+    pelk_stream_parser parser;
+    display_sink sink(*display);
+    long long bytes = 0;
+    while (buffer->last_line() + 1 < lines) {
+      // Read sizes of a busy connection.
+      for (size_t at = 0; at < mix.size(); at += 4096) {
+        size_t n = mix.size() - at < 4096 ? mix.size() - at : 4096;
+        parser.process_socket_data(mix.data() + at, (int)n, sink);
+      }
+      bytes += (long long)mix.size();
+    }
+    const double kept = buffer->last_line() + 1;
+    state.counters["bytes_per_line"] = display_bytes(*buffer, *display) / kept;
+    state.counters["text_per_line"] = double(buffer->store().bytes_reserved()) / kept;
+    state.counters["runs_per_line"] = double(buffer->run_count()) / kept;
+    state.counters["received_per_line"] = double(bytes) / kept;
+    state.counters["lines"] = kept;
+    delete display;
+    delete buffer;
+  }
+}
+BENCHMARK(BM_MemoryPerLineCorpus)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Relayout100k(benchmark::State& state) {
   const std::string text = make_game_text(100000);

@@ -142,6 +142,27 @@ TEST(SystemConfig, FileRoundTripWithVoteMenuAndCharacters) {
   EXPECT_EQ(sys2.vote_menu_url(3), "http://vote.example/?a=1&b=2");
 }
 
+TEST(SystemConfig, ScrollbackLimitIsReadAndWrittenOnlyWhenSet) {
+  struct limit_case {
+    const char* stored;
+    int mb;
+  };
+  const limit_case cases[] = {{"64", 64}, {"-5", 0}, {"0", 0}};
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    system_fixture f;
+    mkdir(f.env.dir().c_str(), 0700);
+    write_file(f.system_file(), std::string(header) + "<system_config_list>\n  <scrollback_limit_mb>" + c.stored +
+                                    "</scrollback_limit_mb>\n</system_config_list>\n");
+    f.sys.load_system_config();
+    EXPECT_EQ(f.sys.scrollback_limit_mb(), c.mb);
+    ASSERT_EQ(f.sys.save_system_config(), 1);
+    bool written = read_file(f.system_file()).find("  <scrollback_limit_mb>64</scrollback_limit_mb>\n") !=
+                   std::string::npos;
+    EXPECT_EQ(written, c.mb == 64);
+  }
+}
+
 TEST(SystemConfig, SettingChangedThroughSetterSurvivesRestart) {
   config_env env;
   std::map<std::string, std::string> registry;

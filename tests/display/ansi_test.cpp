@@ -41,6 +41,7 @@ TEST_F(AnsiTest, ColoursOfSequences) {
       {"high bytes become dots", "caf\xe9", "a0a0a0:caf."},
       {"carriage return and bell dropped", "a\r\x07" "b", "a0a0a0:ab"},
       {"tab passes and expands", "a\tb", "a0a0a0:a       b"},
+      {"tab column counts the runs before it", "ab\x1b[31mcd\tX", "a0a0a0:ab|aa0000:cd    X"},
       {"unknown single escape", "a\x1b" "7b", "a0a0a0:ab"},
       {"long parameter keeps eight digits", "\x1b[100000031mZ", "aa0000:Z"},
   };
@@ -119,9 +120,9 @@ TEST_F(AnsiTest, SuspendedTextAppearsOnResumeInItsColours) {
 
 TEST_F(AnsiTest, ResumeWithoutSuspendChangesNothing) {
   feed("x\x1b[31my");
-  const pelk_textctrl_chunk* before = text.raw_chunks();
+  ASSERT_EQ(display.render_list().count(), 1);  // "y" still collecting
   display.resume_updates();
-  EXPECT_EQ(text.raw_chunks(), before);
+  EXPECT_EQ(display.render_list().count(), 1);  // a rebuild would have closed it
   EXPECT_EQ(runs(), "a0a0a0:x|aa0000:y");
 }
 
@@ -138,7 +139,7 @@ TEST_F(AnsiTest, RenderNodesFollowColourValuesNotCodes) {
   feed("\x1b[37ma\x1b[0mb\x1b[31mc");  // white and default share ffffff
   display.rerender();  // flushes the last run
   std::vector<std::string> nodes;
-  for (const pelk_render_node* n = display.render_list().first(); n; n = n->next) nodes.push_back(n->text);
+  display.render_list().for_each_node([&](const pelk_render_node&, const std::string& t) { nodes.push_back(t); });
   EXPECT_EQ(nodes, (std::vector<std::string>{"ab", "c"}));
 }
 
@@ -172,7 +173,7 @@ TEST_F(AnsiTest, TextStyleAndClear) {
   EXPECT_TRUE(display.got_data() == 0);  // add_text is not stream data
   display.clear();
   EXPECT_EQ(display.render_list().count(), 0);
-  EXPECT_EQ(text.raw_chunks(), nullptr);
+  EXPECT_FALSE(text.has_text());
   // Each newline of the stream is its own append: only the first is skipped.
   feed("\n\nz");
   EXPECT_EQ(texts_of(text), (std::vector<std::string>{"", "z"}));
@@ -198,7 +199,7 @@ TEST(AnsiDebugFill, WritesAHundredThousandLinesStraightIntoTheControl) {
   std::string summary;
   text.line_text(100000, summary);
   EXPECT_NE(summary.find(" characters written ("), std::string::npos);
-  EXPECT_NE(printed.find("size of pelk_textctrl_chunk    32\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("size of pelk_textctrl_chunk    16\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("entries in render list          0\n"), std::string::npos) << printed;
   // Words are letters counting down from 'a' + n, each followed by a blank.
   std::string line;

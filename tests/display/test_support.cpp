@@ -21,10 +21,10 @@ std::vector<line_view> lines_of(const pelk_text_buffer& buffer) {
     line_view v{"", 0, 0};
     if (const pelk_textctrl_line* line = buffer.line_at(i)) {
       v.hard_newline = line->hard_newline;
-      for (const pelk_textctrl_chunk* c = line->first; c; c = c->next) {
-        v.text += c->text;
+      buffer.for_each_piece(i, [&](const char* text, int n, const pelk_color&) {
+        v.text.append(text, (size_t)n);
         v.chunks++;
-      }
+      });
     }
     out.push_back(v);
   }
@@ -39,12 +39,10 @@ std::vector<std::string> texts_of(const pelk_text_buffer& buffer) {
 
 std::string colored_runs(const pelk_text_buffer& buffer, int index) {
   std::string out;
-  const pelk_textctrl_line* line = buffer.line_at(index);
-  if (!line) return out;
   int current = -1;
-  for (const pelk_textctrl_chunk* c = line->first; c; c = c->next) {
-    if (!*c->text) continue;
-    int rgb = pelk_color_to_rgb(c->color);
+  buffer.for_each_piece(index, [&](const char* text, int n, const pelk_color& color) {
+    if (n == 0) return;
+    int rgb = pelk_color_to_rgb(color);
     if (rgb != current) {
       char label[16];
       snprintf(label, sizeof label, "%06x:", rgb);
@@ -52,8 +50,8 @@ std::string colored_runs(const pelk_text_buffer& buffer, int index) {
       out += label;
       current = rgb;
     }
-    out += c->text;
-  }
+    out.append(text, (size_t)n);
+  });
   return out;
 }
 

@@ -16,7 +16,7 @@ void set_up_buffer(pelk_text_buffer& buffer, int width, int height);
 struct line_view {
   std::string text;
   int hard_newline;
-  int chunks;
+  int chunks;  // pieces of text (a piece never mixes colours)
 };
 std::vector<line_view> lines_of(const pelk_text_buffer& buffer);
 std::vector<std::string> texts_of(const pelk_text_buffer& buffer);

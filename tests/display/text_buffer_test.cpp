@@ -41,18 +41,18 @@ TEST(TextBuffer, WrapsLikeTheExamples) {
   }
 }
 
-TEST(TextBuffer, EmptyMiddleLineHoldsOneEmptyChunk) {
+TEST(TextBuffer, EmptyMiddleLineIsEmptyAndEndedByItsNewline) {
   pelk_text_buffer b;
   set_up_buffer(b, 100, 100);
   b.append_text("ab\n\ncd");
   const pelk_textctrl_line* middle = b.line_at(1);
   ASSERT_NE(middle, nullptr);
-  ASSERT_NE(middle->first, nullptr);
-  EXPECT_STREQ(middle->first->text, "");
-  EXPECT_EQ(middle->first->next, nullptr);
+  EXPECT_EQ(middle->hard_newline, 1u);
+  EXPECT_EQ(b.line_length(1), 0);
+  EXPECT_EQ(b.line_length(0), 2);
 }
 
-TEST(TextBuffer, CutAtChunkEndLeavesEmptyChunkOnLowerLine) {
+TEST(TextBuffer, CutAtTheEndOfAnAppendStartsTheLowerLineWithTheNext) {
   pelk_text_buffer b;
   set_up_buffer(b, 100, 100);
   b.append_text("aaaaaaaaa");
@@ -61,11 +61,9 @@ TEST(TextBuffer, CutAtChunkEndLeavesEmptyChunkOnLowerLine) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].text, "aaaaaaaaa");
   EXPECT_EQ(got[1].text, "bc");
-  EXPECT_EQ(got[1].chunks, 2);
-  EXPECT_STREQ(b.line_at(1)->first->text, "");
-  // Widths of the stored chunks follow their text.
-  EXPECT_EQ(b.line_at(0)->first->width, 90);
-  EXPECT_EQ(b.line_at(1)->first->next->width, 20);
+  // Widths of the laid-out lines follow their text.
+  EXPECT_EQ(b.text_width(got[0].text.c_str()), 90);
+  EXPECT_EQ(b.text_width(got[1].text.c_str()), 20);
 }
 
 TEST(TextBuffer, ExpandsTabsAndTransliterates) {
@@ -163,9 +161,13 @@ TEST(TextBuffer, RelayoutsOnlyOnWidthChange) {
   b.append_text("aaaa ");
   b.set_colors(red, black);
   b.append_text("bbbb cccc\nend");
-  const pelk_textctrl_chunk* before = b.line_at(0)->first;
+  // A relayout starts the view from line 0 again; while scrolled back no
+  // append moves it, so a view left on line 1 shows whether one ran.
+  b.set_scrolled_back(1);
+  b.scroll_to(1);
   EXPECT_EQ(b.set_client_size(100, 50), 0);
-  EXPECT_EQ(b.line_at(0)->first, before);  // the same chunk: nothing rebuilt
+  EXPECT_EQ(b.scroll_position(), 1);  // nothing rebuilt
+  b.set_scrolled_back(0);
   EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa ", "bbbb cccc", "end"}));
 
   EXPECT_EQ(b.set_client_size(200, 50), 1);
@@ -181,7 +183,7 @@ TEST(TextBuffer, ClearReturnsToTheInitialTextState) {
   b.append_text("abc\tdef\nmore\nlines\n");
   b.set_scrolled_back(1);
   b.clear();
-  EXPECT_EQ(b.raw_chunks(), nullptr);
+  EXPECT_FALSE(b.has_text());
   b.append_text("\n\nx");
   EXPECT_EQ(b.last_line(), 0);
   EXPECT_EQ(b.scroll_position(), 0);
@@ -239,6 +241,56 @@ TEST(TextBuffer, VisibleLinesAndCellSize) {
   b.get_cell_size(&w, &h);
   EXPECT_EQ(w, 9);
   EXPECT_EQ(h, 15);
+}
+
+// Where lines break depends only on the bytes, not on how they were
+// appended: random text in random pieces, with uneven and zero glyph widths,
+// lays out exactly as a relayout of the whole text does.
+TEST(TextBuffer, AppendsLayOutAsARelayoutDoes) {
+  uint32_t seed = 77;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const char alphabet[] = "aaaabbbccd    \n\t\x01\xe9.";
+  for (int round = 0; round < 40; round++) {
+    pelk_glyph_metrics m = fixed_metrics();
+    for (int c = 0; c < 256; c++) m.widths[c] = (int)next(16);
+    const int width = (int)next(120);
+    pelk_text_buffer b;
+    b.set_glyph_metrics(m);
+    b.set_client_size(width, 100);
+    for (int piece = 0; piece < 60; piece++) {
+      std::string s;
+      for (int i = (int)next(40); i > 0; i--) s += alphabet[next(sizeof alphabet - 1)];
+      b.set_colors(pelk_color{(int)next(3), 0, 0}, pelk_color{});
+      b.append_text(s.c_str());
+    }
+    std::vector<line_view> appended = lines_of(b);
+    std::vector<std::string> colours;
+    for (int i = 0; i <= b.last_line(); i++) colours.push_back(colored_runs(b, i));
+    b.set_client_size(width + 1, 100);
+    b.set_client_size(width, 100);
+    std::vector<line_view> relaid = lines_of(b);
+    ASSERT_EQ(appended.size(), relaid.size()) << "round " << round << " width " << width;
+    for (size_t i = 0; i < relaid.size(); i++) {
+      EXPECT_EQ(appended[i].text, relaid[i].text) << "round " << round << " line " << i;
+      EXPECT_EQ(appended[i].hard_newline, relaid[i].hard_newline) << "round " << round << " line " << i;
+      EXPECT_EQ(colours[i], colored_runs(b, (int)i)) << "round " << round << " line " << i;
+    }
+  }
+}
+
+TEST(TextBuffer, WrappingSwitchedOnBreaksTheLastLineAtTheNextAppend) {
+  pelk_text_buffer b;
+  set_up_buffer(b, 100, 100);
+  b.set_wrap_enabled(0);
+  b.append_text("aaaa bbbb cccc dddd");
+  EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa bbbb cccc dddd"}));
+  b.set_wrap_enabled(1);
+  EXPECT_EQ(b.last_line(), 0);  // a plain setter: nothing moves yet
+  b.append_text("e");
+  EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa ", "bbbb ", "cccc ", "dddde"}));
 }
 
 // Bottom-anchored, 10 lines of 10 pixels; the text fills lines 0..2.

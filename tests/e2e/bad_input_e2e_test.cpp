@@ -81,8 +81,8 @@ TEST(BadInput, HugeLineWithoutNewline) {
   m.stop();
   expect_responsive(m);
   // Bounded: what the scrollback keeps of the text, nothing that grows with
-  // the length of one line on top (the scrollback stores a received byte in
-  // about eight).
+  // the length of one line on top (the scrollback stores a received byte
+  // about once, under a limit).
   const long grown_kb = m.peak_rss_kb() - before_kb;
   printf("memory grew by %ld MiB for %ld MB of one line\n", grown_kb / 1024, bytes / 1000000);
   EXPECT_LT(grown_kb * 1024.0, 12.0 * bytes + 64e6);

@@ -221,13 +221,15 @@ bool session::start_client() {
       {"TMPDIR", dir_ + "/tmp"},
       {"VORNHOLD_GAME_SERVER", "127.0.0.1:" + port_},
       {"VORNHOLD_CA_FILE", state + "/cert.pem"},
-      {"VORNHOLD_TRANSCRIPT", dir_ + "/transcript.txt"},
+      {"VORNHOLD_TRANSCRIPT", transcript_on_ ? dir_ + "/transcript.txt" : std::string()},
       {"VORNHOLD_WEB_SERVER", web_server_},
   };
   settings.insert(settings.end(), client_environment_.begin(), client_environment_.end());
   std::vector<std::string> env = environment_with(settings);
   client_starts_++;
-  client_ = spawn({VH_E2E_CLIENT}, &env, dir_ + "/client.out", false);
+  std::vector<std::string> command = client_prefix_;
+  command.push_back(VH_E2E_CLIENT);
+  client_ = spawn(command, &env, dir_ + "/client.out", !client_prefix_.empty());
   if (client_ <= 0) {
     error_ = "client did not start";
     return false;
@@ -276,6 +278,8 @@ bool session::wait_transcript(const std::string& text, int timeout_ms) const {
 }
 
 std::string session::script_result() const { return read_file(dir_ + "/state/script-result.txt"); }
+
+std::string session::debug_log() const { return read_file(dir_ + "/tmp/vornhold_tarnlink.txt"); }
 
 bool session::focus() {
   // No window manager: keyboard focus follows the pointer, so the pointer

@@ -37,6 +37,11 @@ class session {
   // Starts the server (script mode when script is not empty) and the
   // client; false (with a message in error()) when either failed.
   bool start(const std::string& script = std::string());
+  // Before start: words run in front of the client (for example
+  // {"prlimit", "--as=N", "--"}; the program must exec the client), and
+  // whether the client writes a transcript (on by default).
+  void set_client_prefix(const std::vector<std::string>& words) { client_prefix_ = words; }
+  void set_transcript(bool on) { transcript_on_ = on; }
   // Starts the client again once the previous one ended, against the same
   // server and with the same APPDATA (so with what it saved), with a fresh
   // transcript; the previous transcript and output are kept as
@@ -54,6 +59,8 @@ class session {
   std::string transcript() const;
   bool wait_transcript(const std::string& text, int timeout_ms = 10000) const;
   std::string script_result() const;
+  // The client's debug log.
+  std::string debug_log() const;
 
   // Another visible window by its exact title ("" when none shows).
   static std::string find_window(const std::string& title);
@@ -110,6 +117,8 @@ class session {
   std::string web_server_ = "127.0.0.1:1";
   int client_starts_ = 0;
   std::vector<std::pair<std::string, std::string>> client_environment_;
+  std::vector<std::string> client_prefix_;
+  bool transcript_on_ = true;
 };
 
 }  // namespace e2e

@@ -1,0 +1,95 @@
+// The one stored copy of a display's text. Bytes are appended at the end
+// and addressed by their position (counted since the store was made, so a
+// position never names two bytes); the tables that make the scrollback (the
+// text buffer's runs and lines, the render list) are views into it. When
+// memory runs short the oldest block of text is released from every view
+// and goes back to the system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "display/memory_blocks.h"
+
+// A view into a store: it tells the store what it still needs and lets go
+// of old text when asked.
+class pelk_text_store_user {
+ public:
+  static constexpr uint64_t nothing = UINT64_MAX;
+  // Lowest store position the view still refers to; nothing when none.
+  virtual uint64_t oldest_text() const = 0;
+  // Drop everything before cut (the view may drop somewhat more, never less).
+  virtual void release_text_before(uint64_t cut) = 0;
+
+ protected:
+  ~pelk_text_store_user() = default;
+};
+
+class pelk_text_store {
+ public:
+  static constexpr size_t block_bytes = display_block_bytes;
+
+  pelk_text_store() = default;
+  ~pelk_text_store();
+  pelk_text_store(const pelk_text_store&) = delete;
+  pelk_text_store& operator=(const pelk_text_store&) = delete;
+
+  // Position of the next byte appended.
+  uint64_t end() const { return end_; }
+  // Room for n more bytes, releasing the oldest text when memory is short.
+  // False when even that leaves no room.
+  bool reserve(size_t n);
+  // Copies n bytes to the end (room must have been reserved); returns the
+  // position of the first.
+  uint64_t append(const char* bytes, size_t n);
+
+  // The bytes from pos: the first and how many of at most n follow it in
+  // memory (the text continues in the next piece).
+  const char* piece(uint64_t pos, size_t n, size_t* contiguous) const {
+    uint64_t block = pos / block_bytes;
+    size_t offset = (size_t)(pos % block_bytes);
+    size_t left = block_bytes - offset;
+    *contiguous = n < left ? n : left;
+    return blocks_[block - first_block_] + offset;
+  }
+  // Whether the byte at pos is still stored.
+  bool holds(uint64_t pos) const {
+    return block_count_ && pos / block_bytes >= first_block_ && pos < end_;
+  }
+  // Copies n bytes from pos to out.
+  void copy_out(uint64_t pos, size_t n, char* out) const;
+
+  // Views: at most four (a buffer and the render list of its display).
+  void add_user(pelk_text_store_user* user);
+  void remove_user(pelk_text_store_user* user);
+  // Gives back blocks no view refers to any more.
+  void collect();
+  // Asks every view to release the text of the oldest block still in use,
+  // then gives back what is free. False when there was nothing to release.
+  bool release_oldest();
+  // Takes a block for a view's table, releasing old text while memory is
+  // short; false when nothing more can be released.
+  template <class A>
+  bool reserve_records(A& table, size_t n) {
+    while (!table.reserve(n))
+      if (!release_oldest()) return false;
+    return true;
+  }
+
+  // How many times old text was released for lack of memory.
+  long long releases() const { return releases_; }
+  // Bytes in text blocks held.
+  size_t bytes_reserved() const { return block_count_ * block_bytes; }
+
+ private:
+  uint64_t oldest_referenced() const;
+  bool add_block();
+
+  char** blocks_ = nullptr;  // blocks_[i] holds block first_block_ + i
+  size_t block_count_ = 0;
+  size_t block_capacity_ = 0;
+  uint64_t first_block_ = 0;
+  uint64_t end_ = 0;
+  pelk_text_store_user* users_[4] = {};
+  long long releases_ = 0;
+};
