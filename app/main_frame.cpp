@@ -10,9 +10,13 @@
 
 #include "app/main_display.h"
 #include "app/system_config_seam.h"
+#include "audio/audio_output.h"
+#include "audio/mixer.h"
+#include "audio/soundpack.h"
 #include "config/kx_config.h"
 #include "config/system_config.h"
 #include "input/input_window.h"
+#include "panels/buttons.h"
 #include "panels/embedded_window.h"
 #include "panels/font.h"
 #include "protocol/game_session.h"
@@ -60,6 +64,12 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   session_->dispatcher().register_tag("uuid", [](const char*, const char* data, int) {
     kx_system().set_uuid(data);
   });
+  // Sound effects named by the server (and by "//soundtest"), while the
+  // player has sounds enabled; every panel button clicks.
+  session_->dispatcher().register_tag("sound", [](const char*, const char* data, int) {
+    if (kx_config().get_system_audio()) parse_audio_tag(data);
+  });
+  pelk_click_sound_hook = pelk_play_noise_tick;
 
   // 3. Menus with their check marks.
   build_menus();
@@ -84,8 +94,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   ping_timer_.Start(ping_interval_ms);
   save_timer_.Start(save_interval_ms);
 
-  // 7. Audio output starts here once the audio subsystem exists; until then
-  // a configured "Enable Sounds" is switched off as after a failed start.
+  // 7. Audio output; without a usable sound card "Enable Sounds" is
+  // switched off (and saved so) and the client goes on silently.
   if (kx_config().get_system_audio() && !start_audio()) {
     if (debug_level >= 2)
       debug_log("Warning in pelk_mw::delayed_initialization() - unable to open audio path.  "
@@ -97,6 +107,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
 pelk_mw::~pelk_mw() {
   stop_timers();
+  // The shutdown tick stops audio; a frame closed another way does it here.
+  if (audio_enabled()) ::stop_audio();
+  if (pelk_click_sound_hook == pelk_play_noise_tick) pelk_click_sound_hook = nullptr;
   kx_config().set_listener(nullptr);
   // The session closes the connection; the display goes with the frame.
   main_target_.attach(nullptr);
@@ -110,6 +123,10 @@ int pelk_mw::login_state() const { return session_ ? session_->login_state() : 0
 void pelk_mw::process_command_line(const char* text, int echo) {
   if (session_) session_->process_command_line(text, echo);
 }
+
+int pelk_mw::start_audio() { return ::start_audio(); }
+
+void pelk_mw::stop_audio() { ::stop_audio(); }
 
 // --- timers --------------------------------------------------------------------
 

@@ -123,6 +123,9 @@ class pelk_mw : public wxFrame,
   void set_main_scrollbar(bool shown) override;
   void apply_fonts(const char* font, int font_size, const char* button_font,
                    int button_font_size) override;
+  // The sound card (audio/audio_output.h).
+  int start_audio() override;
+  void stop_audio() override;
 
   // Size operations of the keyboard shortcuts and the Themes menu.
   void font_bigger();
