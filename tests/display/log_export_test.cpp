@@ -1,0 +1,126 @@
+#include "display/log_export.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/support/log_capture.h"
+#include "tests/support/test_dir.h"
+
+namespace {
+
+const char* const date = "Tue Dec 15 10:35:07 2026\n";
+
+std::string head() {
+  return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+         "<html>\n<head>\n<title>Vornhold Logfile - Tue Dec 15 10:35:07 2026\n</title>\n"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\" >\n"
+         "<style type=\"text/css\">\n"
+         "body     {background-color:#000000}\n"
+         ".dwhite  {color:606060}\n.white   {color:a0a0a0}\n.bwhite  {color:ffffff}\n"
+         ".dred    {color:550000}\n.red     {color:aa0000}\n.bred    {color:ff5555}\n"
+         ".dyellow {color:774000}\n.yellow  {color:aa8800}\n.byellow {color:ffff55}\n"
+         ".dgreen  {color:005500}\n.green   {color:00aa00}\n.bgreen  {color:55ff55}\n"
+         ".dcyan   {color:008060}\n.cyan    {color:0080aa}\n.bcyan   {color:40ffff}\n"
+         ".dblue   {color:000088}\n.blue    {color:0000cc}\n.bblue   {color:5050ff}\n"
+         ".dpurple {color:550088}\n.purple  {color:aa00cc}\n.bpurple {color:ff40ff}\n"
+         "</style>\n</head>\n<body><pre><tt>\n";
+}
+const std::string foot = "\n</tt></pre></body>\n</html>\n";
+
+int entries(const std::string& dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') n++;
+    closedir(d);
+  }
+  return n;
+}
+
+TEST(LogExport, HtmlPageByteForByte) {
+  test_dir dir;
+  const std::string path = dir / "log.html";
+  pelk_log_export out;
+  ASSERT_EQ(out.open(path.c_str(), pelk_log_export::format_html, date), 1);
+  out.write_run("Hit <you> & run\n", 16, 0x31, 4);
+  out.write_run("\tok", 3, 0x37, 0);
+  out.write_run("dim", 3, 0x32, 8);
+  ASSERT_EQ(out.commit(), 1);
+  EXPECT_EQ(read_file(path), head() +
+                                 "<span class=\"bred\">Hit &lt;you&gt; &amp; run\n</span>"
+                                 "<span class=\"white\">\tok</span><span class=\"dgreen\">dim</span>" +
+                                 foot);
+  EXPECT_EQ(entries(dir.path()), 1);  // no temporary file left
+}
+
+TEST(LogExport, EmptyScrollbackAndPlainText) {
+  test_dir dir;
+  pelk_log_export out;
+  ASSERT_EQ(out.open((dir / "a.html").c_str(), pelk_log_export::format_html, date), 1);
+  ASSERT_EQ(out.commit(), 1);
+  EXPECT_EQ(read_file(dir / "a.html"), head() + foot);
+
+  // Plain text: the runs and nothing else, whatever the file is called.
+  ASSERT_EQ(out.open((dir / "b.html").c_str(), pelk_log_export::format_text, date), 1);
+  out.write_run("a<b\n", 4, 0x31, 4);
+  out.write_run("c", 1, 0, 0);
+  ASSERT_EQ(out.commit(), 1);
+  EXPECT_EQ(read_file(dir / "b.html"), "a<b\nc");
+}
+
+TEST(LogExport, LongRunsAreWrittenWhole) {
+  test_dir dir;
+  std::string run(200000, 'x');
+  for (size_t i = 0; i < run.size(); i += 997) run[i] = '&';
+  std::string expected;
+  for (char c : run) expected += c == '&' ? "&amp;" : std::string(1, c);
+  pelk_log_export out;
+  ASSERT_EQ(out.open((dir / "l.html").c_str(), pelk_log_export::format_html, date), 1);
+  out.write_run(run.data(), run.size(), 0, 0);
+  ASSERT_EQ(out.commit(), 1);
+  EXPECT_EQ(read_file(dir / "l.html"), head() + "<span class=\"white\">" + expected + "</span>" + foot);
+}
+
+TEST(LogExport, UnknownColourIsBogus) {
+  log_capture log;
+  EXPECT_STREQ(render_get_html_color(0x30, 0), "bogus");
+  EXPECT_TRUE(log.contains("error in render_get_html_color() - bad color '48'?\n"));
+  EXPECT_STREQ(render_get_html_color(0, 4), "bwhite");
+  EXPECT_STREQ(render_get_html_color(0x36, 4 | 8), "bcyan");  // bright wins over dim
+  EXPECT_STREQ(render_get_html_color(0x35, 2 | 16), "purple");
+}
+
+TEST(LogExport, FailedSaveKeepsTheOldFile) {
+  test_dir dir;
+  const std::string path = dir / "log.txt";
+  write_file(path, "old log");
+
+  // A folder that is not there: nothing is created.
+  pelk_log_export out;
+  EXPECT_EQ(out.open((dir / "missing/x.txt").c_str(), pelk_log_export::format_text, date), 0);
+
+  // A disk that fills up halfway: the file size limit makes writes fail.
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ASSERT_EQ(out.open(path.c_str(), pelk_log_export::format_text, date), 1);
+  const std::string run(100000, 'y');
+  out.write_run(run.data(), run.size(), 0, 0);
+  const int committed = out.commit();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(committed, 0);
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(read_file(path), "old log");
+  EXPECT_EQ(entries(dir.path()), 1);  // the old log, no leftovers
+}
+
+}  // namespace
