@@ -189,7 +189,6 @@ class pelk_mw : public wxFrame,
   void channel_clear_channels() override;
   void on_connect_started() override;
   void set_direction_buttons_enabled(int on) override;
-  void set_exits(int exits) override;
   bool channel_following() override;
   void channel_follow_output() override;
   void channel_clear_selection() override;

@@ -63,10 +63,6 @@ void pelk_mw::destroy_automap() {
   automap_display_ = nullptr;
 }
 
-void pelk_mw::set_exits(int exits) {
-  if (automap_display_) automap_display_->set_exits(exits);
-}
-
 // --- placement ------------------------------------------------------------------------
 
 void pelk_mw::place_automap() {

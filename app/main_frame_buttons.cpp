@@ -7,6 +7,7 @@
 #include "app/main_frame.h"
 #include "config/kx_config.h"
 #include "input/input_window.h"
+#include "panels/automap_renderer.h"
 #include "panels/button_bars.h"
 #include "panels/channel_window.h"
 #include "panels/font.h"
@@ -131,8 +132,10 @@ void pelk_mw::set_direction_buttons_enabled(int on) {
   else direction_buttons_->disable_all();
 }
 
+// The room's exits light the direction pad and the map's hover arrows.
 void pelk_mw::set_exits(int exits) {
   if (direction_buttons_) direction_buttons_->set_exits(exits);
+  if (automap_display_) automap_display_->set_exits(exits);
 }
 
 // --- the channel window -------------------------------------------------------------

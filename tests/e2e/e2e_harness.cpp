@@ -320,11 +320,6 @@ bool session::key(const std::string& keysym) { return run_tool({"xdotool", "key"
 bool session::key_down(const std::string& keysym) { return run_tool({"xdotool", "keydown", keysym}) == 0; }
 bool session::key_up(const std::string& keysym) { return run_tool({"xdotool", "keyup", keysym}) == 0; }
 
-bool session::click(int x, int y) {
-  return run_tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y), "click",
-                   "1"}) == 0;
-}
-
 bool session::window_size(int* width, int* height) {
   std::string out;
   if (run_tool({"xdotool", "getwindowgeometry", "--shell", window_}, &out) != 0) return false;

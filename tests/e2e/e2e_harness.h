@@ -77,9 +77,6 @@ class session {
   bool key_up(const std::string& keysym);
   // Makes sure the keypad reports movement keys (NumLock off).
   bool numlock_off();
-  // A left click at (x, y) of the client's window (the coordinates of its
-  // screenshots).
-  bool click(int x, int y);
   // The client window's size; false when it cannot be read.
   bool window_size(int* width, int* height);
 

@@ -54,9 +54,11 @@ class MainFramePanels : public testing::Test {
   std::string display_text(pelk_ansi_display* d) const {
     std::string out;
     pelk_text_buffer* t = d->text();
-    for (int i = 0; i <= t->last_line(); i++)
-      for (pelk_textctrl_chunk* c = t->line_at(i) ? t->line_at(i)->first : nullptr; c; c = c->next)
-        out.append(c->text);
+    std::string line;
+    for (int i = 0; i <= t->last_line(); i++) {
+      t->line_text(i, line);
+      out += line;
+    }
     return out;
   }
 
