@@ -8,6 +8,8 @@
 # exists, the files fuzz/seeds/TARGET.shared names, copied into a working
 # corpus under build-fuzz/corpus/TARGET (never into the repository). New
 # inputs the fuzzer finds stay there; crashes land in build-fuzz/crashes/.
+# VH_FUZZ_SEED fixes libFuzzer's random seed (the CI smoke run uses 1, so a
+# finding there replays with the same seed); unset or 0 picks a new one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -49,8 +51,8 @@ for name in "${names[@]}"; do
       done
     done <"fuzz/seeds/$name.shared"
   fi
-  flags=()
-  [ -f "fuzz/dicts/$name.dict" ] && flags=("-dict=fuzz/dicts/$name.dict")
+  flags=("-seed=${VH_FUZZ_SEED:-0}")
+  [ -f "fuzz/dicts/$name.dict" ] && flags+=("-dict=fuzz/dicts/$name.dict")
   # fuzz/NAME.options: extra libFuzzer flags, one per line (e.g. -max_len).
   [ -f "fuzz/$name.options" ] && while read -r flag; do [ -n "$flag" ] && flags+=("$flag"); done <"fuzz/$name.options"
   echo "fuzz: $name for ${seconds}s"

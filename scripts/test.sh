@@ -43,5 +43,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit --timeout 300
 
 # Every fuzz target for a short fixed time (scripts/fuzz.sh runs them long).
-bash scripts/fuzz.sh all "${VH_FUZZ_SECONDS:-30}"
+VH_FUZZ_SEED="${VH_FUZZ_SEED:-1}" bash scripts/fuzz.sh all "${VH_FUZZ_SECONDS:-30}"
 echo "test: all tests passed"
