@@ -75,6 +75,12 @@ class AutomapFrameTest : public testing::Test {
 };
 
 TEST_F(AutomapFrameTest, PlacedInEachLayoutModeAndInItsOwnWindow) {
+  // The map column alone: no button rows right or below.
+  kx_config().set_hint_button_enable(0);
+  kx_config().set_direction_button_enable(0);
+  kx_config().set_popup_display(0);
+  kx_config().set_fkey_button_display(0);
+  frame_->layout_windows();
   const wxSize size = map_->GetSize();
   EXPECT_EQ(size, wxSize(18 * 11 + 3 + 2, 18 * 11 + 3 + 23));
   const int h = kx_config().get_input_height();

@@ -12,6 +12,7 @@
 
 #include "app/main_frame.h"
 #include "config/kx_config.h"
+#include "panels/automap_renderer.h"
 #include "panels/font.h"
 #include "panels/group_display.h"
 #include "panels/status_bar.h"
@@ -97,6 +98,12 @@ TEST_F(MainFrameStatus, LoginShowsThePanelsByTheirSettingsAndAnEndHidesAndEmptie
 
 TEST_F(MainFrameStatus, GroupDisplayFollowsTheLayoutMode) {
   KxConfig& c = kx_config();
+  // The group column alone: no docked map shown above it, no button rows.
+  c.set_automap_display(0);
+  c.set_hint_button_enable(0);
+  c.set_direction_button_enable(0);
+  c.set_popup_display(0);
+  c.set_fkey_button_display(0);
   pelk_group_display* group = frame_->group_display();
   tag("login", "");
   tag("group", "95 110 40 60 80 100 Aldric\n50 100 40 60 80 100 Bryn\n");
@@ -122,8 +129,12 @@ TEST_F(MainFrameStatus, GroupDisplayFollowsTheLayoutMode) {
   EXPECT_EQ(group->GetParent()->GetParent(), display);
   EXPECT_EQ(group->placement(), PELK_GROUP_OVERLAY);
   EXPECT_TRUE(group->IsShown());
+  // The map's overlay (hidden while offline) sets the column: its width,
+  // and a margin of twice the map scale.
   const wxSize text = group->GetParent()->GetSize();
-  EXPECT_EQ(group->GetRect(), wxRect(text.GetWidth() - text.GetWidth() / 5 - 10, 10, text.GetWidth() / 5, height));
+  const int map_width = frame_->automap_display()->GetSize().GetWidth();
+  const int margin = 2 * c.get_automap_size();
+  EXPECT_EQ(group->GetRect(), wxRect(text.GetWidth() - map_width - margin, margin, map_width, height));
 
   // Off hides it; back to a column.
   c.set_group_status_display(0);

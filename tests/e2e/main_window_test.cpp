@@ -107,7 +107,8 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
   // left column (group display) in modes 1 and 2, then from the bottom the
   // status bar, the input line and the vitals rows; the display gets the
   // rest. Expected values are the rules' arithmetic, read back from the
-  // real windows.
+  // real windows. The map and the button rows are off here (their places
+  // are the layout's unit tests and their own frame tests).
   struct {
     int mode, width, height, input_height;
     int status_bar, hp, exp, enemy, group;
@@ -125,6 +126,11 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
     k.set_exp_display(c.exp);
     k.set_enemy_hpbar_enable(c.enemy);
     k.set_group_status_display(c.group);
+    k.set_automap_display(0);
+    k.set_hint_button_enable(0);
+    k.set_direction_button_enable(0);
+    k.set_popup_display(0);
+    k.set_fkey_button_display(0);
     resize_client(c.width, c.height);
     frame_->layout_windows();
     frame_->Refresh();
