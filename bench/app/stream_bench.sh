@@ -86,5 +86,5 @@ kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0
 echo "stream: $result"
 echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
 awk -v a="$cpu_start" -v b="$cpu_end" -v mb="$size_mb" \
-  'BEGIN { s = b - a; printf "client CPU time for the stream: %.2f s (%.1f MB per CPU second)\n", s, s > 0 ? mb / s : 0 }'
+  'BEGIN { s = b - a; printf "client CPU time for the stream: %.2f s (%.1f MB per CPU second)\n", s, (s > 0 ? mb / s : 0) }'
 case "$result" in FAIL*) exit 1 ;; esac
