@@ -70,6 +70,9 @@ class pelk_display_target : public pelk_text_target {
   void resume_updates() override {
     if (display_) display_->resume_updates();
   }
+  void parse_colorflash(const char* arguments) override {
+    if (display_) display_->parse_colorflash(arguments);
+  }
 
  private:
   pelk_ansi_display_core* display_ = nullptr;

@@ -22,6 +22,11 @@ int hook_mw_scrollbar_enable() { return kx_config().get_mw_scrollbar_enable(); }
 int hook_automap_size() { return kx_config().get_automap_size(); }
 int hook_automap_display() { return kx_config().get_automap_display(); }
 int hook_group_status_display() { return kx_config().get_group_status_display(); }
+int hook_url_hotlinking() { return kx_config().get_url_hotlinking(); }
+// The frame opens it on its next tick, through the browser opener.
+void hook_open_url(const char* url) {
+  if (pelk_main_frame) pelk_main_frame->open_url(url);
+}
 int hook_is_connected() { return pelk_main_frame && pelk_main_frame->input_connected() ? 1 : 0; }
 
 pelk_main_window* as_display(wxWindow* w) { return static_cast<pelk_main_window*>(w); }
@@ -36,6 +41,8 @@ wxWindow* create_main_display(wxWindow* parent, pelk_ansi_display_core** core) {
   display_hooks.automap_display = hook_automap_display;
   display_hooks.group_status_display = hook_group_status_display;
   display_hooks.is_connected = hook_is_connected;
+  display_hooks.url_hotlinking = hook_url_hotlinking;
+  display_hooks.open_url = hook_open_url;
   auto* display = new pelk_main_window(parent);
   display->set_scrollbar_shown(kx_config().get_mw_scrollbar_enable());
   if (core) *core = display;

@@ -34,6 +34,10 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   void rerender();
   void clear();
   void debug_fill();
+  // A server colour flash of the text control's background.
+  void parse_colorflash(const char* arguments) {
+    if (text_) text_->parse_colorflash(arguments);
+  }
   int got_data() const { return got_data_; }
   void set_got_data(int flag) { got_data_ = flag; }
   int updates_suspended() const { return updates_suspended_; }

@@ -15,9 +15,13 @@ struct pelk_display_hooks {
   int (*automap_size)() = nullptr;           // unset: 11
   int (*automap_display)() = nullptr;        // unset: 1
   int (*group_status_display)() = nullptr;   // unset: 1
+  int (*url_hotlinking)() = nullptr;         // unset: 1
   // Main window state.
   int (*is_connected)() = nullptr;   // unset: 0
   int (*group_is_empty)() = nullptr;  // unset: 1
+  // Hands a clicked link to the browser opener; unset, links are not
+  // opened and a click on one is an ordinary selection.
+  void (*open_url)(const char* url) = nullptr;
 };
 
 // The hooks of the process; set once by the application before the

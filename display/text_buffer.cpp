@@ -137,7 +137,8 @@ void pelk_text_buffer::get_cell_size(int* width, int* height) const {
 
 void pelk_text_buffer::set_colors(const pelk_color& foreground, const pelk_color& background) {
   foreground_ = foreground;
-  background_ = background;
+  // During a flash the new background waits for the flash to end.
+  if (flashes_.empty()) background_ = background;
   base_background_ = background;
 }
 

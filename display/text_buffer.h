@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "display/block_array.h"
+#include "display/color_flash.h"
 #include "display/display_color.h"
 #include "display/text_store.h"
 #include "support/platform.h"
@@ -166,6 +167,16 @@ class pelk_text_buffer : private pelk_text_store_user {
 
   pelk_text_store& store() { return store_; }
 
+  // Colour flash: starts the flash "START TARGET DURATION [TARGET
+  // DURATION]..." (see display/color_flash.h) and shows its first tick.
+  // Returns its total ticks, 0 when nothing started.
+  int parse_colorflash(const char* arguments);
+  // One animation tick of the running flashes: the background follows them
+  // and returns to the base background once the last one ended. False when
+  // no flash was running.
+  bool flash_tick();
+  bool flash_running() const { return !flashes_.empty(); }
+
   // Asks the window to repaint (nothing without a window).
   virtual void request_repaint() {}
   void lock() { lock_.lock(); }
@@ -199,8 +210,11 @@ class pelk_text_buffer : private pelk_text_store_user {
   // A drag left the control vertically: start the autoscroll ticks.
   virtual void begin_autoscroll() {}
   virtual void put_on_clipboard(const std::string&) {}
-  // Link click (filled by the link finder); 1 when a link was opened.
-  virtual int url_clicked_on(int, int) { return 0; }
+  // A left press on (line, offset): when it falls on a link and linking is
+  // on, opens it, selects and copies it and returns 1; else 0.
+  virtual int url_clicked_on(int line, int offset);
+  // A flash of total ticks started: the window keeps ticking until then.
+  virtual void start_flash_animation(int) {}
 
   pelk_textctrl_owner* owner_ = nullptr;
   int selection_active_ = 0;
@@ -277,6 +291,7 @@ class pelk_text_buffer : private pelk_text_store_user {
   pelk_color foreground_{255, 255, 255};
   pelk_color background_{0, 0, 0};
   pelk_color base_background_{0, 0, 0};
+  pelk_color_flash_list flashes_;
   pelk_glyph_metrics metrics_{};
   // Glyph widths for layout, the newline made too wide to pass.
   static constexpr long long newline_width = 1LL << 40;

@@ -46,12 +46,7 @@ void pelk_textctrl::repaint_internal(pelk_bitmap& back_buffer) {
 
 int pelk_textctrl::animation_callback(int elapsed_ms) {
   flash_.advance(elapsed_ms);
-  bool changed = false;
-  pelk_color flash_colour;
-  if (next_flash_background(&flash_colour)) {
-    set_background(flash_colour);
-    changed = true;
-  }
+  bool changed = flash_tick();
   if (autoscroll_ != 0 && flash_.remaining % 4 == 1) {
     changed = true;
     if (flash_.remaining < 4) {
@@ -61,7 +56,20 @@ int pelk_textctrl::animation_callback(int elapsed_ms) {
     autoscroll_step();
   }
   if (changed && flash_.take_changed()) request_repaint();
-  return flash_.remaining > 0;
+  return flash_.remaining > 0 || flash_running();
+}
+
+void pelk_textctrl::start_flash_animation(int total_ticks) {
+  // One tick of the 15 ms period per 20 ms animation tick: the window stays
+  // listed for as many ticks as the flash lasts.
+  if (flash_.remaining == 0) {
+    flash_.remaining = total_ticks;
+    flash_.period_ms = 15;
+    add_animation();
+  } else if (flash_.remaining < total_ticks) {
+    flash_.remaining = total_ticks;
+    flash_.period_ms = 15;
+  }
 }
 
 void pelk_textctrl::capture_mouse(bool on) {

@@ -34,9 +34,7 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
   void capture_mouse(bool on) override;
   void begin_autoscroll() override;
   void put_on_clipboard(const std::string& text) override;
-  // Colour flash: the background to show on this tick, false while no flash
-  // runs (the flash feature fills this in).
-  virtual bool next_flash_background(pelk_color*) { return false; }
+  void start_flash_animation(int total_ticks) override;
 
  private:
   void on_mouse(wxMouseEvent& event);

@@ -166,6 +166,8 @@ class DemoSession:
         self.state = "playing"
         self.send(wire.echo_on(), "\n")
         self.send(BOLD, ansi(32), "Welcome to Vornhold, %s!\n" % self.name, RESET)
+        # A web address in the text: clicking it opens the player's browser.
+        self.send("Maps and guides: www.vornhold.test/guide\n")
         self.send(wire.tag("login", self.name))
         self.send_setup()
         sky.start(self)
