@@ -1,0 +1,56 @@
+// The real client against a scripted server: a pointer click on a web
+// address in the scrollback hands it to the browser opener (a recording
+// stand-in first on PATH) and puts it on the X clipboard (read back with
+// xclip). The server's colour flash at the start runs alongside.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/e2e_harness.h"
+
+namespace {
+
+TEST(ScrollbackEndToEnd, ClickOnAnAddressOpensItAndCopiesIt) {
+  const std::string why = e2e::session::missing_prerequisite();
+  if (!why.empty()) GTEST_SKIP() << why;
+  std::string unused;
+  if (e2e::run_tool({"xclip", "-version"}, &unused) != 0) GTEST_SKIP() << "xclip is not installed";
+
+  // Every word on the screen is the same address, so a click anywhere on
+  // the text lands on one (or on the blank between two: then a little to
+  // the right).
+  std::string words;
+  for (int i = 0; i < 12; i++) words += "www.vornhold.test/map ";
+  std::string script = "tag event colorflash 000000 800000 8 000000 16\n";
+  for (int i = 0; i < 60; i++) script += "line " + words + "\n";
+  script += "line Addresses done.\ntimeout 60000\nexpect never\n";
+
+  e2e::session s;
+  const std::string bin = s.dir() + "/bin", opened = s.dir() + "/opened.txt";
+  mkdir(bin.c_str(), 0700);
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
+  chmod((bin + "/xdg-open").c_str(), 0700);
+  const char* path = getenv("PATH");
+  s.set_client_environment("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+  ASSERT_TRUE(s.start(script)) << s.error();
+  ASSERT_TRUE(s.wait_transcript("Addresses done.")) << s.transcript();
+
+  bool clicked = false;
+  for (int dx = 0; dx < 40 && !clicked; dx += 5) {
+    ASSERT_TRUE(s.click(260 + dx, 200));
+    clicked = e2e::wait_until([&] { return !e2e::read_file(opened).empty(); }, 1500);
+  }
+  ASSERT_TRUE(clicked) << s.debug_log();
+  EXPECT_EQ(e2e::read_file(opened), "1|http://www.vornhold.test/map\n");
+  std::string clipboard;
+  EXPECT_TRUE(e2e::wait_until(
+      [&] { return e2e::run_tool({"xclip", "-o", "-selection", "clipboard"}, &clipboard) == 0 &&
+                   clipboard == "www.vornhold.test/map"; },
+      3000))
+      << clipboard;
+  EXPECT_TRUE(s.client_running());
+}
+
+}  // namespace
