@@ -1,9 +1,11 @@
 // The real client against a scripted server: a pointer click on a web
 // address in the scrollback hands it to the browser opener (a recording
 // stand-in first on PATH) and puts it on the X clipboard (read back with
-// xclip). The server's colour flash at the start runs alongside.
+// xclip), and File > Save Logfile through the real save dialog writes the
+// page and says where. The server's colour flash at the start runs alongside.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -50,6 +52,35 @@ TEST(ScrollbackEndToEnd, ClickOnAnAddressOpensItAndCopiesIt) {
                    clipboard == "www.vornhold.test/map"; },
       3000))
       << clipboard;
+  EXPECT_TRUE(s.client_running());
+}
+
+TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
+  const std::string why = e2e::session::missing_prerequisite();
+  if (!why.empty()) GTEST_SKIP() << why;
+  e2e::session s;
+  ASSERT_TRUE(s.start("line \\e[1m\\e[31mThe rat <dies> & drops a coin.\\e[0m\ntimeout 60000\nexpect never\n"))
+      << s.error();
+  ASSERT_TRUE(s.wait_transcript("drops a coin."));
+
+  // File > Save Logfile; the file name typed into the dialog, whose first
+  // filter (HTML) is chosen.
+  const std::string path = s.dir() + "/saved log.html";
+  ASSERT_TRUE(s.focus() && s.key("alt+f"));
+  usleep(300 * 1000);
+  ASSERT_TRUE(s.key("s"));
+  std::string dialog;
+  ASSERT_TRUE(e2e::wait_until([&] { return !(dialog = e2e::session::find_window("Save Logfile")).empty(); }, 5000));
+  ASSERT_TRUE(s.focus_window(dialog));
+  usleep(300 * 1000);
+  ASSERT_TRUE(s.key("ctrl+a"));
+  ASSERT_TRUE(s.type(path));
+  usleep(800 * 1000);  // the dialog's completion settles before Return
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("HTML log saved to file '" + path + "'.")) << s.transcript();
+  const std::string page = e2e::read_file(path);
+  EXPECT_NE(page.find("<span class=\"bred\">The rat &lt;dies&gt; &amp; drops a coin.</span>"), std::string::npos)
+      << page;
   EXPECT_TRUE(s.client_running());
 }
 
