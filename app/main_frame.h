@@ -324,6 +324,9 @@ class pelk_mw : public wxFrame,
 
   // Background and the logo link.
   pelk_background background_;
+  // Scratch of the paint handler, kept to reuse its memory.
+  std::vector<pelk_rect> background_covered_;
+  std::vector<pelk_rect> background_parts_;
   wxRect logo_rect_;
   wxFont logo_font_;
   // A press over the logo opens the page once, however the mouse moves.
