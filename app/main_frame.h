@@ -93,6 +93,12 @@ class pelk_mw : public wxFrame,
   wxRect logo_rect() const { return logo_rect_; }
   // Run a menu command as if chosen (tests, keyboard forwarders).
   void run_menu_command(int menu_id);
+  // File > Save Logfile: the save dialog, then save_logfile with its choice.
+  void menu_save_logfile();
+  // Saves the main scrollback to path (as the dialog gave it) in the
+  // dialog's filter format (0 HTML, 1 plain text) and tells the player how
+  // it went on the main display. 1 saved, 0 not.
+  int save_logfile(const wxString& path, int filter);
 
   pelk_game_session& session() { return *session_; }
   pelk_input_window* input_window() { return input_; }

@@ -320,6 +320,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       s.show_text("\n");
       main_target_.refresh();
       return;
+    case MENU_SAVE_LOGFILE: menu_save_logfile(); return;
     case MENU_SAVE_AND_QUIT: menu_file_save_and_quit(); return;
     case 7: case 8: case 9:
       c.set_current_layout(id - 7);

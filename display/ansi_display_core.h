@@ -34,6 +34,13 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   void rerender();
   void clear();
   void debug_fill();
+  // Saves every run shown since the last clear to path, as an HTML page
+  // that keeps the colours (format 0) or as plain text (1); the run being
+  // collected is closed first so the newest text is included. 1 when the
+  // file was written whole; 0 leaves any file at path as it was.
+  int export_log(const char* path, int format);
+  int export_html(const char* path) { return export_log(path, 0); }
+  int export_text(const char* path) { return export_log(path, 1); }
   // A server colour flash of the text control's background.
   void parse_colorflash(const char* arguments) {
     if (text_) text_->parse_colorflash(arguments);

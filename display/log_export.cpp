@@ -103,14 +103,28 @@ int pelk_log_export::open(const char* path, int format, const char* date_line) {
 
 void pelk_log_export::write_run(const char* text, size_t length, int code, int attributes) {
   if (fd_ < 0 || !text) return;
-  if (format_ == format_text) {
-    put(text, length);
-    return;
-  }
+  begin_run(code, attributes);
+  write_text(text, length);
+  end_run();
+}
+
+void pelk_log_export::begin_run(int code, int attributes) {
+  if (fd_ < 0 || format_ == format_text) return;
   put("<span class=\"");
   put(render_get_html_color(code, attributes));
   put("\">");
-  put_escaped(text, length);
+}
+
+void pelk_log_export::write_text(const char* text, size_t length) {
+  if (fd_ < 0 || !text) return;
+  if (format_ == format_text)
+    put(text, length);
+  else
+    put_escaped(text, length);
+}
+
+void pelk_log_export::end_run() {
+  if (fd_ < 0 || format_ == format_text) return;
   put("</span>");
 }
 

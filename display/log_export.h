@@ -27,6 +27,11 @@ class pelk_log_export {
   int open(const char* path, int format, const char* date_line);
   // One run, written whole whatever its length.
   void write_run(const char* text, size_t length, int code, int attributes);
+  // The same for a run that comes in pieces: begin_run, its pieces in
+  // order, end_run.
+  void begin_run(int code, int attributes);
+  void write_text(const char* text, size_t length);
+  void end_run();
   // Writes the page foot, flushes, syncs, closes and renames over the
   // target. 1 on success; 0 leaves the target as it was.
   int commit();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Samples a soaking client once a second (see soak.sh): resident memory,
 CPU share, the round trip of a _NET_WM_PING to its window and the bytes the
-server has sent; types "//clear" every --clear-mb megabytes; writes
+server has sent; types "//clear" and "//cclear" (the stream's chat fills
+the channel window too) every --clear-mb megabytes; writes
 soak.csv, draws soak.png with gnuplot and judges the run (summary.txt).
 Exit status 0 when the run passed."""
 
@@ -168,6 +169,7 @@ def main():
             cleared = 0
             if a.clear_mb > 0 and sent >= next_clear:
                 type_line(a.window, "//clear")
+                type_line(a.window, "//cclear")
                 clears.append(tick - start)
                 next_clear = sent + a.clear_mb * 1e6
                 cleared = 1

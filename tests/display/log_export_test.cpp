@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <regex>
 #include <string>
 
+#include "display/ansi_display_core.h"
+#include "tests/display/test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_dir.h"
 
@@ -121,6 +124,64 @@ TEST(LogExport, FailedSaveKeepsTheOldFile) {
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(read_file(path), "old log");
   EXPECT_EQ(entries(dir.path()), 1);  // the old log, no leftovers
+}
+
+// The page written from a display: the title's date is the clock's, so it
+// is matched by its form and then fixed for the comparison.
+std::string with_fixed_date(const std::string& page) {
+  static const std::regex title("Vornhold Logfile - [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
+                                "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n</title>");
+  return std::regex_replace(page, title, std::string("Vornhold Logfile - ") + date + "</title>",
+                            std::regex_constants::format_first_only);
+}
+
+class DisplayExport : public ::testing::Test {
+ protected:
+  void SetUp() override { set_up_buffer(text, 800, 100); }
+  pelk_text_buffer text;
+  pelk_ansi_display_core display{&text};
+  test_dir dir;
+};
+
+TEST_F(DisplayExport, WritesEveryRunShownWholeWithTheRunBeingCollected) {
+  const std::string long_run(10000, 'z');
+  const std::string shown = "\x1b[1m\x1b[31mHit <you> & run\n\x1b[0mok " + long_run + "\n";
+  display.display_ansi_text(shown.data(), (int)shown.size());
+  const auto lines = texts_of(text);
+  const std::string html = dir / "log.html", plain = dir / "log.txt";
+  ASSERT_EQ(display.export_html(html.c_str()), 1);
+  // (Compared as booleans: a failure would print ten thousand letters.)
+  EXPECT_TRUE(with_fixed_date(read_file(html)) == head() +
+                                                      "<span class=\"bred\">Hit &lt;you&gt; &amp; run\n</span>"
+                                                      "<span class=\"white\">ok " + long_run + "\n</span>" + foot)
+      << read_file(html).substr(0, 2000);
+  // The plain-text filter decides the format, not the file's name.
+  ASSERT_EQ(display.export_text(html.c_str()), 1);
+  EXPECT_TRUE(read_file(html) == "Hit <you> & run\nok " + long_run + "\n");
+  // Saving leaves what is shown alone.
+  EXPECT_EQ(texts_of(text), lines);
+
+  display.clear();
+  ASSERT_EQ(display.export_html(html.c_str()), 1);
+  EXPECT_EQ(with_fixed_date(read_file(html)), head() + foot);
+  ASSERT_EQ(display.export_text(plain.c_str()), 1);
+  EXPECT_EQ(read_file(plain), "");
+}
+
+TEST_F(DisplayExport, AFailedSaveReportsItAndLeavesWhatWasThere) {
+  display.add_text("new text\n");
+  log_capture log;
+  // No such folder, a folder where a file is expected, a file where the
+  // folder is expected: each fails, and nothing is left behind.
+  write_file(dir / "file", "old");
+  mkdir((dir / "folder").c_str(), 0700);
+  for (const char* name : {"missing/log.txt", "folder", "file/log.txt"}) {
+    EXPECT_EQ(display.export_text((dir / name).c_str()), 0) << name;
+    EXPECT_EQ(display.export_html((dir / name).c_str()), 0) << name;
+  }
+  EXPECT_EQ(read_file(dir / "file"), "old");
+  EXPECT_EQ(entries(dir.path()), 2);
+  EXPECT_EQ(entries(dir / "folder"), 0);
 }
 
 }  // namespace

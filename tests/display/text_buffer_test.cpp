@@ -50,6 +50,25 @@ TEST(TextBuffer, EmptyMiddleLineIsEmptyAndEndedByItsNewline) {
   EXPECT_EQ(middle->hard_newline, 1u);
   EXPECT_EQ(b.line_length(1), 0);
   EXPECT_EQ(b.line_length(0), 2);
+  std::string text = "x";
+  b.line_text(1, text);
+  EXPECT_EQ(text, "");
+  // The empty line adds its own line end to a copy and nothing else; a click
+  // on it lands at its start (lines are 10 high, the last one at y 90).
+  const struct {
+    pelk_text_position start, end;
+    const char* copied;
+  } copies[] = {
+      {{0, 0}, {2, 1}, "ab\r\n\r\ncd"},
+      {{1, 0}, {1, 0}, ""},
+      {{1, 0}, {2, 0}, "\r\nc"},
+      {{0, 1}, {1, 0}, "b\r\n"},
+  };
+  for (const auto& c : copies) {
+    ASSERT_EQ(b.collect_text(c.start, c.end, text), 1);
+    EXPECT_EQ(text, c.copied);
+  }
+  EXPECT_EQ(b.translate_xy_to_line_and_offset(35, 85), (pelk_text_position{1, 0}));
 }
 
 TEST(TextBuffer, CutAtTheEndOfAnAppendStartsTheLowerLineWithTheNext) {
@@ -64,6 +83,27 @@ TEST(TextBuffer, CutAtTheEndOfAnAppendStartsTheLowerLineWithTheNext) {
   // Widths of the laid-out lines follow their text.
   EXPECT_EQ(b.text_width(got[0].text.c_str()), 90);
   EXPECT_EQ(b.text_width(got[1].text.c_str()), 20);
+  // A soft break: both lines hold their bytes only, and the lower line's
+  // offsets start at its first byte for copies and clicks alike.
+  EXPECT_EQ(got[0].hard_newline, 0);
+  EXPECT_EQ(got[1].hard_newline, 0);
+  EXPECT_EQ(b.line_length(0), 9);
+  EXPECT_EQ(b.line_length(1), 2);
+  const struct {
+    pelk_text_position start, end;
+    const char* copied;
+  } copies[] = {
+      {{0, 0}, {1, 1}, "aaaaaaaaabc"},
+      {{1, 0}, {1, 0}, "b"},
+      {{0, 8}, {1, 0}, "ab"},
+  };
+  std::string text;
+  for (const auto& c : copies) {
+    ASSERT_EQ(b.collect_text(c.start, c.end, text), 1);
+    EXPECT_EQ(text, c.copied);
+  }
+  EXPECT_EQ(b.translate_xy_to_line_and_offset(15, 95), (pelk_text_position{1, 1}));
+  EXPECT_EQ(b.translate_xy_to_line_and_offset(5, 95), (pelk_text_position{1, 0}));
 }
 
 TEST(TextBuffer, ExpandsTabsAndTransliterates) {
