@@ -24,8 +24,11 @@ namespace {
 
 constexpr int directory_mode = 0700;
 
+int64_t wall_seconds() { return (int64_t)time(nullptr); }
+
 struct run_context {
   int verbose;
+  int64_t (*clock)();
   // Wall-clock second of the last progress line.
   int64_t last_line_time;
 };
@@ -43,7 +46,7 @@ void file_progress(void* user, int64_t bytes, int64_t total) {
 void overall_progress(void* user, double done, double total) {
   run_context* c = static_cast<run_context*>(user);
   if (c->verbose) return;
-  const int64_t now = (int64_t)time(nullptr);
+  const int64_t now = c->clock();
   if (now == c->last_line_time) return;
   c->last_line_time = now;
   if (total <= 0) total = 1;
@@ -75,7 +78,8 @@ int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_
     debug_log("Local ignore list: %s\n", exclude_list);
     debug_log("Temporary file:    %s\n", temporary_file);
   }
-  run_context context{settings.verbose, (int64_t)time(nullptr)};
+  int64_t (*clock)() = settings.progress_clock ? settings.progress_clock : wall_seconds;
+  run_context context{settings.verbose, clock, clock()};
   fenu_file_updater updater;
   updater.set_verbose(settings.verbose);
   updater.set_user_data(&context);

@@ -9,6 +9,7 @@
 // on while the process exits.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct pelk_soundpack_settings {
@@ -21,6 +22,9 @@ struct pelk_soundpack_settings {
   // Longest silence of the server within one download (0: the default).
   int idle_timeout_ms = 0;
   int verbose = 0;
+  // Wall-clock seconds that pace the progress lines (null: the real
+  // clock); tests replace it.
+  int64_t (*progress_clock)() = nullptr;
 };
 
 // File and path names of the sound pack, all below the configuration

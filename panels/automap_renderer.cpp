@@ -174,15 +174,14 @@ void pelk_automap_display::on_focus(wxFocusEvent& event) {
 
 // --- frame ---------------------------------------------------------------------------
 
-wxBEGIN_EVENT_TABLE(pelk_automap_frame, wxFrame)
+wxBEGIN_EVENT_TABLE(pelk_automap_frame, pelk_frame)
   EVT_CLOSE(pelk_automap_frame::on_close)
 wxEND_EVENT_TABLE()
 
 pelk_automap_frame::pelk_automap_frame(wxWindow* parent, pelk_automap_host* host)
-    : wxFrame(parent, wxID_ANY, "Vornhold Map", wxDefaultPosition, wxDefaultSize,
-              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxFRAME_TOOL_WINDOW |
-                  wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN,
-              "pelk frame Vornhold Map"),
+    : pelk_frame(parent, wxID_ANY, "Vornhold Map", wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxFRAME_TOOL_WINDOW |
+                     wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN),
       host_(host) {
   SetBackgroundColour(*wxBLACK);
   pelk_main_automap_frame = this;

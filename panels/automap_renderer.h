@@ -5,12 +5,11 @@
 // the toolkit's side of it.
 #pragma once
 
-#include <wx/frame.h>
-
 #include <string>
 
 #include "panels/automap_core.h"
 #include "panels/embedded_window.h"
+#include "panels/popup_window.h"
 
 class pelk_glyph_set;
 
@@ -111,7 +110,7 @@ class pelk_automap_display : public pelk_embedded_window {
 
 // The separate "Vornhold Map" window. It lives for the whole run and is only
 // shown and hidden; closing it hides it and tells the host.
-class pelk_automap_frame : public wxFrame {
+class pelk_automap_frame : public pelk_frame {
  public:
   pelk_automap_frame(wxWindow* parent, pelk_automap_host* host);
   ~pelk_automap_frame() override;

@@ -24,26 +24,47 @@ pelk_channel_tab_layout pelk_compute_channel_tabs(int x, int y, int w, int h, in
   return l;
 }
 
+// Channels are known by the first max_name bytes of their name and kept in
+// byte order, so every line of chat finds its channel by a binary search
+// without copying the name.
+namespace {
+
+// Byte-wise, as strcmp orders them.
+int compare_name(const std::string& name, const char* key, size_t length) {
+  const size_t n = std::min(name.size(), length);
+  if (int r = memcmp(name.data(), key, n)) return r;
+  return name.size() < length ? -1 : name.size() > length ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<pelk_channel_logic::channel>>::const_iterator pelk_channel_logic::lower_bound(
+    const char* key, size_t length) const {
+  return std::lower_bound(channels_.begin(), channels_.end(), key,
+                          [length](const std::unique_ptr<channel>& e, const char* k) {
+                            return compare_name(e->name, k, length) < 0;
+                          });
+}
+
 pelk_channel_logic::channel* pelk_channel_logic::find(const char* name) const {
   if (!name) return nullptr;
-  for (const auto& c : channels_)
-    if (c->name == name) return c.get();
-  return nullptr;
+  const size_t length = strnlen(name, max_name);
+  auto at = lower_bound(name, length);
+  if (at == channels_.end() || compare_name((*at)->name, name, length) != 0) return nullptr;
+  return at->get();
 }
 
 pelk_channel_logic::channel* pelk_channel_logic::find_or_create_channel(const char* name, bool is_all) {
-  std::string key(name ? name : "", name ? strnlen(name, max_name) : 0);
-  if (channel* existing = find(key.c_str())) return existing;
+  if (!name) name = "";
+  const size_t length = strnlen(name, max_name);
+  auto at = lower_bound(name, length);
+  if (at != channels_.end() && compare_name((*at)->name, name, length) == 0) return at->get();
 
   auto c = std::make_unique<channel>();
-  c->name = key;
+  c->name.assign(name, length);
   c->page = page_;
-  c->view = view_.create_channel(key, is_all);
+  c->view = view_.create_channel(c->name, is_all);
   channel* added = c.get();
-  // Before the first entry whose name compares greater or equal, byte-wise.
-  auto at = std::find_if(channels_.begin(), channels_.end(), [&](const std::unique_ptr<channel>& e) {
-    return strcmp(e->name.c_str(), key.c_str()) >= 0;
-  });
   channels_.insert(at, std::move(c));
   if (!current_) {
     current_ = added;

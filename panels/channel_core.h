@@ -123,6 +123,7 @@ class pelk_channel_logic {
   const pelk_channel_tab_layout& tabs() const { return tabs_; }
 
  private:
+  std::vector<std::unique_ptr<channel>>::const_iterator lower_bound(const char* key, size_t length) const;
   void reselect();
   void set_unread(channel& c, bool unread);
   void set_selected(channel& c, bool selected);

@@ -6,6 +6,10 @@
 // process of its own:
 //   for f in ChannelWindowChat/0 MainDisplayChat/0 ChannelWindowChat/1 MainDisplayChat/1
 //   ChannelRouting; do build/bench/panels/channel_bench --benchmark_filter=$f; done
+// Each line is stored twice, so twice the main display's time is the floor.
+// On a busy machine the ratio of instructions is the steadier figure:
+//   valgrind --tool=callgrind --toggle-collect='*BM_*' build/bench/panels/channel_bench
+//     --benchmark_filter=ChannelWindowChat/0   (then MainDisplayChat/0)
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -191,8 +191,12 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   ASSERT_TRUE(s.wait_received("neast")) << "NE";
   ASSERT_TRUE(s.click(column + 48, top + 150 + 33 + 13));  // hint 2, "Score"
   ASSERT_TRUE(s.wait_received("score")) << "hint";
+  // The F3 key sends the same as its button.
+  ASSERT_TRUE(s.focus());
+  ASSERT_TRUE(s.key("F3"));
+  EXPECT_TRUE(e2e::wait_until([&] { return count_line(s.received(), "f03") == 2; }, 5000)) << "F3 key";
   const std::vector<std::string> lines = s.received();
-  EXPECT_EQ(count_line(lines, "f03"), 1);
+  EXPECT_EQ(count_line(lines, "f03"), 2);
   EXPECT_EQ(count_line(lines, "neast"), 1);
   EXPECT_EQ(count_line(lines, "score"), 1);
 }

@@ -18,6 +18,7 @@
 #include "panels/themes.h"
 #include "protocol/game_session.h"
 #include "tests/gui_pump.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_dir.h"
 
 namespace {
@@ -90,6 +91,38 @@ TEST_F(MainFramePanels, ServerRecordsReachTheBarsAndTheEndResetsThem) {
     EXPECT_EQ(pad->button(i)->get_state(), pelk_image_button::STATE_DISABLED) << i;
     EXPECT_EQ(pad->button(i)->is_lit(), i == pelk_direction_out) << i;
   }
+}
+
+// A hint button is the server's line: clicked, a "//" client command in it
+// never runs (nor is echoed or sent), while a plain command goes on.
+TEST_F(MainFramePanels, HintButtonsNeverRunClientCommands) {
+  KxConfig& c = kx_config();
+  const int echo = c.get_local_echo();
+  c.set_local_echo(1);
+  receive(";tlogin;;sb1;Say\nsay hello;eb1;;sb2;Echo\n//echo injected;eb2;;sb3;Clear\n \t//CCLEAR;eb3;");
+  receive(";schdiv;gossip;echdiv;Mira: hi\n;tchudiv;");
+  auto click = [&](int n) {
+    pelk_command_button* b = frame_->hint_buttons()->button(n);
+    wxCommandEvent event(wxEVT_BUTTON, b->GetId());
+    event.SetEventObject(b);
+    b->GetEventHandler()->ProcessEvent(event);
+  };
+
+  click(1);
+  EXPECT_NE(transcript().find(">say hello<"), std::string::npos);
+  {
+    log_capture log(1);
+    click(2);
+    click(3);
+    EXPECT_TRUE(log.contains("refusing client command '//echo injected' from the server"));
+    EXPECT_TRUE(log.contains("refusing client command ' \t//CCLEAR' from the server"));
+  }
+  const std::string shown = transcript();
+  EXPECT_EQ(shown.find("injected"), std::string::npos);
+  EXPECT_EQ(shown.find("CCLEAR"), std::string::npos);
+  EXPECT_NE(frame_->channel_window()->tab_of("gossip"), nullptr);  // not cleared
+  EXPECT_EQ(frame_->session().outgoing().pending(), 0);
+  c.set_local_echo(echo);
 }
 
 TEST_F(MainFramePanels, PopupsFillTheMenuAndLeaveTheTextTargetSafe) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,59 @@ TEST(SoundpackSchedule, SuccessSleepsSixHoursFailureTenMinutes) {
   EXPECT_EQ(600000, pelk_soundpack_updater::run_cycle(s));
   EXPECT_TRUE(log.contains("Error fetching update file 'file_manifest_audio.txt.gz' from remote server, aborting update.\n"));
   EXPECT_TRUE(log.contains("Soundpack update failed?  Trying again in ten minutes.\n"));
+}
+
+// A clock that moves on one second every second reading, keeping what it
+// said. Only the updater's progress lines read it, on the test's thread.
+std::vector<int64_t> progress_readings;
+int64_t half_second_clock() {
+  const int64_t now = 5000 + int64_t(progress_readings.size()) / 2;
+  progress_readings.push_back(now);
+  return now;
+}
+
+TEST(SoundpackSchedule, ProgressLinesComeAtMostOnceASecondAndNoneInTheFirst) {
+  log_capture log(3);
+  temp_dir dir;
+  pack_site site;
+  std::string big(300 * 1024, '\0');
+  for (size_t i = 0; i < big.size(); i++) big[i] = char('a' + i % 26);
+  site.files = {{"big.ogg", big}, {"bell.ogg", "ding"}};
+  const std::string list = gzip_text(site.list_text());
+  raw_http_server server([&](int fd, const std::string& request) {
+    std::string body = list;
+    if (request.find("/big.ogg") != std::string::npos) body = big;
+    if (request.find("/bell.ogg") != std::string::npos) body = "ding";
+    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return false;
+  });
+  const std::string config = dir.file("Vornhold");
+  pelk_soundpack_settings s = settings_for(config, server.port());
+  s.progress_clock = half_second_clock;
+  progress_readings.clear();
+  ASSERT_EQ(s.success_delay_ms, pelk_soundpack_updater::run_cycle(s));
+  ASSERT_EQ(big, slurp(config + "/soundpack/big.ogg"));
+
+  // The first reading is the run's start; a line is due at each reading
+  // that begins a later second, and only there.
+  ASSERT_GE(progress_readings.size(), 8u);
+  int due = 0;
+  for (size_t i = 1; i < progress_readings.size(); i++) due += progress_readings[i] != progress_readings[i - 1];
+  const std::string text = log.text();
+  std::vector<double> percents;
+  const std::string head = "Soundpack ", tail = "% complete.\n";
+  for (size_t p = text.find(head); p != std::string::npos; p = text.find(head, p + 1)) {
+    const size_t end = text.find(tail, p);
+    if (end == std::string::npos || text.find('\n', p) < end) continue;
+    percents.push_back(std::stod(text.substr(p + head.size(), end - p - head.size())));
+  }
+  EXPECT_EQ(int(percents.size()), due) << text;
+  for (size_t i = 0; i < percents.size(); i++) {
+    EXPECT_LE(percents[i], 100.0);
+    if (i > 0) {
+      EXPECT_GE(percents[i], percents[i - 1]);
+    }
+  }
 }
 
 pid_t spawn_cycle(const std::vector<std::string>& args, const std::string& out) {

@@ -213,6 +213,10 @@ TEST_F(ChannelLogic, LongNamesAreCut) {
   chat(b.c_str(), "2");
   EXPECT_EQ(logic.size(), 2u);  // "(all)" and the one cut name
   EXPECT_EQ(window.channels[std::string(39, 'n')].text, "12");
+  // Found by the name the server sends, cut the same way.
+  ASSERT_NE(logic.find(a.c_str()), nullptr);
+  EXPECT_EQ(logic.find(a.c_str())->name, std::string(39, 'n'));
+  EXPECT_EQ(logic.find(std::string(38, 'n').c_str()), nullptr);
 }
 
 TEST_F(ChannelLogic, TextIsClearedButTabsStay) {

@@ -10,6 +10,7 @@
 #include "panels/glyph_set.h"
 #include "panels/sky.h"
 #include "panels/status_bar_core.h"
+#include "tests/support/exact_cut.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -104,6 +105,19 @@ TEST(StatusBar, TimeAndIconsReportOnlyChanges) {
     EXPECT_EQ(got, r.icons) << r.payload;
   }
   EXPECT_FALSE(s.set_icons("00100"));
+}
+
+TEST(StatusBar, IconsRecordWholeAndCutAtEveryByte) {
+  // What the game sends: sword put away, asleep, spells taking hold.
+  for (const std::string whole : {"10000", "01000", "00111", "11111", "00000"}) {
+    SCOPED_TRACE(whole);
+    for (size_t n = 0; n <= whole.size(); n++) {
+      pelk_status_bar_core s;
+      s.set_icons("11111");  // a cut switches the icons it lacks off
+      s.set_icons(exact_cut(whole, n).get());
+      for (int i = 0; i < 5; i++) ASSERT_EQ(s.icon(i), int(size_t(i) < n && whole[i] == '1')) << n << " " << i;
+    }
+  }
 }
 
 TEST(StatusBar, LayoutKeepsTheSkyAtLeast21Wide) {

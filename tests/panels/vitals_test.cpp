@@ -10,6 +10,7 @@
 #include "panels/glyph_set.h"
 #include "panels/status_paint.h"
 #include "panels/vitals.h"
+#include "tests/support/exact_cut.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -101,6 +102,69 @@ TEST(Vitals, ExperienceLayersSortedAndAtMostEight) {
   v.update_experience("1 2 3 4 5 6 7 8 999", 1);
   EXPECT_EQ(v.layer(0), 8);  // a ninth number is not read
   EXPECT_EQ(v.layer(7), 1);
+}
+
+TEST(Vitals, EnemyRecordWholeAndCutAtEveryByte) {
+  struct row {
+    std::string payload;
+    int percent;
+    std::string name;
+  };
+  const std::string long_name(300, 'r');
+  const row rows[] = {
+      {"100 a giant rat", 100, "a giant rat"},
+      {"40 a giant rat", 40, "a giant rat"},
+      {"0 a giant rat", 0, "a giant rat"},
+      {"-5\tBryn the Bold", -5, "Bryn the Bold"},
+      {"45 " + long_name, 45, long_name.substr(0, pelk_vitals::enemy_name_size - 1)},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.payload.substr(0, 20));
+    pelk_vitals whole;
+    EXPECT_TRUE(whole.update_enemy(r.payload.c_str(), 1, 1, 1).repaint);
+    EXPECT_EQ(whole.enemy_percent(), r.percent);
+    EXPECT_EQ(whole.enemy_name(), r.name);
+    // A cut record never shows a byte the record did not have: the name is
+    // the placeholder or the start of the real one.
+    for (size_t n = 0; n <= r.payload.size(); n++) {
+      pelk_vitals v;
+      v.update_enemy(exact_cut(r.payload, n).get(), 1, 1, 1);
+      const std::string name = v.enemy_name();
+      ASSERT_LT(name.size(), size_t(pelk_vitals::enemy_name_size)) << n;
+      ASSERT_TRUE(name == "(no enemy)" || r.name.compare(0, name.size(), name) == 0) << n << ": " << name;
+    }
+  }
+}
+
+TEST(Vitals, ExperienceRecordWholeAndCutAtEveryByte) {
+  struct row {
+    const char* payload;
+    int layers[pelk_vitals::layer_count];
+  };
+  const row rows[] = {
+      {"420 150", {420, 150}},
+      {"150 540", {540, 150}},
+      {"1000 250 30\n", {1000, 250, 30}},
+      {"1 2 3 4 5 6 7 8 9 10", {8, 7, 6, 5, 4, 3, 2, 1}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.payload);
+    const std::string payload = r.payload;
+    pelk_vitals whole;
+    EXPECT_TRUE(whole.update_experience(r.payload, 1));
+    for (int i = 0; i < pelk_vitals::layer_count; i++) EXPECT_EQ(whole.layer(i), r.layers[i]) << i;
+    // Every cut gives layers largest first, none larger than the record's.
+    for (size_t n = 0; n <= payload.size(); n++) {
+      pelk_vitals v;
+      v.update_experience(exact_cut(payload, n).get(), 1);
+      for (int i = 0; i < pelk_vitals::layer_count; i++) {
+        ASSERT_LE(v.layer(i), r.layers[0]) << n;
+        if (i > 0) {
+          ASSERT_LE(v.layer(i), v.layer(i - 1)) << n;
+        }
+      }
+    }
+  }
 }
 
 TEST(Vitals, LabelStyleFollowsTheWidth) {

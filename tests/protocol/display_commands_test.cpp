@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "config/kx_config.h"
 #include "protocol/game_session.h"
 #include "recording_host.h"
 #include "tests/config/config_test_util.h"
+#include "tests/support/exact_cut.h"
 
 namespace {
 
@@ -115,6 +117,59 @@ TEST(DisplayCommands, FlashesSwitchTheirPanelOnFirst) {
       EXPECT_EQ((c.*r.get)(), 1);
     }
     EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(r.target)}));
+  }
+}
+
+TEST(DisplayCommands, WholeCommandsActAndNoCutOfThemDoes) {
+  // The game's tutorial, command by command.
+  struct row {
+    const char* command;
+    int (KxConfig::*get)() const;  // switched from 0 to 1, or null
+    int flash;                     // the panel that flashes, or -1
+  };
+  const row rows[] = {
+      {"automap flash", &KxConfig::get_automap_display, PELK_FLASH_AUTOMAP},
+      {"status_bar flash", &KxConfig::get_hpbar_enable, PELK_FLASH_VITALS},
+      {"hint_buttons flash", &KxConfig::get_hint_button_enable, PELK_FLASH_HINT_BUTTONS},
+      {"fkey_buttons enable", &KxConfig::get_fkey_button_display, -1},
+      {"popup_buttons flash", &KxConfig::get_popup_display, PELK_FLASH_POPUP_BUTTONS},
+      {"direction_buttons enable", &KxConfig::get_direction_button_enable, -1},
+      {"exp_bar enable", &KxConfig::get_exp_display, -1},
+      {"main_window flash", nullptr, PELK_FLASH_MAIN_DISPLAY},
+      {"input_window flash", nullptr, PELK_FLASH_INPUT_WINDOW},
+  };
+  auto all_off = [] {
+    KxConfig& c = kx_config();
+    c.set_automap_display(0);
+    c.set_hpbar_enable(0);
+    c.set_hint_button_enable(0);
+    c.set_fkey_button_display(0);
+    c.set_popup_display(0);
+    c.set_direction_button_enable(0);
+    c.set_exp_display(0);
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.command);
+    const std::string whole = r.command;
+    for (size_t n = 0; n <= whole.size(); n++) {
+      fixture f;
+      all_off();
+      f.ui.calls.clear();
+      const std::unique_ptr<char[]> cut = exact_cut(whole, n);
+      f.session.process_tagged_data("config", cut.get(), int(n));
+      if (n < whole.size()) {
+        // A cut word is no command: nothing switches, nothing flashes.
+        ASSERT_TRUE(f.ui.calls.empty()) << n << ": " << f.ui.joined();
+        ASSERT_TRUE(f.host.calls.empty()) << n;
+        continue;
+      }
+      if (r.get) {
+        EXPECT_EQ((kx_config().*r.get)(), 1);
+        EXPECT_TRUE(f.has("status")) << f.ui.joined();
+      }
+      if (r.flash >= 0) EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(r.flash)}));
+      else EXPECT_TRUE(f.host.calls.empty());
+    }
   }
 }
 

@@ -1,0 +1,87 @@
+// The real client against a scripted server: a pointer click on a web
+// address in the scrollback hands it to the browser opener (a recording
+// stand-in first on PATH) and puts it on the X clipboard (read back with
+// xclip), and File > Save Logfile through the real save dialog writes the
+// page and says where. The server's colour flash at the start runs alongside.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/e2e_harness.h"
+
+namespace {
+
+TEST(ScrollbackEndToEnd, ClickOnAnAddressOpensItAndCopiesIt) {
+  const std::string why = e2e::session::missing_prerequisite();
+  if (!why.empty()) GTEST_SKIP() << why;
+  std::string unused;
+  if (e2e::run_tool({"xclip", "-version"}, &unused) != 0) GTEST_SKIP() << "xclip is not installed";
+
+  // Every word on the screen is the same address, so a click anywhere on
+  // the text lands on one (or on the blank between two: then a little to
+  // the right).
+  std::string words;
+  for (int i = 0; i < 12; i++) words += "www.vornhold.test/map ";
+  std::string script = "tag event colorflash 000000 800000 8 000000 16\n";
+  for (int i = 0; i < 60; i++) script += "line " + words + "\n";
+  script += "line Addresses done.\ntimeout 60000\nexpect never\n";
+
+  e2e::session s;
+  const std::string bin = s.dir() + "/bin", opened = s.dir() + "/opened.txt";
+  mkdir(bin.c_str(), 0700);
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
+  chmod((bin + "/xdg-open").c_str(), 0700);
+  const char* path = getenv("PATH");
+  s.set_client_environment("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+  ASSERT_TRUE(s.start(script)) << s.error();
+  ASSERT_TRUE(s.wait_transcript("Addresses done.")) << s.transcript();
+
+  bool clicked = false;
+  for (int dx = 0; dx < 40 && !clicked; dx += 5) {
+    ASSERT_TRUE(s.click(260 + dx, 200));
+    clicked = e2e::wait_until([&] { return !e2e::read_file(opened).empty(); }, 1500);
+  }
+  ASSERT_TRUE(clicked) << s.debug_log();
+  EXPECT_EQ(e2e::read_file(opened), "1|http://www.vornhold.test/map\n");
+  std::string clipboard;
+  EXPECT_TRUE(e2e::wait_until(
+      [&] { return e2e::run_tool({"xclip", "-o", "-selection", "clipboard"}, &clipboard) == 0 &&
+                   clipboard == "www.vornhold.test/map"; },
+      3000))
+      << clipboard;
+  EXPECT_TRUE(s.client_running());
+}
+
+TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
+  const std::string why = e2e::session::missing_prerequisite();
+  if (!why.empty()) GTEST_SKIP() << why;
+  e2e::session s;
+  ASSERT_TRUE(s.start("line \\e[1m\\e[31mThe rat <dies> & drops a coin.\\e[0m\ntimeout 60000\nexpect never\n"))
+      << s.error();
+  ASSERT_TRUE(s.wait_transcript("drops a coin."));
+
+  // File > Save Logfile; the file name typed into the dialog, whose first
+  // filter (HTML) is chosen.
+  const std::string path = s.dir() + "/saved log.html";
+  ASSERT_TRUE(s.focus() && s.key("alt+f"));
+  usleep(300 * 1000);
+  ASSERT_TRUE(s.key("s"));
+  std::string dialog;
+  ASSERT_TRUE(e2e::wait_until([&] { return !(dialog = e2e::session::find_window("Save Logfile")).empty(); }, 5000));
+  ASSERT_TRUE(s.focus_window(dialog));
+  usleep(300 * 1000);
+  ASSERT_TRUE(s.key("ctrl+a"));
+  ASSERT_TRUE(s.type(path));
+  usleep(800 * 1000);  // the dialog's completion settles before Return
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("HTML log saved to file '" + path + "'.")) << s.transcript();
+  const std::string page = e2e::read_file(path);
+  EXPECT_NE(page.find("<span class=\"bred\">The rat &lt;dies&gt; &amp; drops a coin.</span>"), std::string::npos)
+      << page;
+  EXPECT_TRUE(s.client_running());
+}
+
+}  // namespace
