@@ -250,6 +250,7 @@ void pelk_ansi_display_core::resume_updates() {
 }
 
 void pelk_ansi_display_core::clear() {
+  display_block_batch batch;
   if (!render_list_.pending_empty()) rerender_flush();
   render_list_.clear();
   if (!updates_suspended_) text_->clear();

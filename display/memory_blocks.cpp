@@ -4,21 +4,29 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "support/debug_log.h"
 
 namespace {
 
-// Blocks kept for reuse instead of going back to the system: a scrollback
-// at its limit releases and takes blocks all the time.
-constexpr int spare_capacity = 8;
+// Free blocks kept for reuse once trimmed: a scrollback at its limit
+// releases and takes blocks all the time.
+constexpr size_t spare_capacity = 8;
 // Below this the limit is not lowered further: the scrollback must be able
 // to show the newest text.
 constexpr size_t smallest_limit = 4u << 20;
 
-void* spares[spare_capacity];
-int spare_count = 0;
+// Blocks given back and not yet unmapped (reused first by a take).
+void** free_blocks = nullptr;
+size_t free_count = 0;
+size_t free_capacity = 0;
+int batch_depth = 0;
+bool trim_waiting = false;
 size_t in_use = 0;
 size_t limit_set = 0;
 size_t limit_automatic = 0;
@@ -75,10 +83,13 @@ size_t display_memory_in_use() { return in_use; }
 void* display_block_take() {
   if (in_use + display_block_bytes > display_memory_limit()) return nullptr;
   void* block;
-  if (spare_count > 0) {
-    block = spares[--spare_count];
+  if (free_count > 0) {
+    block = free_blocks[--free_count];
   } else {
-    block = mmap(nullptr, display_block_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Populated at once: a block is filled before the next is taken, and
+    // one fault per page cost a tenth of the scrollback's time while it grew.
+    block = mmap(nullptr, display_block_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1,
+                 0);
     if (block == MAP_FAILED) {
       size_t lowered = in_use / 4 * 3;
       if (lowered < smallest_limit) lowered = smallest_limit;
@@ -99,9 +110,48 @@ void* display_block_take() {
 void display_block_give(void* block) {
   if (!block) return;
   in_use -= display_block_bytes;
-  if (spare_count < spare_capacity) {
-    spares[spare_count++] = block;
+  if (free_count == free_capacity) {
+    size_t capacity = free_capacity ? free_capacity * 2 : 64;
+    void** grown = static_cast<void**>(realloc(free_blocks, capacity * sizeof(void*)));
+    if (!grown) {
+      if (munmap(block, display_block_bytes) != 0 && debug_level >= 1)
+        debug_log("Warning in display_block_give(), munmap failed.\n");
+      return;
+    }
+    free_blocks = grown;
+    free_capacity = capacity;
+  }
+  // Never more than were in use at once: a take reuses them first.
+  free_blocks[free_count++] = block;
+}
+
+display_block_batch::display_block_batch() { batch_depth++; }
+
+display_block_batch::~display_block_batch() {
+  if (--batch_depth == 0 && trim_waiting) display_blocks_trim();
+}
+
+void display_blocks_trim() {
+  if (batch_depth > 0) {
+    trim_waiting = true;
     return;
   }
-  munmap(block, display_block_bytes);
+  trim_waiting = false;
+  if (free_count <= spare_capacity) return;
+  // Each munmap flushes the TLB, which costs about half a millisecond on
+  // some machines: blocks mapped one after another lie side by side, so
+  // sorted they go back in a few calls instead of one per block.
+  std::sort(free_blocks, free_blocks + free_count, std::less<void*>());
+  const size_t unmap = free_count - spare_capacity;
+  size_t i = 0;
+  while (i < unmap) {
+    char* start = static_cast<char*>(free_blocks[i]);
+    size_t n = 1;
+    while (i + n < unmap && free_blocks[i + n] == start + n * display_block_bytes) n++;
+    if (munmap(start, n * display_block_bytes) != 0 && debug_level >= 1)
+      debug_log("Warning in display_blocks_trim(), munmap of %zu blocks failed.\n", n);
+    i += n;
+  }
+  memmove(free_blocks, free_blocks + unmap, spare_capacity * sizeof(void*));
+  free_count = spare_capacity;
 }

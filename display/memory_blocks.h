@@ -15,7 +15,23 @@ constexpr size_t display_block_bytes = 65536;
 // refusal by the system lowers the limit to three quarters of what is in
 // use, so the rest of the program keeps room to work.
 void* display_block_take();
+// Gives a block back; it is kept for reuse until the next trim.
 void display_block_give(void* block);
+// Returns free blocks to the system, all but a few kept for reuse; done
+// after a clear or a release, so a scrollback that let go of many blocks
+// gives them back in a few calls.
+void display_blocks_trim();
+
+// While one lives, trims wait for its end: a clear that empties several
+// tables one after another gives all their blocks back in one trim (the
+// blocks of different tables lie interleaved).
+class display_block_batch {
+ public:
+  display_block_batch();
+  ~display_block_batch();
+  display_block_batch(const display_block_batch&) = delete;
+  display_block_batch& operator=(const display_block_batch&) = delete;
+};
 
 // Bytes in blocks handed out and not given back.
 size_t display_memory_in_use();

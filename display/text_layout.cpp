@@ -157,6 +157,7 @@ void pelk_text_buffer::relayout() {
     }
   }
   lines_.shrink();
+  display_blocks_trim();
   unlock();
 }
 

@@ -8,6 +8,7 @@
 pelk_text_store::~pelk_text_store() {
   for (size_t i = 0; i < block_count_; i++) display_block_give(blocks_[i]);
   free(blocks_);
+  display_blocks_trim();
 }
 
 void pelk_text_store::add_user(pelk_text_store_user* user) {
@@ -88,11 +89,14 @@ void pelk_text_store::collect() {
   const uint64_t limit = oldest < end_ ? oldest : end_;
   size_t drop = 0;
   while (drop < block_count_ && (first_block_ + drop + 1) * block_bytes <= limit) drop++;
-  if (!drop) return;
-  for (size_t i = 0; i < drop; i++) display_block_give(blocks_[i]);
-  memmove(blocks_, blocks_ + drop, (block_count_ - drop) * sizeof(char*));
-  block_count_ -= drop;
-  first_block_ += drop;
+  if (drop) {
+    for (size_t i = 0; i < drop; i++) display_block_give(blocks_[i]);
+    memmove(blocks_, blocks_ + drop, (block_count_ - drop) * sizeof(char*));
+    block_count_ -= drop;
+    first_block_ += drop;
+  }
+  // The views gave their table blocks back before: all go in one trim.
+  display_blocks_trim();
 }
 
 bool pelk_text_store::release_oldest() {

@@ -2,8 +2,9 @@
 # End-to-end stream benchmark: the local game server's stream mode sends
 # 20 MB of realistic game output (coloured text with tags) to the real
 # client, then a "login" record; the time runs until the client's status
-# report ("kxlstatus") answers it. Prints the server's measurement, MB/s
-# and the client's peak memory.
+# report ("kxlstatus") answers it. Prints the server's measurement, MB/s,
+# the client's peak memory and CPU time, then types "//clear" and prints
+# its resident memory before the stream, after it and after the clear.
 #
 #   bash bench/app/stream_bench.sh [BUILD_DIR] [SIZE_MB]
 #
@@ -68,6 +69,8 @@ for _ in $(seq 1 3000); do
   sleep 0.01
 done
 cpu_start=$(cpu_seconds)
+rss_mib() { awk '/^VmRSS:/ { printf "%d", $2 / 1024 }' "/proc/$client_pid/status" 2>/dev/null || echo 0; }
+rss_start=$(rss_mib)
 
 peak_kb=0
 for _ in $(seq 1 1200); do
@@ -86,5 +89,24 @@ kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0
 echo "stream: $result"
 echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
 awk -v a="$cpu_start" -v b="$cpu_end" -v mb="$size_mb" \
-  'BEGIN { s = b - a; printf "client CPU time for the stream: %.2f s (%.1f MB per CPU second)\n", s, s > 0 ? mb / s : 0 }'
+  'BEGIN { s = b - a; printf "client CPU time for the stream: %.2f s (%.1f MB per CPU second)\n", s, (s > 0 ? mb / s : 0) }'
 case "$result" in FAIL*) exit 1 ;; esac
+
+# Memory after "//clear": typed into the input line; the scrollback's
+# blocks go back to the system at once, so the figure settles within a
+# second or two.
+rss_full=$(rss_mib)
+window=$(xdotool search --onlyvisible --pid "$client_pid" --name Vornhold 2>/dev/null | head -n1 || true)
+if [ -n "$window" ]; then
+  xdotool mousemove --window "$window" 300 200 windowfocus --sync "$window" type --delay 5 "//clear" >/dev/null 2>&1 || true
+  xdotool key Return >/dev/null 2>&1 || true
+  rss_cleared=$rss_full
+  for _ in $(seq 1 50); do
+    sleep 0.2
+    rss_cleared=$(rss_mib)
+    [ "$rss_cleared" -lt $(((rss_full + rss_start) / 2)) ] && { sleep 1; rss_cleared=$(rss_mib); break; }
+  done
+  echo "client memory (VmRSS): ${rss_start} MiB before the stream, ${rss_full} MiB after it, ${rss_cleared} MiB after //clear"
+else
+  echo "client memory (VmRSS): ${rss_start} MiB before the stream, ${rss_full} MiB after it (window not found, no //clear)"
+fi

@@ -1,15 +1,18 @@
 // Scrollback hot paths: interpreting game text into the buffer, memory per
-// stored line, relayout after a width change, and painting a full display.
+// stored line and after a clear, relayout after a width change, and
+// painting a full display.
 // Run: build/bench/display/display_bench (the real-font repaint needs
 // $DISPLAY and skips itself without one).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "bench/display/game_text.h"
 #include "display/ansi_display_core.h"
+#include "display/memory_blocks.h"
 #include "display/text_painter.h"
 #include "panels/bitmap.h"
 #include "panels/glyph_set.h"
@@ -151,6 +154,40 @@ void BM_MemoryPerLineCorpus(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MemoryPerLineCorpus)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory of the process in MiB (VmRSS).
+double resident_mib() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+// Resident memory before the scrollback fills, full, and after a clear:
+// the blocks go back to the system, so the last is close to the first.
+void BM_MemoryAfterClear(benchmark::State& state) {
+  const int lines = (int)state.range(0);
+  const std::string block = make_game_text(10000);
+  for (auto _ : state) {
+    pelk_text_buffer buffer;
+    buffer.set_glyph_metrics(cell_metrics());
+    buffer.set_client_size(980, 700);
+    pelk_ansi_display_core display(&buffer);
+    const double empty = resident_mib();
+    for (int done = 0; done < lines; done += 10000) feed(display, block);
+    const double full = resident_mib();
+    const auto start = std::chrono::steady_clock::now();
+    display.clear();
+    state.counters["clear_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["rss_empty_mib"] = empty;
+    state.counters["rss_full_mib"] = full;
+    state.counters["rss_cleared_mib"] = resident_mib();
+    state.counters["blocks_kept_kib"] = double(display_memory_in_use()) / 1024;
+  }
+}
+BENCHMARK(BM_MemoryAfterClear)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Relayout100k(benchmark::State& state) {
   const std::string text = make_game_text(100000);

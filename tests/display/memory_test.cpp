@@ -47,6 +47,17 @@ std::string all_text(const pelk_text_buffer& b) {
   return out;
 }
 
+double resident_kib() {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kib = 0;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "VmRSS: %lf", &kib) == 1) break;
+  fclose(f);
+  return kib;
+}
+
 int count_of(const std::string& haystack, const std::string& needle) {
   int n = 0;
   for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) n++;
@@ -174,9 +185,14 @@ TEST(DisplayMemory, ClearGivesTheMemoryBack) {
     std::string s = numbered_text(next, 4u << 20, true);
     display.display_ansi_text(s.data(), (int)s.size());
     EXPECT_GT(display_memory_in_use(), at_start + (4u << 20));
+    std::string().swap(s);
+    const size_t held = display_memory_in_use() - at_start;
+    const double full = resident_kib();
     display.clear();
     // The first block of each table and the text block at the end stay.
     EXPECT_LE(display_memory_in_use(), at_start + 4 * display_block_bytes);
+    // And the rest went back to the system, not only to a free list.
+    EXPECT_GT(full - resident_kib(), double(held) / 1024 / 2);
     display.add_text("after the clear\n");
     EXPECT_EQ(texts_of(text)[0], "after the clear");
   }
