@@ -36,7 +36,7 @@ int pelk_focus_pending = 0;
 int pelk_url_pending = 0;
 char pelk_pending_url[1024] = {0};
 
-wxBEGIN_EVENT_TABLE(pelk_mw, wxFrame)
+wxBEGIN_EVENT_TABLE(pelk_mw, pelk_frame)
   EVT_TIMER(PELK_TIMER_MAIN, pelk_mw::on_timer)
   EVT_TIMER(PELK_TIMER_PING, pelk_mw::on_timer)
   EVT_TIMER(PELK_TIMER_SAVE, pelk_mw::on_timer)
@@ -52,7 +52,7 @@ wxBEGIN_EVENT_TABLE(pelk_mw, wxFrame)
 wxEND_EVENT_TABLE()
 
 pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
+    : pelk_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
