@@ -36,7 +36,7 @@ int pelk_focus_pending = 0;
 int pelk_url_pending = 0;
 char pelk_pending_url[1024] = {0};
 
-wxBEGIN_EVENT_TABLE(pelk_mw, wxFrame)
+wxBEGIN_EVENT_TABLE(pelk_mw, pelk_frame)
   EVT_TIMER(PELK_TIMER_MAIN, pelk_mw::on_timer)
   EVT_TIMER(PELK_TIMER_PING, pelk_mw::on_timer)
   EVT_TIMER(PELK_TIMER_SAVE, pelk_mw::on_timer)
@@ -52,7 +52,7 @@ wxBEGIN_EVENT_TABLE(pelk_mw, wxFrame)
 wxEND_EVENT_TABLE()
 
 pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
+    : pelk_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -79,6 +79,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     if (kx_config().get_system_audio()) parse_audio_tag(data);
   });
   pelk_click_sound_hook = pelk_play_noise_tick;
+  // Direction buttons, hint buttons, function keys, popups and the channel
+  // window. The popup manager adds to the "&Popups" menu only when the
+  // server creates a window, so the menu bar can come after it.
+  create_button_panels();
   // Group display, vitals display and status bar.
   create_status_panels();
   // The automap's own window, then the map (the main display's overlay).
@@ -94,7 +98,6 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // 3. Menus with their check marks.
   build_menus();
   sync_check_marks();
-  create_button_panels();
 
   // 4. Colours, fonts, focus.
   SetBackgroundColour(*wxBLACK);

@@ -19,6 +19,7 @@
 #include "config/config_listener.h"
 #include "input/input_host.h"
 #include "panels/bar_host.h"
+#include "panels/popup_window.h"
 #include "protocol/protocol_host.h"
 #include "support/fixed_text.h"
 
@@ -49,7 +50,7 @@ enum {
   PELK_TIMER_SAVE = 114,
 };
 
-class pelk_mw : public wxFrame,
+class pelk_mw : public pelk_frame,
                 public pelk_protocol_host,
                 public pelk_input_host,
                 public pelk_panel_host,
@@ -330,6 +331,9 @@ class pelk_mw : public wxFrame,
 
   // Background and the logo link.
   pelk_background background_;
+  // Scratch of the paint handler, kept to reuse its memory.
+  std::vector<pelk_rect> background_covered_;
+  std::vector<pelk_rect> background_parts_;
   wxRect logo_rect_;
   wxFont logo_font_;
   // A press over the logo opens the page once, however the mouse moves.

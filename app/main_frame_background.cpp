@@ -3,9 +3,13 @@
 // the panels, with the game's logo and web address in the corner the layout
 // mode gives; a press on the logo opens the main web page.
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/wx.h>
 
+#include <cairo.h>
+
 #include <string>
+#include <vector>
 
 #include "app/core/web_pages.h"
 #include "app/main_frame.h"
@@ -17,6 +21,36 @@
 #include "support/debug_log.h"
 #include "support/platform.h"
 
+namespace {
+
+// Copies the given parts of the background in one fill; the whole bitmap
+// when the device context has no cairo behind it.
+void paint_parts(wxDC& dc, const pelk_bitmap& bg, const std::vector<pelk_rect>& parts) {
+  if (parts.empty()) return;
+  wxGraphicsContext* gc = dc.GetGraphicsContext();
+  cairo_t* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+  cairo_surface_t* surface =
+      cr ? cairo_image_surface_create_for_data(
+               reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bg.pixels())), CAIRO_FORMAT_RGB24,
+               bg.GetWidth(), bg.GetHeight(), bg.GetWidth() * 4)
+         : nullptr;
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    if (surface) cairo_surface_destroy(surface);
+    if (!pelk_copy_to_dc(dc, bg, 0, 0) && debug_level >= 2)
+      debug_log("Error in pelk_mw::repaint_handler() - unable to paint the background.\n");
+    return;
+  }
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  for (const pelk_rect& r : parts) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
 void pelk_mw::rebuild_background(bool forced) {
   const wxSize size = GetClientSize();
   const pelk_background_theme& theme = active_background_theme();
@@ -26,7 +60,7 @@ void pelk_mw::rebuild_background(bool forced) {
 }
 
 void pelk_mw::on_erase_background(wxEraseEvent& event) {
-  // The paint handler always paints the whole frame.
+  // The paint handler paints everything the panels leave visible.
   (void)event;
 }
 
@@ -38,7 +72,21 @@ void pelk_mw::on_paint(wxPaintEvent& event) {
     if (debug_level >= 2) debug_log("Error in pelk_mw::repaint_handler() - no background image?\n");
     return;
   }
-  pelk_copy_to_dc(dc, *bg, 0, 0);
+  // Only the damage the panels leave visible: each panel paints its own
+  // rectangle, and its every repaint reaches this handler too, which on a
+  // large screen would copy megabytes per tick for nothing.
+  background_covered_.clear();
+  for (const wxWindow* child : GetChildren()) {
+    if (!child->IsShown() || !dynamic_cast<const pelk_embedded_window*>(child)) continue;
+    const wxRect r = child->GetRect();
+    background_covered_.push_back({r.x, r.y, r.width, r.height});
+  }
+  background_parts_.clear();
+  for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+    const wxRect r = it.GetRect();
+    pelk_uncovered_parts({r.x, r.y, r.width, r.height}, background_covered_, &background_parts_);
+  }
+  paint_parts(dc, *bg, background_parts_);
 
   // The logo over black (its transparent parts become black), the web
   // address under it.

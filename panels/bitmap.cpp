@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "panels/glyph_set.h"
 #include "support/debug_log.h"
 
@@ -95,6 +97,23 @@ bool clip_walk(int64_t a0, int s, int64_t steps, int64_t limit, int64_t* k_first
   return true;
 }
 
+// Pixel memory, uninitialised. Large pictures (a background for a big
+// screen is tens of MB) are aligned to and advised for huge pages: fresh
+// memory then costs a few page faults instead of thousands, which is most
+// of the time a new picture of that size takes.
+uint32_t* allocate_pixels(size_t count) {
+  constexpr size_t huge = size_t(2) << 20;
+  const size_t bytes = count * sizeof(uint32_t);
+  if (bytes < huge) return static_cast<uint32_t*>(std::malloc(bytes));
+  const size_t rounded = (bytes + huge - 1) / huge * huge;
+  void* p = std::aligned_alloc(huge, rounded);
+#ifdef MADV_HUGEPAGE
+  // Only advice: without huge pages the memory works the same.
+  if (p) (void)madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return static_cast<uint32_t*>(p);
+}
+
 // Divides rounding towards minus infinity (d > 0).
 inline int64_t floor_div(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 
@@ -106,6 +125,8 @@ pelk_bitmap::pelk_bitmap(int width, int height) {
   allocate(width, height);
   if (pixels_) std::fill(pixels_, pixels_ + size_t(width_) * size_t(height_), pack(0, 0, 0));
 }
+
+pelk_bitmap::pelk_bitmap(int width, int height, undefined_pixels_t) { allocate(width, height); }
 
 pelk_bitmap::pelk_bitmap(const pelk_bitmap& other) {
   allocate(other.width_, other.height_);
@@ -147,7 +168,7 @@ pelk_bitmap::~pelk_bitmap() { release(); }
 void pelk_bitmap::allocate(int width, int height) {
   width = std::clamp(width, 1, max_side);
   height = std::clamp(height, 1, max_side);
-  pixels_ = new (std::nothrow) uint32_t[size_t(width) * size_t(height)];
+  pixels_ = allocate_pixels(size_t(width) * size_t(height));
   if (!pixels_) {
     if (debug_level >= 1)
       debug_log("Error in pelk_bitmap::pelk_bitmap(), no memory for %d by %d pixels.\n", width,
@@ -161,7 +182,7 @@ void pelk_bitmap::allocate(int width, int height) {
 }
 
 void pelk_bitmap::release() {
-  delete[] pixels_;
+  std::free(pixels_);
   pixels_ = nullptr;
   width_ = 0;
   height_ = 0;

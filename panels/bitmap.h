@@ -25,6 +25,10 @@ class pelk_bitmap {
   pelk_bitmap();
   // width by height (each clamped to 1..max_side), fully opaque black.
   pelk_bitmap(int width, int height);
+  // The same with the pixels left undefined, for a caller that draws every
+  // pixel next (saves a pass over a large picture's memory).
+  struct undefined_pixels_t {};
+  pelk_bitmap(int width, int height, undefined_pixels_t);
   // Deep copies: two bitmaps never share pixels.
   pelk_bitmap(const pelk_bitmap& other);
   pelk_bitmap& operator=(const pelk_bitmap& other);

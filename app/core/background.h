@@ -6,6 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include "app/core/layout.h"
 
 #include "panels/bitmap.h"
 #include "panels/color.h"
@@ -28,6 +31,13 @@ int pelk_background_side(int old_side, int needed);
 // Draws style (any unknown value draws as Maze2) over the whole bitmap.
 // colors: 0 brightest, 1 middle, 2 darkest.
 void pelk_draw_background(pelk_bitmap& bitmap, int style, const pelk_color colors[3]);
+
+// The parts of area that none of the covered rectangles hides, appended to
+// out as rectangles that do not overlap: what a paint of the background
+// must copy when the panels over it paint themselves. Empty rectangles in
+// covered hide nothing.
+void pelk_uncovered_parts(const pelk_rect& area, const std::vector<pelk_rect>& covered,
+                          std::vector<pelk_rect>* out);
 
 class pelk_background {
  public:

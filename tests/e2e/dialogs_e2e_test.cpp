@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "e2e_harness.h"
+#include "window_close.h"
 
 namespace {
 
@@ -121,6 +122,29 @@ TEST(DialogsEndToEnd, NewCharacterQuitDialogEndsTheProgram) {
   ASSERT_TRUE(s.key("alt+q"));
   EXPECT_EQ(s.wait_exit(10000), 0);
   EXPECT_EQ(count_line(s.received(), "quit"), 0);
+}
+
+TEST(DialogsEndToEnd, ClosingWhileLoggedInAsksTheGameThenExitProgramEndsIt) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Dara")) << s.transcript();
+  ASSERT_TRUE(e2e::request_close(s.window()));
+  // The game is asked whether leaving is safe, and its answer shows under
+  // the warning.
+  ASSERT_TRUE(s.wait_received("quit -check")) << s.transcript();
+  EXPECT_TRUE(s.wait_transcript("You can quit safely here.")) << s.transcript();
+  const std::string dialog = wait_window("Logoff Warning");
+  ASSERT_FALSE(dialog.empty());
+  EXPECT_TRUE(s.client_running());
+
+  ASSERT_TRUE(s.focus_window(dialog));
+  ASSERT_TRUE(s.key("alt+e"));
+  EXPECT_EQ(s.wait_exit(10000), 0);
+  // Nothing followed the question: no logoff, no quit.
+  const std::vector<std::string> got = s.received();
+  auto check = std::find(got.begin(), got.end(), "quit -check");
+  ASSERT_NE(check, got.end());
+  EXPECT_EQ(check + 1, got.end()) << *(check + 1);
 }
 
 TEST(WebItemsEndToEnd, MenuItemsHandTheirUrlToTheOpener) {

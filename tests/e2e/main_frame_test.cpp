@@ -13,6 +13,7 @@
 #include "input/input_window.h"
 #include "panels/automap_renderer.h"
 #include "panels/group_display.h"
+#include "panels/images.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
 #include "panels/font.h"
@@ -122,6 +123,30 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   EXPECT_EQ(frame_->input_window()->GetRect(), input);
   c.set_hint_button_enable(hints);
   c.set_popup_display(popups);
+}
+
+TEST_F(MainFrameTest, TopLevelFramesShareTheBaseNameAndIcon) {
+  // The main frame and the map's own window: "pelk frame " and the title,
+  // and the application icon.
+  ASSERT_NE(frame_->automap_frame(), nullptr);
+  for (wxFrame* f : {static_cast<wxFrame*>(frame_), static_cast<wxFrame*>(frame_->automap_frame())}) {
+    EXPECT_EQ(f->GetName(), "pelk frame " + f->GetTitle());
+    ASSERT_EQ(f->GetIcons().GetIconCount(), 1u);
+    EXPECT_EQ(f->GetIcons().GetIconByIndex(0).GetWidth(), 128);
+  }
+  // With the built-in pictures loaded: the logo on a dark square.
+  ASSERT_EQ(load_builtin_images(), 1);
+  pelk_frame* popup = new pelk_frame(frame_, wxID_ANY, "journal", wxDefaultPosition, wxSize(200, 100), wxCAPTION);
+  wxBitmap bitmap;
+  bitmap.CopyFromIcon(popup->GetIcons().GetIconByIndex(0));
+  const wxImage image = bitmap.ConvertToImage();
+  popup->Destroy();
+  EXPECT_EQ(image.GetRed(1, 1), 16);
+  int lit = 0;
+  for (int y = 40; y < 88; y++)
+    for (int x = 3; x < 125; x++)
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 200) lit++;
+  EXPECT_GT(lit, 100);
 }
 
 TEST_F(MainFrameTest, FocusRuleWalksToTheFrame) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,7 +20,9 @@
 #include "app/dialogs.h"
 #include "app/main_frame.h"
 #include "config/kx_config.h"
+#include "display/ansi_display.h"
 #include "display/ansi_palette.h"
+#include "display/textctrl.h"
 #include "input/input_window.h"
 #include "panels/font.h"
 #include "panels/group_display.h"
@@ -235,6 +238,113 @@ TEST_F(MainWindowTest, ThemeAndStyleItemsChangeWhatTheScreenShows) {
   EXPECT_TRUE(colours(grey).count(uint32_t(mid.r << 16 | mid.g << 8 | mid.b)));
   EXPECT_TRUE(frame_->GetMenuBar()->IsChecked(44));
   EXPECT_TRUE(frame_->GetMenuBar()->IsChecked(57));
+}
+
+TEST_F(MainWindowTest, BackgroundShowsWhereThePanelsLeaveRoom) {
+  if (system("import -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick import missing";
+  // Mode 2's left column is wider than the group display in it: the
+  // background shows between the logo and the display and at its sides,
+  // while the panels' own repaints must not copy it over them.
+  kx_config().set_current_layout(2);
+  kx_config().set_group_status_display(1);
+  frame_->run_menu_command(55);  // Solid
+  resize_client(900, 600);
+  frame_->layout_windows();
+  frame_->Refresh();
+  frame_->Update();
+  pump_events(150);
+  const wxImage screen = screen_of(frame_);
+  ASSERT_TRUE(screen.IsOk());
+  const pelk_color dark = active_background_theme().colors[2];
+  const std::set<uint32_t> solid = {uint32_t(dark.r << 16 | dark.g << 8 | dark.b)};
+  const wxRect g = frame_->group_display()->GetRect();
+  const wxRect logo = frame_->logo_rect();
+  ASSERT_GT(g.y, logo.GetBottom() + 4);
+  EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, g.y, g.x, g.height))), solid);
+  EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, logo.GetBottom() + 2, 164, g.y - logo.GetBottom() - 3))), solid);
+  EXPECT_EQ(colours(screen.GetSubImage(main_display()->GetRect())).count(*solid.begin()), 0u);
+}
+
+TEST_F(MainWindowTest, MenuCommandsShowTheirEffect) {
+  auto* display = dynamic_cast<pelk_ansi_display*>(main_display());
+  ASSERT_NE(display, nullptr);
+  pelk_textctrl* text = display->text_control();
+  KxConfig& k = kx_config();
+  wxMenuBar* menus = frame_->GetMenuBar();
+  int height_before = 0;
+  const pelk_background_theme& red = *background_theme_for_value(2);
+  auto background_has = [&](pelk_color c) {
+    const pelk_bitmap& b = *frame_->background().bitmap();
+    const uint32_t want = pelk_bitmap::pack(c.r, c.g, c.b);
+    return std::find(b.pixels(), b.pixels() + size_t(b.GetWidth()) * b.GetHeight(), want) !=
+           b.pixels() + size_t(b.GetWidth()) * b.GetHeight();
+  };
+  const struct {
+    int id;
+    const char* name;
+    std::function<void()> before, after;
+  } cases[] = {
+      {6, "Clear Scrollback",
+       [&] {
+         for (int i = 0; i < 300; i++) frame_->session().show_text("a line of the game\n");
+         pump_events(50);
+         EXPECT_GT(text->last_line(), 250);
+       },
+       [&] {
+         // Only the notice is left.
+         EXPECT_LT(text->last_line(), 8);
+         EXPECT_NE(transcript().find("Scrollback cleared."), std::string::npos);
+       }},
+      {35, "Use Default Preferences",
+       [&] {
+         frame_->run_menu_command(7);  // Embedded: the group display over the scrollback
+         k.set_local_echo(0);
+         EXPECT_EQ(main_display()->GetRect().x, 0);
+       },
+       [&] {
+         // Back to "Left Bottom": the scrollback right of the left column
+         // (map and group display) and the group display in it.
+         EXPECT_EQ(k.get_current_layout(), 2);
+         EXPECT_TRUE(menus->IsChecked(9));
+         EXPECT_EQ(k.get_local_echo(), 1);
+         EXPECT_GE(main_display()->GetRect().x, 164);
+         EXPECT_EQ(frame_->group_display()->GetParent(), frame_);
+       }},
+      {60, "Default Color/Background",
+       [&] {
+         frame_->run_menu_command(44);  // Background Colors / Grey
+         frame_->run_menu_command(47);  // Button Colors / Yellow
+         frame_->run_menu_command(54);  // None
+         EXPECT_FALSE(background_has(red.colors[1]));
+       },
+       [&] {
+         EXPECT_EQ(k.get_current_theme(), 1);
+         EXPECT_EQ(k.get_current_background_theme(), 2);
+         EXPECT_EQ(k.get_theme_bg_setting(), 3);
+         for (int id : {36, 51, 57}) EXPECT_TRUE(menus->IsChecked(id)) << id;
+         // Redrawn as a Red maze.
+         EXPECT_EQ(&active_background_theme(), &red);
+         EXPECT_TRUE(background_has(red.colors[0]));
+         EXPECT_TRUE(background_has(red.colors[1]));
+       }},
+      {33, "Compact Font",
+       [&] {
+         k.set_compact_mode(0);
+         height_before = text->font_height();
+       },
+       [&] {
+         EXPECT_EQ(k.get_compact_mode(), 1);
+         EXPECT_TRUE(menus->IsChecked(33));
+         EXPECT_EQ(text->font_height(), height_before - 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before();
+    frame_->run_menu_command(c.id);
+    pump_events(50);
+    c.after();
+  }
 }
 
 TEST_F(MainWindowTest, FontColorItemsSelectThePaletteForNewText) {
