@@ -3,7 +3,11 @@
  * $VH_SLOW_DISK_UNDER goes out 16 bytes at a time with a millisecond's
  * pause before each piece. The write still completes (callers see no short
  * write); only the time a half-written file exists grows from microseconds
- * to the better part of each save, so a kill lands inside a save. */
+ * to the better part of each save, so a kill lands inside a save.
+ * The C library's buffered streams write through its own internal call,
+ * which no preload can reach, so fsync() of such a file is slow as well
+ * (a fifth of a second, like a busy disk flushing): a save written with
+ * stdio still spends most of its time with its temporary file present. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 static ssize_t (*real_write)(int, const void*, size_t);
+static int (*real_fsync)(int);
 
 static int slow_file(int fd) {
   const char* under = getenv("VH_SLOW_DISK_UNDER");
@@ -43,4 +48,13 @@ ssize_t write(int fd, const void* buffer, size_t count) {
     done += (size_t)n;
   }
   return (ssize_t)done;
+}
+
+int fsync(int fd) {
+  if (!real_fsync) real_fsync = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+  if (slow_file(fd)) {
+    struct timespec pause = {0, 200000000};
+    nanosleep(&pause, NULL);
+  }
+  return real_fsync(fd);
 }
