@@ -38,11 +38,11 @@ void pelk_automap_core::compute_arrows() {
   const int straight = 20 * v / 250, diagonal = v / 10;
   // Position, size, angle in 45-degree steps clockwise from north, the zone
   // it stands for, the exit bit that lights it, the label.
-  struct spec {
+  struct arrow_place {
     int x, y, size, eighths, zone, exit_bit;
     const char* label;
   };
-  const spec specs[10] = {
+  const arrow_place places[10] = {
       {c, c - d, straight, 0, 7, 1, "N"},           {c + dd, c - dd, diagonal, 1, 8, 2, "NE"},
       {c + d, c, straight, 2, 1, 4, "E"},           {c + dd, c + dd, diagonal, 3, 2, 8, "SE"},
       {c, c + d, straight, 4, 3, 16, "S"},          {c - dd, c + dd, diagonal, 5, 4, 32, "SW"},
@@ -53,7 +53,7 @@ void pelk_automap_core::compute_arrows() {
   // The arrow in units of u, pointing north.
   static const int shape[7][2] = {{0, -4}, {4, 0}, {2, 0}, {2, 3}, {-2, 3}, {-2, 0}, {-4, 0}};
   for (int i = 0; i < 10; ++i) {
-    const spec& s = specs[i];
+    const arrow_place& s = places[i];
     arrow& a = arrows_[i];
     a.x = s.x;
     a.y = s.y;

@@ -84,7 +84,7 @@ TEST(SoundObjects, WallBumpIsA661FrameTriangle) {
 
 TEST(SoundObjects, NoiseTickIsTheSame352FrameBurstEveryTime) {
   // Reference values from an independent model of the filter (arbitrary-
-  // precision arithmetic, the seed wrapped at 32 bits).
+  // precision arithmetic, the generator state wrapped at 32 bits).
   pelk_audio_noise_tick tick;
   const std::vector<pair16> out = render_all(tick);
   ASSERT_EQ(out.size(), 352u);
