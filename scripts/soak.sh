@@ -38,39 +38,17 @@ if [ ! -x "$client" ] || [ ! -x "$ping_tool" ]; then
 fi
 mkdir -p "$out"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-  pids+=($!)
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$work/display")"
-fi
+name=soak
+. scripts/client_run.sh
+start_display
 
 size_mb="${VH_SOAK_STREAM_MB:-20}"
 stream="$build/soak-stream-${size_mb}mb.bin"
 [ -s "$stream" ] || python3 tools/gameserver/make_stream.py --size-mb "$size_mb" --out "$stream" >/dev/null
 
 seconds=$((minutes * 60))
-python3 tools/gameserver/vornhold_server.py --port 0 --state-dir "$work/state" --stream "$stream" \
-  --stream-seconds "$seconds" --stream-login Soaker --once >"$out/server.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do [ -s "$work/state/port" ] && break; sleep 0.1; done
-[ -s "$work/state/port" ] || { echo "soak: server did not start" >&2; cat "$out/server.out" >&2; exit 1; }
-
-mkdir -p "$work/appdata" "$work/tmp"
-APPDATA="$work/appdata" TMPDIR="$work/tmp" \
-  VORNHOLD_GAME_SERVER="127.0.0.1:$(cat "$work/state/port")" \
-  VORNHOLD_CA_FILE="$work/state/cert.pem" "$client" >"$out/client.out" 2>&1 &
-client_pid=$!
-pids+=($client_pid)
+start_server "$out/server.out" --stream "$stream" --stream-seconds "$seconds" --stream-login Soaker --once
+start_client "$client" "$out/client.out"
 
 window=""
 for _ in $(seq 1 200); do

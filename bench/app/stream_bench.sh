@@ -23,21 +23,9 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 client="$build/app/vornhold"
 [ -x "$client" ] || { echo "stream_bench: no client at $client (build the vornhold target first)" >&2; exit 1; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-  pids+=($!)
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$work/display")"
-fi
+name=stream_bench
+. scripts/client_run.sh
+start_display
 
 panel_tags="${PANEL_TAGS_EVERY:-0}"
 stream="$build/bench-stream-${size_mb}mb.bin"
@@ -45,18 +33,8 @@ stream="$build/bench-stream-${size_mb}mb.bin"
 [ -s "$stream" ] || python3 tools/gameserver/make_stream.py --size-mb "$size_mb" --out "$stream" \
   --panel-tags-every "$panel_tags" >/dev/null
 
-python3 tools/gameserver/vornhold_server.py --port 0 --state-dir "$work/state" \
-  --stream "$stream" --once >"$work/server.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 200); do [ -s "$work/state/port" ] && break; sleep 0.1; done
-[ -s "$work/state/port" ] || { echo "stream_bench: server did not start" >&2; cat "$work/server.out" >&2; exit 1; }
-
-mkdir -p "$work/appdata" "$work/tmp"
-APPDATA="$work/appdata" TMPDIR="$work/tmp" \
-  VORNHOLD_GAME_SERVER="127.0.0.1:$(cat "$work/state/port")" \
-  VORNHOLD_CA_FILE="$work/state/cert.pem" "$client" >"$work/client.out" 2>&1 &
-client_pid=$!
-pids+=($client_pid)
+start_server "$work/server.out" --stream "$stream" --once
+start_client "$client" "$work/client.out"
 
 # CPU seconds the client has used so far (utime + stime).
 cpu_seconds() {

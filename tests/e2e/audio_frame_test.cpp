@@ -20,6 +20,7 @@
 #include "panels/themes.h"
 #include "protocol/game_session.h"
 #include "tests/audio/audio_capture.h"
+#include "tests/e2e/frame_fixture.h"
 #include "tests/gui_pump.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_dir.h"
@@ -35,31 +36,13 @@ std::string source_dir() {
   return d && *d ? d : ".";
 }
 
-class AudioFrame : public testing::Test {
+class AudioFrame : public frame_test {
  protected:
-  static void SetUpTestSuite() {
-    static char dir[] = "/tmp/vh-audio-frame-XXXXXX";
-    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
-    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
-    create_themes();
-    if (!pelk_main_font) create_fonts(9);
-    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
-  }
-  void TearDown() override {
-    if (pelk_main_frame) pelk_main_frame->Destroy();
-    wxTheApp->ProcessIdle();
-  }
   // A frame made with "Enable Sounds" saved as on.
-  void make_frame() {
+  void make_frame_with_sounds() {
     kx_config().load_system_audio(1);
-    frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
-    frame_->Show();
-    frame_->session().set_auto_connect_done();
+    make_frame();
     pump_events(2000, [&] { return frame_->IsShownOnScreen(); });
-  }
-  void menu(int id) {
-    wxCommandEvent e(wxEVT_MENU, id);
-    frame_->GetEventHandler()->ProcessEvent(e);
   }
   bool sounds_checked() { return frame_->GetMenuBar()->IsChecked(34); }
   void sound_tag(const char* name) {
@@ -67,13 +50,12 @@ class AudioFrame : public testing::Test {
   }
 
   test_dir dir_;
-  pelk_mw* frame_ = nullptr;
 };
 
 TEST_F(AudioFrame, WithoutASoundCardEverythingStaysOff) {
   audio_capture::use_no_device(dir_.path());
   log_capture log(2);
-  make_frame();
+  make_frame_with_sounds();
   EXPECT_EQ(kx_config().get_system_audio(), 0);
   EXPECT_FALSE(sounds_checked());
   EXPECT_EQ(audio_enabled(), 0);
@@ -94,7 +76,7 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   const std::string capture = dir_ / "capture.raw";
   audio_capture::use_capture_device(dir_.path(), capture, source_dir());
   log_capture log(1);
-  make_frame();
+  make_frame_with_sounds();
   ASSERT_EQ(audio_enabled(), 1) << log.text();
   EXPECT_TRUE(sounds_checked());
   sound_tag("no/such/sound");

@@ -18,21 +18,14 @@
 #include "panels/font.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
+#include "tests/e2e/frame_fixture.h"
 #include "tests/gui_pump.h"
 #include "tests/panels/automap_fixture.h"
 
 namespace {
 
-class AutomapFrameTest : public testing::Test {
+class AutomapFrameTest : public frame_test {
  protected:
-  static void SetUpTestSuite() {
-    static char dir[] = "/tmp/vh-automap-frame-XXXXXX";
-    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
-    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
-    create_themes();
-    if (!pelk_main_font) create_fonts(9);
-    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
-  }
   void SetUp() override {
     KxConfig& c = kx_config();
     c.set_current_layout(2);
@@ -42,27 +35,10 @@ class AutomapFrameTest : public testing::Test {
     // Without the group display, the left column is the map's alone.
     c.set_group_status_display(0);
     c.set_status_bar(1);
-    frame_ = new pelk_mw("Vornhold", wxPoint(0, 0), wxSize(984, 728));
-    frame_->Show();
-    frame_->session().set_auto_connect_done();
+    make_frame(wxPoint(0, 0));
     resize_client(900, 640);
     map_ = frame_->automap_display();
     ASSERT_NE(map_, nullptr);
-  }
-  void TearDown() override {
-    if (pelk_main_frame) pelk_main_frame->Destroy();
-    wxTheApp->ProcessIdle();
-  }
-  void resize_client(int w, int h) {
-    frame_->SetClientSize(w, h);
-    wxSizeEvent e(frame_->GetSize(), frame_->GetId());
-    e.SetEventObject(frame_);
-    frame_->GetEventHandler()->ProcessEvent(e);
-  }
-  void menu(int id) {
-    wxCommandEvent e(wxEVT_MENU, id);
-    e.SetEventObject(frame_);
-    frame_->GetEventHandler()->ProcessEvent(e);
   }
   wxWindow* main_display() { return frame_->FindWindow("main display"); }
   wxWindow* text_control() { return static_cast<pelk_ansi_display*>(main_display())->text_control(); }
@@ -70,7 +46,6 @@ class AutomapFrameTest : public testing::Test {
     frame_->session().process_tagged_data(tag, data.c_str(), int(data.size()));
   }
 
-  pelk_mw* frame_ = nullptr;
   pelk_automap_display* map_ = nullptr;
 };
 

@@ -17,31 +17,18 @@
 #include "panels/popup_window.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
+#include "tests/e2e/frame_fixture.h"
 #include "tests/gui_pump.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_dir.h"
 
 namespace {
 
-class MainFramePanels : public testing::Test {
+class MainFramePanels : public frame_test {
  protected:
-  static void SetUpTestSuite() {
-    static char dir[] = "/tmp/vh-frame-panels-XXXXXX";
-    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
-    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
-    create_themes();
-    if (!pelk_main_font) create_fonts(9);
-    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
-  }
   void SetUp() override {
-    frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
-    frame_->Show();
-    frame_->session().set_auto_connect_done();
+    make_frame();
     frame_->main_target().set_transcript((dir_ / "transcript.txt").c_str());
-  }
-  void TearDown() override {
-    if (pelk_main_frame) pelk_main_frame->Destroy();
-    wxTheApp->ProcessIdle();
   }
   // Server bytes through the session's parser.
   void receive(const std::string& bytes) {
@@ -64,7 +51,6 @@ class MainFramePanels : public testing::Test {
   }
 
   test_dir dir_;
-  pelk_mw* frame_ = nullptr;
 };
 
 TEST_F(MainFramePanels, ServerRecordsReachTheBarsAndTheEndResetsThem) {

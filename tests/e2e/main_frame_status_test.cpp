@@ -19,37 +19,25 @@
 #include "panels/status_display.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
+#include "tests/e2e/frame_fixture.h"
 #include "tests/gui_pump.h"
 
 namespace {
 
-class MainFrameStatus : public testing::Test {
+class MainFrameStatus : public frame_test {
  protected:
-  static void SetUpTestSuite() {
-    static char dir[] = "/tmp/vh-frame-status-XXXXXX";
-    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
-    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
-    create_themes();
-    if (!pelk_main_font) create_fonts(9);
-    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
-  }
   void SetUp() override {
     kx_config().reset_to_defaults();
-    frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
-    frame_->Show();
-    frame_->session().set_auto_connect_done();
+    make_frame();
     pump_events(100);
   }
   void TearDown() override {
-    if (pelk_main_frame) pelk_main_frame->Destroy();
-    wxTheApp->ProcessIdle();
+    frame_test::TearDown();
     kx_config().reset_to_defaults();
   }
   void tag(const char* name, const char* data) {
     frame_->session().process_tagged_data(name, data, static_cast<int>(strlen(data)));
   }
-
-  pelk_mw* frame_ = nullptr;
 };
 
 TEST_F(MainFrameStatus, LoginShowsThePanelsByTheirSettingsAndAnEndHidesAndEmptiesThem) {

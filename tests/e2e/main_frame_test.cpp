@@ -19,37 +19,13 @@
 #include "panels/font.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
+#include "tests/e2e/frame_fixture.h"
 
 namespace {
 
-class MainFrameTest : public testing::Test {
+class MainFrameTest : public frame_test {
  protected:
-  static void SetUpTestSuite() {
-    static char dir[] = "/tmp/vh-frame-XXXXXX";
-    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
-    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
-    create_themes();
-    if (!pelk_main_font) create_fonts(9);
-    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
-  }
-  void SetUp() override {
-    frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
-    frame_->Show();
-    // Skip the connect of the first tick.
-    frame_->session().set_auto_connect_done();
-  }
-  void TearDown() override {
-    if (pelk_main_frame) pelk_main_frame->Destroy();
-    wxTheApp->ProcessIdle();
-  }
-  void resize_client(int w, int h) {
-    frame_->SetClientSize(w, h);
-    wxSizeEvent e(frame_->GetSize(), frame_->GetId());
-    e.SetEventObject(frame_);
-    frame_->GetEventHandler()->ProcessEvent(e);
-  }
-
-  pelk_mw* frame_ = nullptr;
+  void SetUp() override { make_frame(); }
 };
 
 TEST_F(MainFrameTest, MenuBarFollowsTheTable) {

@@ -32,6 +32,7 @@
 #include "panels/themes.h"
 #include "protocol/game_session.h"
 #include "support/platform.h"
+#include "tests/e2e/frame_fixture.h"
 #include "tests/gui_pump.h"
 
 namespace {
@@ -43,44 +44,25 @@ std::string read_all(const std::string& path) {
   return ss.str();
 }
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public frame_test {
  protected:
   static void SetUpTestSuite() {
-    static char dir[] = "/tmp/vh-mainwin-XXXXXX";
-    if (mkdtemp(dir)) {
-      setenv("APPDATA", dir, 1);
-      dir_ = dir;
-    }
-    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
+    wxInitAllImageHandlers();
+    frame_test::SetUpTestSuite();
+    if (const char* dir = getenv("APPDATA")) dir_ = dir;
     setenv("VORNHOLD_TRANSCRIPT", (dir_ + "/transcript.txt").c_str(), 1);
     setenv("VORNHOLD_WEB_SERVER", "www.example.test", 1);
     setenv("VORNHOLD_REFERENCE_SERVER", "ref.example.test", 1);
-    wxInitAllImageHandlers();
-    create_themes();
     // As the application installs them: the themes follow the settings.
     pelk_current_theme_setting = [] { return kx_config().get_current_theme(); };
     pelk_current_background_theme_setting = [] { return kx_config().get_current_background_theme(); };
     load_builtin_images();
-    if (!pelk_main_font) create_fonts(9);
-    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
   }
   void SetUp() override {
     kx_config().reset_to_defaults();
     switch_themes();
-    frame_ = new pelk_mw("Vornhold", wxPoint(0, 0), wxSize(984, 728));
-    frame_->Show();
-    frame_->session().set_auto_connect_done();
+    make_frame(wxPoint(0, 0));
     pump_events(50);
-  }
-  void TearDown() override {
-    if (pelk_main_frame) pelk_main_frame->Destroy();
-    wxTheApp->ProcessIdle();
-  }
-  void resize_client(int w, int h) {
-    frame_->SetClientSize(w, h);
-    wxSizeEvent e(frame_->GetSize(), frame_->GetId());
-    e.SetEventObject(frame_);
-    frame_->GetEventHandler()->ProcessEvent(e);
   }
   wxWindow* main_display() { return frame_->FindWindow("main display"); }
   // The recording opener: a script named xdg-open first on PATH that
@@ -101,7 +83,6 @@ class MainWindowTest : public testing::Test {
 
   static std::string dir_;
   std::string opened_;
-  pelk_mw* frame_ = nullptr;
 };
 std::string MainWindowTest::dir_;
 

@@ -18,33 +18,20 @@
 #include "panels/font.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
+#include "tests/e2e/frame_fixture.h"
 #include "tests/gui_pump.h"
 #include "tests/support/test_dir.h"
 
 namespace {
 
-class ScrollbackFrame : public testing::Test {
+class ScrollbackFrame : public frame_test {
  protected:
-  static void SetUpTestSuite() {
-    static char dir[] = "/tmp/vh-scrollback-frame-XXXXXX";
-    if (mkdtemp(dir)) setenv("APPDATA", dir, 1);
-    setenv("VORNHOLD_GAME_SERVER", "127.0.0.1:1", 1);
-    create_themes();
-    if (!pelk_main_font) create_fonts(9);
-    if (!kx_config().current()) kx_config().setup_default_config(nullptr);
-  }
   void SetUp() override {
-    frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
-    frame_->Show();
-    frame_->session().set_auto_connect_done();
+    make_frame();
     pump_events(2000, [&] { return frame_->IsShownOnScreen(); });
     display_ = frame_->main_target().display();
     ASSERT_NE(display_, nullptr);
     text_ = static_cast<pelk_textctrl*>(display_->text());
-  }
-  void TearDown() override {
-    if (pelk_main_frame) pelk_main_frame->Destroy();
-    wxTheApp->ProcessIdle();
   }
   void show(const std::string& bytes) { display_->display_ansi_text(bytes.data(), (int)bytes.size()); }
   // Whether the scrollback's text ends with message ("\n" where a line
@@ -62,7 +49,6 @@ class ScrollbackFrame : public testing::Test {
   }
 
   test_dir dir_;
-  pelk_mw* frame_ = nullptr;
   pelk_ansi_display_core* display_ = nullptr;
   pelk_textctrl* text_ = nullptr;
 };
