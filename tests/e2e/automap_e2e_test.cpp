@@ -14,13 +14,6 @@
 
 namespace {
 
-#define START_SESSION(s, script)                                       \
-  do {                                                                 \
-    std::string why = e2e::session::missing_prerequisite();            \
-    if (!why.empty()) GTEST_SKIP() << why;                             \
-    ASSERT_TRUE((s).start(script)) << (s).error();                     \
-  } while (0)
-
 struct rgb {
   int r = -1, g = -1, b = -1;
   bool operator==(const rgb& o) const { return r == o.r && g == o.g && b == o.b; }

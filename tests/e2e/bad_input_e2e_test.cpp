@@ -17,13 +17,6 @@
 
 namespace {
 
-#define START_SESSION(s, script)                            \
-  do {                                                      \
-    std::string why = e2e::session::missing_prerequisite(); \
-    if (!why.empty()) GTEST_SKIP() << why;                  \
-    ASSERT_TRUE((s).start(script)) << (s).error();          \
-  } while (0)
-
 // The shared test machine is slow at times; the soak script holds the
 // window to the real 100 ms.
 int max_ping_ms() {

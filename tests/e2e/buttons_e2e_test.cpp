@@ -14,13 +14,6 @@
 
 namespace {
 
-#define START_SESSION(s)                                               \
-  do {                                                                 \
-    std::string why = e2e::session::missing_prerequisite();            \
-    if (!why.empty()) GTEST_SKIP() << why;                             \
-    ASSERT_TRUE((s).start()) << (s).error();                           \
-  } while (0)
-
 // A screenshot of the client's window as RGB pixels.
 struct picture {
   int width = 0;
@@ -95,7 +88,7 @@ int count_line(const std::vector<std::string>& lines, const std::string& line) {
 
 TEST(ButtonsEndToEnd, PopupShortcutTellsTheServerAndItsPlaceSurvivesARestart) {
   e2e::session s;
-  START_SESSION(s);
+  START_SESSION(s, "");
   ASSERT_TRUE(s.login("Aldric")) << s.transcript();
 
   // Ctrl+1: the newest bar popup of the demo world, the journal.
@@ -131,7 +124,7 @@ TEST(ButtonsEndToEnd, PopupShortcutTellsTheServerAndItsPlaceSurvivesARestart) {
 
 TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   e2e::session s;
-  START_SESSION(s);
+  START_SESSION(s, "");
   ASSERT_TRUE(s.login("Aldric")) << s.transcript();
   e2e::wait_until([] { return false; }, 300);
   const int top = client_top(take(s, "plain"));

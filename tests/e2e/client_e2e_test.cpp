@@ -11,13 +11,6 @@
 
 namespace {
 
-#define START_SESSION(s, script)                                       \
-  do {                                                                 \
-    std::string why = e2e::session::missing_prerequisite();            \
-    if (!why.empty()) GTEST_SKIP() << why;                             \
-    ASSERT_TRUE((s).start(script)) << (s).error();                     \
-  } while (0)
-
 int index_of(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& match) {
   for (size_t i = 0; i < lines.size(); i++)
     if (match(lines[i])) return (int)i;

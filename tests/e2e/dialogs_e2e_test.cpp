@@ -13,13 +13,6 @@
 
 namespace {
 
-#define START_SESSION(s, script)                            \
-  do {                                                      \
-    std::string why = e2e::session::missing_prerequisite(); \
-    if (!why.empty()) GTEST_SKIP() << why;                  \
-    ASSERT_TRUE((s).start(script)) << (s).error();          \
-  } while (0)
-
 // Opens a menu of the client's window and picks an item, both by mnemonic.
 bool menu(e2e::session& s, const std::string& menu_key, const std::string& item_key) {
   if (!s.focus() || !s.key("alt+" + menu_key)) return false;

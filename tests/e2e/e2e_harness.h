@@ -119,3 +119,12 @@ class session {
 };
 
 }  // namespace e2e
+
+// In a test body: skips when the machine lacks what the harness needs,
+// otherwise starts session s (with script, see session::start) or fails.
+#define START_SESSION(s, script)                            \
+  do {                                                      \
+    std::string why = e2e::session::missing_prerequisite(); \
+    if (!why.empty()) GTEST_SKIP() << why;                  \
+    ASSERT_TRUE((s).start(script)) << (s).error();          \
+  } while (0)

@@ -18,13 +18,6 @@
 
 namespace {
 
-#define START_SESSION(s, script)                            \
-  do {                                                      \
-    std::string why = e2e::session::missing_prerequisite(); \
-    if (!why.empty()) GTEST_SKIP() << why;                  \
-    ASSERT_TRUE((s).start(script)) << (s).error();          \
-  } while (0)
-
 using e2e::picture;
 using e2e::regions;
 using e2e::rgb;
