@@ -18,9 +18,11 @@
 # Pass: the client never died; while the stream runs every ping was
 # answered within the limit (pings in the 3 s after a "//clear" time the
 # clear itself and are reported apart; no ping may go unanswered for 30 s);
-# it answered the final login and quit cleanly; and its memory in the later
-# clear cycles stayed within 10% of the first ones (growth explained by the
-# scrollback alone). Exit status 0 on pass, 1 on fail.
+# it answered the final login and quit cleanly; and its memory did not climb
+# from cycle to cycle: the median peak and the median floor of the last
+# third of the clear cycles stayed within 10% (plus 16 MiB) of the first
+# third's (growth explained by the scrollback alone). Exit status 0 on
+# pass, 1 on fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

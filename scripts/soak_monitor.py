@@ -89,10 +89,21 @@ set datafile separator ","
 set key outside right top vertical
 set grid
 set multiplot layout 2,1 title "Soak: {verdict}"
-set ylabel "MiB / MB"
-plot "{csv}" using 1:2 every ::1 with lines lw 2 title "RSS (MiB)", \\
-     "{csv}" using 1:5 every ::1 with lines lt 2 title "sent (MB)", \\
-     "{csv}" using 1:($7 > 0 ? $2 : 1/0) every ::1 with impulses lt 8 title "//clear"
+set lmargin 10
+set rmargin 30
+set ylabel "resident memory (MiB)"
+set y2label "sent (MB)"
+set ytics nomirror
+set y2tics
+set yrange [0:*]
+set y2range [0:*]
+plot "{csv}" using 1:($7 > 0 ? $2 : 1/0) every ::1 with impulses lc rgb "#c0c0c0" title "//clear", \\
+     "{csv}" using 1:2 every ::1 with lines lw 2 lt 1 title "RSS (MiB)", \\
+     "{csv}" using 1:5 every ::1 axes x1y2 with lines lt 2 title "sent (MB, right)"
+unset y2tics
+unset y2label
+set ytics mirror
+set yrange [*:*]
 set xlabel "seconds"
 set ylabel "ms / %"
 set logscale y
@@ -108,23 +119,39 @@ unset multiplot
     return "plot: soak.png" if done.returncode == 0 else "no plot: " + done.stderr.strip()
 
 
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
+
+
 def judge_memory(rows, clears):
-    """Peak memory of each cycle between clears; the later cycles must stay
-    within 10% (plus 16 MiB) of the first three."""
-    if len(clears) < 5:
+    """Each cycle between clears has a peak (the scrollback at its fullest)
+    and a floor (just after the clear). A leak lifts both cycle after cycle,
+    so the medians of the last third of the cycles must stay within 10%
+    (plus 16 MiB) of those of the first third. The first cycle starts from
+    an empty client and is left out. Comparing single extremes instead
+    would fail a long run on one cycle whose clear came late: the later
+    cycles are many, so one of them is bound to be the fullest."""
+    if len(clears) < 6:
         return True, "memory: only %d clears, too few cycles to compare (inconclusive)" % len(clears)
     edges = [0.0] + [c for c in clears] + [float("inf")]
-    peaks = []
+    peaks, floors = [], []
     for a, b in zip(edges, edges[1:]):
         cycle = [r[1] for r in rows if a <= r[0] < b and r[1] is not None]
         if cycle:
             peaks.append(max(cycle))
-    reference = max(peaks[:3])
-    limit = reference * 1.10 + 16
-    worst = max(peaks[3:]) if len(peaks) > 3 else reference
-    ok = worst <= limit
-    return ok, ("memory: %d cycles; peak of the first three %.0f MiB, of the later ones %.0f MiB "
-                "(limit %.0f MiB)" % (len(peaks), reference, worst, limit))
+            floors.append(min(cycle))
+    peaks, floors = peaks[1:], floors[1:]
+    third = max(1, len(peaks) // 3)
+    ok = True
+    parts = []
+    for name, values in (("peak", peaks), ("floor", floors)):
+        early, late = median(values[:third]), median(values[-third:])
+        limit = early * 1.10 + 16
+        ok = ok and late <= limit
+        parts.append("median %s %.0f MiB early, %.0f MiB late (limit %.0f MiB)" % (name, early, late, limit))
+    return ok, ("memory: %d cycles of %d compared; %s; highest peak %.0f MiB" % (
+        len(peaks) + 1, third, "; ".join(parts), max(peaks)))
 
 
 def main():
