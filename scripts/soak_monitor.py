@@ -82,12 +82,17 @@ def alive(pid):
         return False
 
 
-def plot(out, verdict):
+def plot(out, verdict, clears):
+    csv = os.path.join(out, "soak.csv")
+    # Beyond a few hundred clears their lines would only grey the panel.
+    clear_lines = ('"%s" using 1:($7 > 0 ? $2 : 1/0) every ::1 with impulses lc rgb "#c0c0c0" '
+                   'title "//clear", \\\n     ' % csv if clears <= 300 else "")
     script = """set terminal pngcairo size 1400,900 font ",10"
 set output "{png}"
 set datafile separator ","
 set key outside right top vertical
 set grid
+set autoscale xfix
 set multiplot layout 2,1 title "Soak: {verdict}"
 set lmargin 10
 set rmargin 30
@@ -97,8 +102,7 @@ set ytics nomirror
 set y2tics
 set yrange [0:*]
 set y2range [0:*]
-plot "{csv}" using 1:($7 > 0 ? $2 : 1/0) every ::1 with impulses lc rgb "#c0c0c0" title "//clear", \\
-     "{csv}" using 1:2 every ::1 with lines lw 2 lt 1 title "RSS (MiB)", \\
+plot {clear_lines}"{csv}" using 1:2 every ::1 with lines lw 2 lt 1 title "RSS (MiB)", \\
      "{csv}" using 1:5 every ::1 axes x1y2 with lines lt 2 title "sent (MB, right)"
 unset y2tics
 unset y2label
@@ -111,7 +115,7 @@ plot "{csv}" using 1:4 every ::1 with points pt 7 ps 0.5 title "window ping (ms)
      "{csv}" using 1:3 every ::1 with lines lt 3 title "CPU (%)", \\
      "{csv}" using 1:($8 * 100) every ::1 with lines lt 4 title "load x100"
 unset multiplot
-""".format(png=os.path.join(out, "soak.png"), csv=os.path.join(out, "soak.csv"), verdict=verdict)
+""".format(png=os.path.join(out, "soak.png"), csv=csv, verdict=verdict, clear_lines=clear_lines)
     try:
         done = subprocess.run(["gnuplot"], input=script, text=True, capture_output=True, timeout=60)
     except (OSError, subprocess.TimeoutExpired) as exc:
@@ -264,7 +268,7 @@ def main():
             lines.append("client did not end after //quit")
     verdict = "PASS" if passed else "FAIL"
     lines.insert(0, "soak %s: %.0f s, %d samples, %d clears" % (verdict, a.seconds, len(rows), len(clears)))
-    lines.append(plot(a.out, verdict))
+    lines.append(plot(a.out, verdict, len(clears)))
     text = "\n".join(lines) + "\n"
     with open(os.path.join(a.out, "summary.txt"), "w") as f:
         f.write(text)
