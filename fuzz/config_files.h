@@ -42,12 +42,6 @@ inline void empty_config_dir() {
   remove_files_in(config_dir() + "/char_configs");
 }
 
-inline void write_whole_file(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) abort();
-  if (fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) abort();
-}
-
 // A record as its file holds it: every saved field, in order.
 inline std::string file_form(const char_config& record) {
   pelk_xml_string_writer w;

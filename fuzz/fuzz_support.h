@@ -40,6 +40,13 @@ inline const std::string& scratch_dir() {
   return dir;
 }
 
+// Writes bytes as the whole file at path; a fuzz run cannot go on without.
+inline void write_whole_file(const std::string& path, const std::string& bytes) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) abort();
+  if (fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) abort();
+}
+
 // Takes the input apart front to back; past the end every read gives 0 or
 // an empty piece.
 class input {

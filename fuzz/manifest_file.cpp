@@ -23,12 +23,6 @@ struct files {
   std::string pack, manifest, saved;
 };
 
-void write_file(const std::string& path, const std::string& bytes) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) abort();
-  if (fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) abort();
-}
-
 const files& paths() {
   static files f = [] {
     files made;
@@ -37,7 +31,7 @@ const files& paths() {
     made.saved = fuzz::scratch_dir() + "/saved.txt";
     mkdir(made.pack.c_str(), 0700);
     mkdir((made.pack + "/rooms").c_str(), 0700);
-    for (const char* name : present) write_file(made.pack + "/" + name, "x");
+    for (const char* name : present) fuzz::write_whole_file(made.pack + "/" + name, "x");
     return made;
   }();
   return f;
@@ -65,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const files& f = paths();
-  write_file(f.manifest, std::string(reinterpret_cast<const char*>(data), size));
+  fuzz::write_whole_file(f.manifest, std::string(reinterpret_cast<const char*>(data), size));
 
   fenu_file_updater first;
   if (!first.set_destination_path(f.pack.c_str())) abort();

@@ -17,11 +17,6 @@
 
 namespace {
 
-void write_file(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f || fputs("not a sound", f) < 0 || fclose(f) != 0) abort();
-}
-
 struct folder {
   std::string dir;
   int watch_fd = -1;
@@ -37,7 +32,7 @@ const folder& pack_folder() {
       mkdir((made.dir + sub).c_str(), 0700);
     for (const char* name : {"/soundpack/bell.ogg", "/soundpack/rooms/door.ogg", "/soundpack/custom/door.ogg",
                              "/secret.ogg", "/soundpack.ogg", "/custom.ogg", "/.ogg"})
-      write_file(made.dir + name);
+      fuzz::write_whole_file(made.dir + name, "not a sound");
     made.watch_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (made.watch_fd < 0 || inotify_add_watch(made.watch_fd, made.dir.c_str(), IN_OPEN) < 0) abort();
     return made;
