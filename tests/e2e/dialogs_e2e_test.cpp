@@ -133,11 +133,12 @@ TEST(DialogsEndToEnd, ClosingWhileLoggedInAsksTheGameThenExitProgramEndsIt) {
   ASSERT_TRUE(s.focus_window(dialog));
   ASSERT_TRUE(s.key("alt+e"));
   EXPECT_EQ(s.wait_exit(10000), 0);
-  // Nothing followed the question: no logoff, no quit.
+  // Nothing followed the question but, perhaps, the status report that
+  // login made due (it goes out on a later tick): no logoff, no quit.
   const std::vector<std::string> got = s.received();
   auto check = std::find(got.begin(), got.end(), "quit -check");
   ASSERT_NE(check, got.end());
-  EXPECT_EQ(check + 1, got.end()) << *(check + 1);
+  for (auto line = check + 1; line != got.end(); ++line) EXPECT_EQ(line->rfind("kxlstatus ", 0), 0u) << *line;
 }
 
 TEST(WebItemsEndToEnd, MenuItemsHandTheirUrlToTheOpener) {
