@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/core/command_line.h"
-#include "app/core/random.h"
 #include "app/main_frame.h"
 #include "app/system_config_seam.h"
 #include "config/kx_config.h"
@@ -20,6 +19,7 @@
 #include "panels/themes.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
+#include "support/random.h"
 #include "support/strings.h"
 
 int pelk_screen_width = 0;

@@ -8,7 +8,6 @@
 
 #include "app/core/command_line.h"
 #include "app/core/layout.h"
-#include "app/core/random.h"
 #include "app/main_display.h"
 #include "app/main_frame.h"
 #include "config/kx_config.h"
@@ -23,6 +22,7 @@
 #include "protocol/game_session.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
+#include "support/random.h"
 #include "support/strings.h"
 
 // --- settings and identity ----------------------------------------------------------

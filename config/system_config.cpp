@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/random.h"
 #include "config/atomic_file.h"
 #include "config/config_xml.h"
 #include "config/kx_config.h"
@@ -16,6 +15,7 @@
 #include "support/debug_log.h"
 #include "support/files.h"
 #include "support/platform.h"
+#include "support/random.h"
 #include "support/strings.h"
 #include "support/xml/xml_reader.h"
 #include "support/xml/xml_writer.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/core/random.h"
 #include "audio/mixer.h"
 #include "panels/themes.h"
+#include "support/random.h"
 
 pelk_automap_frame* pelk_main_automap_frame = nullptr;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/core/random.h"
 #include "panels/automap_grid.h"
+#include "support/random.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/core/layout.h"
+#include "panels/rect.h"
 
 class pelk_glyph_set;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/layout.h"
+#include "panels/rect.h"
 
 // A tab's look, as image-button states: up = selected, down = unread,
 // disabled = idle.

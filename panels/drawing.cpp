@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "panels/button_theme.h"
 #include "panels/glyph_set.h"
-#include "panels/themes.h"
 
 void draw_frame(pelk_bitmap& bitmap, pelk_color c, int w, int h) {
   bitmap.DrawLine(0, 1, 0, h - 1, c);

@@ -2,9 +2,9 @@
 
 #include <wx/tooltip.h>
 
-#include "app/core/random.h"
 #include "panels/images.h"
 #include "panels/status_font.h"
+#include "support/random.h"
 
 // ---- pelk_sky_bar ----
 

@@ -3,13 +3,8 @@
 // switching only moves the current pointers.
 #pragma once
 
+#include "panels/button_theme.h"
 #include "panels/color.h"
-
-struct pelk_button_theme {
-  static constexpr int color_count = 26;
-  const char* name;
-  pelk_color colors[color_count];
-};
 
 struct pelk_background_theme {
   const char* name;

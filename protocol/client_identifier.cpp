@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/core/random.h"
+#include "support/random.h"
 
 char* pelk_make_default_identifier(char* out, int size) {
   if (!out || size <= 0) return out;

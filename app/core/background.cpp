@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "app/core/random.h"
 #include "support/debug_log.h"
+#include "support/random.h"
 
 namespace {
 

@@ -5,16 +5,7 @@
 // frame applies the result to whichever panels it has.
 #pragma once
 
-struct pelk_rect {
-  int x = 0;
-  int y = 0;
-  int width = 1;
-  int height = 1;
-};
-
-inline bool operator==(const pelk_rect& a, const pelk_rect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
+#include "panels/rect.h"
 
 struct pelk_layout_input {
   int width = 0;   // client size

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/random.h"
 #include "support/pointer_hash.h"
+#include "support/random.h"
 #include "support/strings.h"
 
 namespace {

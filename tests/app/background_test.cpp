@@ -1,6 +1,6 @@
 #include "app/core/background.h"
 
-#include "app/core/random.h"
+#include "support/random.h"
 
 #include <gtest/gtest.h>
 
