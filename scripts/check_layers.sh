@@ -36,8 +36,8 @@ import sys
 manifest = sys.argv[1]
 root = None
 toolkit = None
-layers = []  # (name, kind) bottom to top
-kinds = {}
+layers = []  # bottom to top
+kinds = {}  # layer -> "core" (toolkit-free) or "toolkit"
 targets = {}  # name -> {"type", "dir", "sources", "links", "public"}
 raw = []
 for line in open(manifest, encoding="utf-8"):
@@ -130,7 +130,8 @@ scanned = {}
 
 
 def includes(path):
-    """(line, kind, resolved or raw name) of every include of a tree file."""
+    """Every include of a tree file: (line, "system", name) for <name>, and
+    (line, "tree", path, name) for a "name" found beside it or from the top."""
     if path in scanned:
         return scanned[path]
     found = []

@@ -24,7 +24,8 @@ build="$root/build-fuzz"
 export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
 if [ "$target" != "list" ] && [ "${VH_FUZZ_BUILD:-1}" != 0 ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DVH_FUZZ=ON -DVH_WITH_GUI=OFF -DVH_BENCHMARKS=OFF >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DVH_FUZZ=ON -DVH_WITH_GUI=OFF -DVH_BENCHMARKS=OFF \
+    -DVH_WERROR=ON >/dev/null
   cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
 fi
 

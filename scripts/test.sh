@@ -13,7 +13,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVH_WERROR=ON >/dev/null
+bash scripts/check_layers.sh build
 cmake --build build -j"$jobs"
 
 xvfb_pid=""
@@ -37,7 +38,8 @@ mkdir -p "$APPDATA"
 
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON -DVH_WITH_GUI=OFF -DVH_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON -DVH_WITH_GUI=OFF -DVH_BENCHMARKS=OFF \
+  -DVH_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit --timeout 300
