@@ -108,5 +108,5 @@ fi
 for f in "${differing[@]}"; do
   echo "check_format: not formatted: ${f#"$root"/}"
 done
-echo "check_format: ${#differing[@]} file(s) differ; scripts/check_format.sh --fix rewrites them" >&2
+echo "check_format: ${#differing[@]} file(s) differ; --fix rewrites them" >&2
 exit 1
