@@ -12,7 +12,7 @@ packages=(
   python3
   xvfb xdotool x11-xserver-utils x11-utils imagemagick xclip
   sox libsox-fmt-all
-  clang libfuzzer-14-dev
+  clang libfuzzer-14-dev clang-format
   xdg-utils desktop-file-utils
   libx11-dev gnuplot-nox
 )
