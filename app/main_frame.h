@@ -206,8 +206,8 @@ class pelk_mw : public pelk_frame,
   void popup_menu_check(int id, bool checked) override;
   void popup_menu_reset() override;
   void popup_display_closing(pelk_ansi_display_core* display) override;
-  pelk_popup_geometry popup_geometry(const std::string& name) override;
-  void store_popup_geometry(const pelk_popup_geometry& record) override;
+  single_popup_window popup_geometry(const std::string& name) override;
+  void store_popup_geometry(const single_popup_window& record) override;
   pelk_direction_buttons* direction_buttons() const { return direction_buttons_; }
   pelk_hint_buttons* hint_buttons() const { return hint_buttons_; }
   pelk_fkey_manager* fkey_manager() const { return fkey_manager_; }

@@ -83,30 +83,13 @@ bool pelk_mw::on_popup_menu(int id) {
   return true;
 }
 
-pelk_popup_geometry pelk_mw::popup_geometry(const std::string& name) {
-  const single_popup_window saved = kx_config().get_popup_geometry(name.c_str());
-  pelk_popup_geometry g;
-  g.name = saved.name;
-  g.x = saved.x;
-  g.y = saved.y;
-  g.default_width = saved.default_width;
-  g.default_height = saved.default_height;
-  g.width = saved.width;
-  g.height = saved.height;
-  return g;
+single_popup_window pelk_mw::popup_geometry(const std::string& name) {
+  return kx_config().get_popup_geometry(name.c_str());
 }
 
-void pelk_mw::store_popup_geometry(const pelk_popup_geometry& g) {
+void pelk_mw::store_popup_geometry(const single_popup_window& g) {
   // A name the settings file could not read back would also spoil the
   // records after it: such a popup keeps no place.
   if (!pelk_popup_name_saveable(g.name)) return;
-  single_popup_window record;
-  record.name = g.name;
-  record.x = g.x;
-  record.y = g.y;
-  record.default_width = g.default_width;
-  record.default_height = g.default_height;
-  record.width = g.width;
-  record.height = g.height;
-  kx_config().set_popup_geometry(record);
+  kx_config().set_popup_geometry(g);
 }
