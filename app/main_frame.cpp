@@ -33,8 +33,6 @@
 pelk_mw* pelk_main_frame = nullptr;
 int pelk_mw_constructed = 0;
 int pelk_focus_pending = 0;
-int pelk_url_pending = 0;
-char pelk_pending_url[1024] = {0};
 
 wxBEGIN_EVENT_TABLE(pelk_mw, pelk_frame)
   EVT_TIMER(PELK_TIMER_MAIN, pelk_mw::on_timer)
@@ -53,6 +51,8 @@ wxEND_EVENT_TABLE()
 
 pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& size)
     : pelk_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
+      session_(std::make_unique<pelk_game_session>(*this, &link_)),
+      links_(*this, *session_, main_target_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -68,7 +68,6 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   main_window_ = create_main_display(this, &core);
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
-  session_ = std::make_unique<pelk_game_session>(*this, &link_);
   // The server may hand out the client identifier.
   session_->dispatcher().register_tag("uuid", [](const char*, const char* data, int) {
     kx_system().set_uuid(data);
@@ -193,20 +192,8 @@ void pelk_mw::main_tick() {
   animate_windows(main_tick_ms);
   // 5.
   if (session_->status_report_due()) session_->send_status_report();
-  // 6.
-  if (deferred_pending_) {
-    session_->start_client_message();
-    session_->show_text(deferred_text_.c_str());
-    main_target_.refresh();
-    deferred_pending_ = false;
-    deferred_text_.clear();
-  }
-  // 7.
-  if (pelk_url_pending) {
-    pelk_url_pending = 0;
-    if (!pelk_http_fork(pelk_pending_url)) browser_failed(pelk_pending_url);
-  }
-  report_failed_openers();
+  // 6., 7.
+  links_.tick();
   // 8.
   if (exit_countdown_ > 0) {
     exit_countdown_--;
@@ -317,20 +304,6 @@ void pelk_mw::on_close(wxCloseEvent& event) {
   stop_timers();
   save_for_exit();
   Destroy();
-}
-
-// --- deferred work ------------------------------------------------------------------
-
-void pelk_mw::open_url(const char* url) {
-  if (!url) return;
-  safe_strcpy(pelk_pending_url, url, sizeof pelk_pending_url);
-  pelk_url_pending = 1;
-  if (debug_level >= 2) debug_log("open_url() - '%s'.\n", pelk_pending_url);
-}
-
-void pelk_mw::deferred_print(const char* text) {
-  deferred_text_.append(text);
-  deferred_pending_ = true;
 }
 
 // --- focus --------------------------------------------------------------------------

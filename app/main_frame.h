@@ -15,13 +15,13 @@
 #include "app/core/background.h"
 #include "app/core/dialog_actions.h"
 #include "app/display_target.h"
+#include "app/logfile_urls.h"
 #include "app/metered_link.h"
 #include "config/config_listener.h"
 #include "input/input_host.h"
 #include "panels/bar_host.h"
 #include "panels/popup_window.h"
 #include "protocol/protocol_host.h"
-#include "support/fixed_text.h"
 
 class pelk_input_window;
 class pelk_game_session;
@@ -68,8 +68,6 @@ class pelk_mw : public pelk_frame,
 
   // --- services used across the program --------------------------------------
   void system_shutdown_handler();
-  void open_url(const char* url);
-  void deferred_print(const char* text);
   void process_command_line(const char* text, int echo);
   void layout_windows();
   // Focus rule: a window of the frame hands the keyboard back to the input
@@ -83,9 +81,6 @@ class pelk_mw : public pelk_frame,
   // Centred over the frame; a visible one is brought to the front.
   void show_dialog(pelk_confirm_dialog* dialog);
   pelk_confirm_dialog* dialog(pelk_dialog_kind kind) const { return dialogs_[kind]; }
-  // Asks the browser to open url; on success shows "\n", message, "\n",
-  // otherwise the deferred "Sorry" text.
-  void launch_web_page(const char* url, const char* message);
   // Redraws the background bitmap when the window outgrew it, a
   // background setting changed, or when forced.
   void rebuild_background(bool forced);
@@ -94,18 +89,15 @@ class pelk_mw : public pelk_frame,
   wxRect logo_rect() const { return logo_rect_; }
   // Run a menu command as if chosen (tests, keyboard forwarders).
   void run_menu_command(int menu_id);
-  // File > Save Logfile: the save dialog, then save_logfile with its choice.
-  void menu_save_logfile();
-  // Saves the main scrollback to path (as the dialog gave it) in the
-  // dialog's filter format (0 HTML, 1 plain text) and tells the player how
-  // it went on the main display. 1 saved, 0 not.
-  int save_logfile(const wxString& path, int filter);
 
   pelk_game_session& session() { return *session_; }
   pelk_input_window* input_window() { return input_; }
   pelk_display_target& main_target() { return main_target_; }
   int exit_countdown() const { return exit_countdown_; }
   int login_state() const;
+
+  // --- the controllers -----------------------------------------------------------
+  pelk_logfile_urls& links() { return links_; }
 
   // --- pelk_protocol_host ------------------------------------------------------
   pelk_text_target& main_display() override { return main_target_; }
@@ -266,9 +258,6 @@ class pelk_mw : public pelk_frame,
   void on_paint(wxPaintEvent& event);
   void on_erase_background(wxEraseEvent& event);
   void on_mouse(wxMouseEvent& event);
-  void report_failed_openers();
-  // Queues the "Sorry" text for the next tick.
-  void browser_failed(const char* url);
   void apply_layout(const pelk_layout& layout);
   // main_frame_automap.cpp
   void create_automap();
@@ -320,6 +309,7 @@ class pelk_mw : public pelk_frame,
   int popup_menu_count_ = 0;
   pelk_metered_link link_;
   std::unique_ptr<pelk_game_session> session_;
+  pelk_logfile_urls links_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;
@@ -342,8 +332,6 @@ class pelk_mw : public pelk_frame,
   int exit_countdown_ = 0;
   int last_width_ = -1;
   int last_height_ = -1;
-  pelk_fixed_text deferred_text_;
-  bool deferred_pending_ = false;
 
   wxDECLARE_EVENT_TABLE();
 };
@@ -354,6 +342,3 @@ extern pelk_mw* pelk_main_frame;
 extern int pelk_mw_constructed;
 // The next tick gives the input line the focus once more.
 extern int pelk_focus_pending;
-// open_url: the next tick asks the system to show this URL.
-extern int pelk_url_pending;
-extern char pelk_pending_url[1024];

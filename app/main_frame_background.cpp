@@ -144,35 +144,5 @@ void pelk_mw::on_mouse(wxMouseEvent& event) {
   if (!inside || logo_opened_this_press_) return;
   logo_opened_this_press_ = true;
   const pelk_web_page& page = pelk_main_web_page();
-  launch_web_page(pelk_web_page_url(page).c_str(), page.message);
-}
-
-void pelk_mw::launch_web_page(const char* url, const char* message) {
-  if (!url) return;
-  if (!pelk_http_fork(url)) {
-    browser_failed(url);
-    return;
-  }
-  session_->start_client_message();
-  session_->show_text("\n");
-  session_->show_text(message ? message : "");
-  session_->show_text("\n");
-  main_target_.refresh();
-}
-
-// An opener that started but then failed gets the same answer as one that
-// could not start.
-void pelk_mw::report_failed_openers() {
-  std::string url;
-  while (pelk_http_fork_take_failure(&url)) browser_failed(url.c_str());
-}
-
-void pelk_mw::browser_failed(const char* url) {
-  deferred_print("\n");
-  deferred_print("\n");
-  deferred_print("Sorry, but I can't seem open your browser.\n");
-  deferred_print("\n");
-  deferred_print(url);
-  deferred_print("\n");
-  deferred_print("\n");
+  links_.launch_web_page(pelk_web_page_url(page).c_str(), page.message);
 }

@@ -285,7 +285,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
   KxConfig& c = kx_config();
   pelk_game_session& s = *session_;
   if (const pelk_web_page* page = pelk_web_page_for_menu(id)) {
-    launch_web_page(pelk_web_page_url(*page).c_str(), page->message);
+    links_.launch_web_page(pelk_web_page_url(*page).c_str(), page->message);
     return;
   }
   switch (id) {
@@ -320,7 +320,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       s.show_text("\n");
       main_target_.refresh();
       return;
-    case MENU_SAVE_LOGFILE: menu_save_logfile(); return;
+    case MENU_SAVE_LOGFILE: links_.menu_save_logfile(); return;
     case MENU_SAVE_AND_QUIT: menu_file_save_and_quit(); return;
     case 7: case 8: case 9:
       c.set_current_layout(id - 7);
