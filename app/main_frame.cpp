@@ -53,6 +53,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     : pelk_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
       session_(std::make_unique<pelk_game_session>(*this, &link_)),
       links_(*this, *session_, main_target_),
+      background_logo_(*this, kx_config(), links_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -317,6 +318,20 @@ void pelk_mw::on_activate(wxActivateEvent& event) {
   if (event.GetActive() && input_ && pelk_mw_constructed) input_->line_edit().SetFocus();
   event.Skip();
 }
+
+// --- painting ------------------------------------------------------------------------
+
+void pelk_mw::on_erase_background(wxEraseEvent& event) {
+  // The paint handler paints everything the panels leave visible.
+  (void)event;
+}
+
+void pelk_mw::on_paint(wxPaintEvent& event) {
+  (void)event;
+  background_logo_.paint();
+}
+
+void pelk_mw::on_mouse(wxMouseEvent& event) { background_logo_.on_mouse(event); }
 
 int pelk_mw::transfer_focus_main(wxWindow* window) {
   if (!window) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/background.h"
+#include "app/background_logo.h"
 #include "app/core/dialog_actions.h"
 #include "app/display_target.h"
 #include "app/logfile_urls.h"
@@ -81,12 +81,6 @@ class pelk_mw : public pelk_frame,
   // Centred over the frame; a visible one is brought to the front.
   void show_dialog(pelk_confirm_dialog* dialog);
   pelk_confirm_dialog* dialog(pelk_dialog_kind kind) const { return dialogs_[kind]; }
-  // Redraws the background bitmap when the window outgrew it, a
-  // background setting changed, or when forced.
-  void rebuild_background(bool forced);
-  const pelk_background& background() const { return background_; }
-  // The logo link's rectangle, as the last paint placed it.
-  wxRect logo_rect() const { return logo_rect_; }
   // Run a menu command as if chosen (tests, keyboard forwarders).
   void run_menu_command(int menu_id);
 
@@ -98,6 +92,7 @@ class pelk_mw : public pelk_frame,
 
   // --- the controllers -----------------------------------------------------------
   pelk_logfile_urls& links() { return links_; }
+  pelk_background_logo& background_logo() { return background_logo_; }
 
   // --- pelk_protocol_host ------------------------------------------------------
   pelk_text_target& main_display() override { return main_target_; }
@@ -310,6 +305,7 @@ class pelk_mw : public pelk_frame,
   pelk_metered_link link_;
   std::unique_ptr<pelk_game_session> session_;
   pelk_logfile_urls links_;
+  pelk_background_logo background_logo_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;
@@ -319,15 +315,6 @@ class pelk_mw : public pelk_frame,
   pelk_font_dialog* font_dialog_ = nullptr;
   pelk_font_dialog* button_font_dialog_ = nullptr;
 
-  // Background and the logo link.
-  pelk_background background_;
-  // Scratch of the paint handler, kept to reuse its memory.
-  std::vector<pelk_rect> background_covered_;
-  std::vector<pelk_rect> background_parts_;
-  wxRect logo_rect_;
-  wxFont logo_font_;
-  // A press over the logo opens the page once, however the mouse moves.
-  bool logo_opened_this_press_ = false;
 
   int exit_countdown_ = 0;
   int last_width_ = -1;

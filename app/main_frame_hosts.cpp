@@ -347,7 +347,7 @@ void pelk_mw::apply_button_font() {
 
 void pelk_mw::apply_themes(bool force_background) {
   switch_themes();
-  if (force_background) rebuild_background(true);
+  if (force_background) background_logo_.rebuild(true);
   rebuild_panel_buttons();
   if (automap_display_) automap_display_->request_repaint();
   redraw_status_panels();
@@ -358,7 +358,7 @@ void pelk_mw::apply_themes(bool force_background) {
 void pelk_mw::apply_layout_mode() {
   place_automap();
   place_group_display();
-  rebuild_background(false);
+  background_logo_.rebuild(false);
   layout_windows();
   Refresh(false);
 }
@@ -387,7 +387,7 @@ void pelk_mw::on_resize(wxSizeEvent& event) {
 
 void pelk_mw::layout_windows() {
   if (!input_ || !main_window_) return;
-  rebuild_background(false);
+  background_logo_.rebuild(false);
   KxConfig& c = kx_config();
   wxSize size = GetClientSize();
   int W = size.GetWidth();

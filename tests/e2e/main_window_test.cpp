@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
     }
 
     // The logo rectangle: image over the address, in the mode's corner.
-    const wxRect logo = frame_->logo_rect();
+    const wxRect logo = frame_->background_logo().logo_rect();
     EXPECT_GE(logo.width, pelk_logo_image().GetWidth());
     EXPECT_GT(logo.height, pelk_logo_image().GetHeight());
     const wxPoint corner = c.mode == 2   ? wxPoint(0, 0)
@@ -157,14 +157,14 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
 
 TEST_F(MainWindowTest, BackgroundGrowsByTheRuleAndOnlyWhenOutgrown) {
   resize_client(984, 728);
-  EXPECT_EQ(frame_->background().width(), 1024);
-  EXPECT_EQ(frame_->background().height(), 768);
-  const pelk_bitmap* first = frame_->background().bitmap();
+  EXPECT_EQ(frame_->background_logo().background().width(), 1024);
+  EXPECT_EQ(frame_->background_logo().background().height(), 768);
+  const pelk_bitmap* first = frame_->background_logo().background().bitmap();
   resize_client(1000, 740);
-  EXPECT_EQ(frame_->background().bitmap(), first);
+  EXPECT_EQ(frame_->background_logo().background().bitmap(), first);
   resize_client(1281, 740);
-  EXPECT_EQ(frame_->background().width(), 1536);
-  EXPECT_EQ(frame_->background().height(), 1024);
+  EXPECT_EQ(frame_->background_logo().background().width(), 1536);
+  EXPECT_EQ(frame_->background_logo().background().height(), 1024);
 }
 
 // What the X server shows of the frame's client area, from a screenshot.
@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, BackgroundShowsWhereThePanelsLeaveRoom) {
   const pelk_color dark = active_background_theme().colors[2];
   const std::set<uint32_t> solid = {uint32_t(dark.r << 16 | dark.g << 8 | dark.b)};
   const wxRect g = frame_->group_display()->GetRect();
-  const wxRect logo = frame_->logo_rect();
+  const wxRect logo = frame_->background_logo().logo_rect();
   ASSERT_GT(g.y, logo.GetBottom() + 4);
   EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, g.y, g.x, g.height))), solid);
   EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, logo.GetBottom() + 2, 164, g.y - logo.GetBottom() - 3))), solid);
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, MenuCommandsShowTheirEffect) {
   int height_before = 0;
   const pelk_background_theme& red = *background_theme_for_value(2);
   auto background_has = [&](pelk_color c) {
-    const pelk_bitmap& b = *frame_->background().bitmap();
+    const pelk_bitmap& b = *frame_->background_logo().background().bitmap();
     const uint32_t want = pelk_bitmap::pack(c.r, c.g, c.b);
     return std::find(b.pixels(), b.pixels() + size_t(b.GetWidth()) * b.GetHeight(), want) !=
            b.pixels() + size_t(b.GetWidth()) * b.GetHeight();
@@ -420,7 +420,7 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
   frame_->Refresh();
   frame_->Update();
   pump_events(50);
-  const wxRect logo = frame_->logo_rect();
+  const wxRect logo = frame_->background_logo().logo_rect();
   for (int i = 0; i < 5; i++) {
     wxMouseEvent e(i == 0 ? wxEVT_LEFT_DOWN : wxEVT_MOTION);
     e.m_leftDown = true;
