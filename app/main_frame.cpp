@@ -54,6 +54,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       session_(std::make_unique<pelk_game_session>(*this, &link_)),
       links_(*this, *session_, main_target_),
       background_logo_(*this, kx_config(), links_),
+      status_panels_(*this, kx_config(), *this, windows_, main_target_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -64,9 +65,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   kx_config().set_listener(this);
 
   // 2. Panels: input line, then the main display (the first text target).
-  input_ = new pelk_input_window(this, this, "main input window");
+  windows_.input = new pelk_input_window(this, this, "main input window");
   pelk_ansi_display_core* core = nullptr;
-  main_window_ = create_main_display(this, &core);
+  windows_.main_display = create_main_display(this, &core);
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
   // The server may hand out the client identifier.
@@ -84,7 +85,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // server creates a window, so the menu bar can come after it.
   create_button_panels();
   // Group display, vitals display and status bar.
-  create_status_panels();
+  status_panels_.create();
   // The automap's own window, then the map (the main display's overlay).
   create_automap();
 
@@ -107,11 +108,11 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // configuration loaded), then the text font to the display and input.
   kx_config().apply_font();
   apply_text_font();
-  input_->line_edit().SetFocus();
+  windows_.input->line_edit().SetFocus();
 
   // 5. Placement, then the layout (which draws the first background).
   place_automap();
-  place_group_display();
+  status_panels_.place_group_display();
   show_automap();
   enable_map_menus();
   layout_windows();
@@ -184,7 +185,7 @@ void pelk_mw::main_tick() {
   }
   // 2.
   if (pelk_focus_pending) {
-    input_->line_edit().SetFocus();
+    windows_.input->line_edit().SetFocus();
     pelk_focus_pending = 0;
   }
   // 3. Connect on the first tick; afterwards read, parse, write.
@@ -311,11 +312,11 @@ void pelk_mw::on_close(wxCloseEvent& event) {
 
 void pelk_mw::on_set_focus(wxFocusEvent& event) {
   (void)event;
-  if (input_) input_->line_edit().SetFocus();
+  if (windows_.input) windows_.input->line_edit().SetFocus();
 }
 
 void pelk_mw::on_activate(wxActivateEvent& event) {
-  if (event.GetActive() && input_ && pelk_mw_constructed) input_->line_edit().SetFocus();
+  if (event.GetActive() && windows_.input && pelk_mw_constructed) windows_.input->line_edit().SetFocus();
   event.Skip();
 }
 
@@ -341,7 +342,7 @@ int pelk_mw::transfer_focus_main(wxWindow* window) {
   wxWindow* parent = window->GetParent();
   for (wxWindow* w = window; w; w = w->GetParent()) {
     if (w == this) {
-      input_->line_edit().SetFocus();
+      windows_.input->line_edit().SetFocus();
       pelk_focus_pending = 1;
       return 1;
     }

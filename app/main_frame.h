@@ -15,8 +15,10 @@
 #include "app/background_logo.h"
 #include "app/core/dialog_actions.h"
 #include "app/display_target.h"
+#include "app/frame_host.h"
 #include "app/logfile_urls.h"
 #include "app/metered_link.h"
+#include "app/status_panels.h"
 #include "config/config_listener.h"
 #include "input/input_host.h"
 #include "panels/bar_host.h"
@@ -51,6 +53,7 @@ enum {
 };
 
 class pelk_mw : public pelk_frame,
+                public pelk_frame_host,
                 public pelk_protocol_host,
                 public pelk_input_host,
                 public pelk_panel_host,
@@ -67,12 +70,17 @@ class pelk_mw : public pelk_frame,
   ~pelk_mw() override;
 
   // --- services used across the program --------------------------------------
-  void system_shutdown_handler();
   void process_command_line(const char* text, int echo);
-  void layout_windows();
+
+  // --- pelk_frame_host ------------------------------------------------------------
+  void layout_windows() override;
+  void refresh_frame() override { Refresh(false); }
   // Focus rule: a window of the frame hands the keyboard back to the input
   // line. 1 when the focus moved, 0 otherwise.
-  int transfer_focus_main(wxWindow* window);
+  int transfer_focus_main(wxWindow* window) override;
+  void set_frame_title(const char* title) override;
+  void character_switched() override;
+  void system_shutdown_handler() override;
 
   // Confirmation flows of the File menu and the close button.
   void verify_program_exit();
@@ -85,7 +93,7 @@ class pelk_mw : public pelk_frame,
   void run_menu_command(int menu_id);
 
   pelk_game_session& session() { return *session_; }
-  pelk_input_window* input_window() { return input_; }
+  pelk_input_window* input_window() { return windows_.input; }
   pelk_display_target& main_target() { return main_target_; }
   int exit_countdown() const { return exit_countdown_; }
   int login_state() const;
@@ -93,6 +101,7 @@ class pelk_mw : public pelk_frame,
   // --- the controllers -----------------------------------------------------------
   pelk_logfile_urls& links() { return links_; }
   pelk_background_logo& background_logo() { return background_logo_; }
+  pelk_status_panels& status_panels() { return status_panels_; }
 
   // --- pelk_protocol_host ------------------------------------------------------
   pelk_text_target& main_display() override { return main_target_; }
@@ -104,7 +113,7 @@ class pelk_mw : public pelk_frame,
   void list_history() override;
   void beep() override;
   void system_shutdown() override { system_shutdown_handler(); }
-  void set_title(const char* title) override;
+  void set_title(const char* title) override { set_frame_title(title); }
   void relayout() override;
   void set_exits(int exits) override;
   void set_automap_combat(int on) override;
@@ -116,23 +125,20 @@ class pelk_mw : public pelk_frame,
   void on_login_character(const char* player_name) override;
   void on_login_panels() override;
 
-  // --- vitals, group display and status bar (main_frame_status.cpp) ---------------
-  void show_ping(int64_t milliseconds) override;
-  void update_vitals(const char* payload) override;
-  void update_enemy(const char* payload) override;
-  void update_experience(const char* payload) override;
-  void update_group(const char* payload) override;
-  void update_sky(const char* payload) override;
-  void set_icons(const char* payload) override;
+  // --- vitals, group display and status bar ---------------------------------------
+  void show_ping(int64_t milliseconds) override { status_panels_.show_ping(milliseconds); }
+  void update_vitals(const char* payload) override { status_panels_.update_vitals(payload); }
+  void update_enemy(const char* payload) override { status_panels_.update_enemy(payload); }
+  void update_experience(const char* payload) override { status_panels_.update_experience(payload); }
+  void update_group(const char* payload) override { status_panels_.update_group(payload); }
+  void update_sky(const char* payload) override { status_panels_.update_sky(payload); }
+  void set_icons(const char* payload) override { status_panels_.set_icons(payload); }
   void start_flash(pelk_flash_target which) override;
-  void show_status_bar(bool shown) override;
-  void show_sky_bar(bool shown) override;
-  void set_vitals_bars(bool hp, bool exp, bool enemy) override;
-  void show_vitals_display(bool shown) override;
-  void hide_group_display() override;
-  pelk_status_display* status_display() { return status_display_; }
-  pelk_group_display* group_display() { return group_display_; }
-  pelk_status_bar* status_bar() { return status_bar_; }
+  void show_status_bar(bool shown) override { status_panels_.show_status_bar(shown); }
+  void show_sky_bar(bool shown) override { status_panels_.show_sky_bar(shown); }
+  void set_vitals_bars(bool hp, bool exp, bool enemy) override { status_panels_.set_vitals_bars(hp, exp, enemy); }
+  void show_vitals_display(bool shown) override { status_panels_.show_vitals_display(shown); }
+  void hide_group_display() override { status_panels_.hide_group_display(); }
 
   // --- pelk_input_host ----------------------------------------------------------
   void input_command(const char* text, int echo) override { process_command_line(text, echo); }
@@ -274,17 +280,9 @@ class pelk_mw : public pelk_frame,
   void buttons_disconnected();
   // A "&Popups" entry (ids 94..109, 111); false for other ids.
   bool on_popup_menu(int id);
-  // main_frame_status.cpp
-  void create_status_panels();
-  void place_group_display();
-  void apply_status_layout(const pelk_layout& layout);
-  void login_status_panels();
-  void reset_status_panels();
-  void redraw_status_panels();
-  void repaint_group_display();
 
-  pelk_input_window* input_ = nullptr;
-  wxWindow* main_window_ = nullptr;  // the main display's window
+  // The input line and the main display's window.
+  pelk_frame_windows windows_;
   // Panels in their construction order; child windows of the frame (or of
   // the main display as overlays), null until created.
   pelk_direction_buttons* direction_buttons_ = nullptr;
@@ -292,9 +290,6 @@ class pelk_mw : public pelk_frame,
   pelk_fkey_manager* fkey_manager_ = nullptr;
   pelk_popup_manager* popup_manager_ = nullptr;
   pelk_channel_window* channel_window_ = nullptr;
-  pelk_group_display* group_display_ = nullptr;
-  pelk_status_display* status_display_ = nullptr;
-  pelk_status_bar* status_bar_ = nullptr;
   pelk_automap_frame* automap_frame_ = nullptr;
   pelk_automap_display* automap_display_ = nullptr;
   std::unique_ptr<pelk_automap_host> automap_host_;
@@ -306,6 +301,7 @@ class pelk_mw : public pelk_frame,
   std::unique_ptr<pelk_game_session> session_;
   pelk_logfile_urls links_;
   pelk_background_logo background_logo_;
+  pelk_status_panels status_panels_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

@@ -41,7 +41,7 @@ void pelk_mw::create_automap() {
   automap_display_->set_fonts(pelk_main_font, pelk_button_font);
   // The stored size may be beyond what the map draws; keep the one in use.
   kx_config().set_automap_size(automap_display_->scale());
-  pelk_main_display_set_automap_overlay(main_window_, automap_display_);
+  pelk_main_display_set_automap_overlay(windows_.main_display, automap_display_);
 
   pelk_tag_dispatcher& tags = session_->dispatcher();
   tags.register_tag("map", [this](const char*, const char* data, int length) {
@@ -56,7 +56,7 @@ void pelk_mw::set_automap_combat(int on) {
 }
 
 void pelk_mw::destroy_automap() {
-  pelk_main_display_set_automap_overlay(main_window_, nullptr);
+  pelk_main_display_set_automap_overlay(windows_.main_display, nullptr);
   // The display (with its renderer) goes now, while the host it calls
   // still exists; the map window, a plain child frame, goes with the frame.
   if (automap_display_) automap_display_->Destroy();
@@ -70,7 +70,7 @@ void pelk_mw::place_automap() {
   const KxConfig& c = kx_config();
   automap_display_->Show(c.get_automap_display() != 0);
   if (c.get_automap_docked()) {
-    wxWindow* parent = c.get_current_layout() == 0 ? pelk_main_display_overlay_parent(main_window_) : this;
+    wxWindow* parent = c.get_current_layout() == 0 ? pelk_main_display_overlay_parent(windows_.main_display) : this;
     if (parent && automap_display_->GetParent() != parent) automap_display_->Reparent(parent);
     automap_frame_->Hide();
     return;

@@ -93,7 +93,7 @@ void pelk_mw::rebuild_panel_buttons() {
 }
 
 void pelk_mw::panel_return_focus() {
-  if (input_) input_->line_edit().SetFocus();
+  if (windows_.input) windows_.input->line_edit().SetFocus();
   main_follow_output();
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/core/command_line.h"
-#include "app/core/layout.h"
+#include "app/core/layout_input.h"
 #include "app/core/random.h"
 #include "app/main_display.h"
 #include "app/main_frame.h"
@@ -16,6 +16,7 @@
 #include "config/wx_fonts.h"
 #include "input/input_window.h"
 #include "panels/automap_renderer.h"
+#include "panels/button_bars.h"
 #include "panels/font.h"
 #include "panels/group_display.h"
 #include "panels/popup_window.h"
@@ -72,13 +73,13 @@ const char* pelk_mw::config_directory() { return get_config_directory(); }
 // --- input line -------------------------------------------------------------------------
 
 void pelk_mw::set_password_mode(int on) {
-  if (on) input_->line_edit().set_password_mode();
-  else input_->line_edit().set_normal_mode();
+  if (on) windows_.input->line_edit().set_password_mode();
+  else windows_.input->line_edit().set_normal_mode();
 }
 
-int pelk_mw::is_password_mode() { return input_->line_edit().is_password_mode(); }
-void pelk_mw::select_history_set(int set) { input_->line_edit().select_history_set(set); }
-void pelk_mw::list_history() { input_->line_edit().show_history(); }
+int pelk_mw::is_password_mode() { return windows_.input->line_edit().is_password_mode(); }
+void pelk_mw::select_history_set(int set) { windows_.input->line_edit().select_history_set(set); }
+void pelk_mw::list_history() { windows_.input->line_edit().show_history(); }
 
 void pelk_mw::show_client_text(const char* text) {
   session_->start_client_message();
@@ -90,11 +91,28 @@ void pelk_mw::show_client_text(const char* text) {
 
 void pelk_mw::beep() { wxBell(); }
 
-void pelk_mw::set_title(const char* title) { SetTitle(wxString::FromUTF8(title ? title : "")); }
+void pelk_mw::set_frame_title(const char* title) { SetTitle(wxString::FromUTF8(title ? title : "")); }
 
 void pelk_mw::relayout() {
   layout_windows();
   Refresh(false);
+}
+
+void pelk_mw::start_flash(pelk_flash_target which) {
+  switch (which) {
+    case PELK_FLASH_VITALS: status_panels_.flash_vitals(); break;
+    case PELK_FLASH_MAIN_DISPLAY: pelk_main_display_flash_frame(windows_.main_display); break;
+    case PELK_FLASH_INPUT_WINDOW: windows_.input->start_flash_frame(); break;
+    case PELK_FLASH_HINT_BUTTONS:
+      if (hint_buttons_) hint_buttons_->flash_all();
+      break;
+    case PELK_FLASH_POPUP_BUTTONS:
+      if (popup_manager_) popup_manager_->flash_buttons();
+      break;
+    case PELK_FLASH_AUTOMAP:
+      if (automap_display_) automap_display_->start_flash();
+      break;
+  }
 }
 
 void pelk_mw::debug_fill() {
@@ -103,7 +121,7 @@ void pelk_mw::debug_fill() {
 
 void pelk_mw::on_connection_ended_panels() {
   show_automap();
-  reset_status_panels();
+  status_panels_.reset();
   buttons_connection_ended();
 }
 
@@ -114,13 +132,17 @@ void pelk_mw::on_connection_ended_cleanup() {
 
 void pelk_mw::on_login_character(const char* player_name) {
   kx_config().switch_character(player_name);
+  character_switched();
+}
+
+void pelk_mw::character_switched() {
   sync_check_marks();
   select_palette_from_setting();
 }
 
 void pelk_mw::on_login_panels() {
   show_automap();
-  login_status_panels();
+  status_panels_.login();
   buttons_login();
 }
 
@@ -181,7 +203,7 @@ bool pelk_mw::set_clipboard_text(const std::string& text) {
 }
 
 void pelk_mw::set_main_scrollbar(bool shown) {
-  pelk_main_display_set_scrollbar_shown(main_window_, shown);
+  pelk_main_display_set_scrollbar_shown(windows_.main_display, shown);
   main_follow_output();
 }
 
@@ -321,7 +343,7 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
     }
   }
   if (main_changed) apply_text_font();
-  redraw_status_panels();
+  status_panels_.redraw();
   if (automap_display_) automap_display_->request_repaint();  // its title uses the button font
   rebuild_panel_buttons();
 }
@@ -329,8 +351,8 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
 void pelk_mw::apply_text_font() {
   if (!pelk_main_font) return;
   if (automap_display_) automap_display_->set_fonts(pelk_main_font, pelk_button_font);
-  pelk_main_display_set_font(main_window_, *pelk_main_font);
-  input_->line_edit().set_input_font(*pelk_main_font);
+  pelk_main_display_set_font(windows_.main_display, *pelk_main_font);
+  windows_.input->line_edit().set_input_font(*pelk_main_font);
   apply_panel_text_font();
 }
 
@@ -338,7 +360,7 @@ void pelk_mw::apply_button_font() {
   // The small label font and the button font: the status panels redraw
   // with them, the button rows and the channel window rebuild their
   // buttons, the automap's title band uses the button font.
-  redraw_status_panels();
+  status_panels_.redraw();
   rebuild_panel_buttons();
   if (automap_display_) automap_display_->request_repaint();
   layout_windows();
@@ -350,20 +372,44 @@ void pelk_mw::apply_themes(bool force_background) {
   if (force_background) background_logo_.rebuild(true);
   rebuild_panel_buttons();
   if (automap_display_) automap_display_->request_repaint();
-  redraw_status_panels();
+  status_panels_.redraw();
   layout_windows();
   Refresh(false);
 }
 
 void pelk_mw::apply_layout_mode() {
   place_automap();
-  place_group_display();
+  status_panels_.place_group_display();
   background_logo_.rebuild(false);
   layout_windows();
   Refresh(false);
 }
 
 // --- layout ---------------------------------------------------------------------------------
+
+namespace {
+
+pelk_layout_settings layout_settings(const KxConfig& c) {
+  pelk_layout_settings s;
+  s.current_layout = c.get_current_layout();
+  s.direction_button_enable = c.get_direction_button_enable();
+  s.hint_button_enable = c.get_hint_button_enable();
+  s.automap_display = c.get_automap_display();
+  s.automap_docked = c.get_automap_docked();
+  s.group_status_display = c.get_group_status_display();
+  s.fkey_button_display = c.get_fkey_button_display();
+  s.popup_display = c.get_popup_display();
+  s.status_bar = c.get_status_bar();
+  s.input_height = c.get_input_height();
+  s.hpbar_enable = c.get_hpbar_enable();
+  s.exp_display = c.get_exp_display();
+  s.enemy_hpbar_enable = c.get_enemy_hpbar_enable();
+  s.channel_window_enable = c.get_channel_window_enable();
+  s.channel_window_height = c.get_channel_window_height();
+  return s;
+}
+
+}  // namespace
 
 void pelk_mw::on_resize(wxSizeEvent& event) {
   (void)event;
@@ -386,9 +432,9 @@ void pelk_mw::on_resize(wxSizeEvent& event) {
 }
 
 void pelk_mw::layout_windows() {
-  if (!input_ || !main_window_) return;
+  if (!windows_.input || !windows_.main_display) return;
   background_logo_.rebuild(false);
-  KxConfig& c = kx_config();
+  const KxConfig& c = kx_config();
   wxSize size = GetClientSize();
   int W = size.GetWidth();
   int H = size.GetHeight();
@@ -396,35 +442,21 @@ void pelk_mw::layout_windows() {
     W = last_width_;
     H = last_height_;
   }
-  // A panel that does not exist yet takes no room: its settings count only
-  // once the frame has created it.
-  pelk_layout_input in;
-  in.width = W;
-  in.height = H;
-  in.current_layout = c.get_current_layout();
-  in.direction_button_enable = direction_buttons_ ? c.get_direction_button_enable() : 0;
-  in.hint_button_enable = hint_buttons_ ? c.get_hint_button_enable() : 0;
-  in.automap_display = automap_display_ ? c.get_automap_display() : 0;
-  in.automap_docked = c.get_automap_docked();
-  in.group_status_display = group_display_ ? c.get_group_status_display() : 0;
-  in.fkey_button_display = fkey_manager_ ? c.get_fkey_button_display() : 0;
-  in.popup_display = popup_manager_ ? c.get_popup_display() : 0;
-  in.status_bar = status_bar_ ? c.get_status_bar() : 0;
-  in.input_height = c.get_input_height() < 1 ? 48 : c.get_input_height();
-  in.hpbar_enable = status_display_ ? c.get_hpbar_enable() : 0;
-  in.exp_display = status_display_ ? c.get_exp_display() : 0;
-  in.enemy_hpbar_enable = status_display_ ? c.get_enemy_hpbar_enable() : 0;
-  in.logged_in = login_state() == pelk_game_session::LOGIN_PLAYING;
-  in.channel_window_enable = channel_window_ ? c.get_channel_window_enable() : 0;
-  in.channel_window_height = c.get_channel_window_height();
-  // The panels that size themselves fill in their sizes here as they are
-  // built.
+  pelk_layout_panels panels;
+  panels.direction_buttons = direction_buttons_ != nullptr;
+  panels.hint_buttons = hint_buttons_ != nullptr;
+  panels.fkey_buttons = fkey_manager_ != nullptr;
+  panels.popup_buttons = popup_manager_ != nullptr;
+  panels.channel_window = channel_window_ != nullptr;
+  status_panels_.fill_layout_panels(&panels);
   if (automap_display_) {
+    panels.automap = true;
     const wxSize map_size = automap_display_->preferred_size();
-    in.automap_width = map_size.GetWidth();
-    in.automap_height = map_size.GetHeight();
+    panels.automap_width = map_size.GetWidth();
+    panels.automap_height = map_size.GetHeight();
   }
-  in.group_height = group_display_ ? group_display_->preferred_height() : 0;
+  const pelk_layout_input in =
+      pelk_make_layout_input(layout_settings(c), panels, W, H, login_state() == pelk_game_session::LOGIN_PLAYING);
   const pelk_layout l = pelk_compute_layout(in);
   apply_layout(l);
 }
@@ -433,9 +465,9 @@ void pelk_mw::apply_layout(const pelk_layout& l) {
   // Panels take their rectangles here as they are built: direction and hint
   // buttons, function keys, popup bar and the channel window.
   apply_automap_layout(l);
-  apply_status_layout(l);
+  status_panels_.apply_layout(l);
   apply_button_layout(l);
-  input_->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
-  pelk_main_display_set_dimensions(main_window_, l.main.x, l.main.y, l.main.width, l.main.height);
+  windows_.input->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
+  pelk_main_display_set_dimensions(windows_.main_display, l.main.x, l.main.y, l.main.width, l.main.height);
   main_follow_output();
 }

@@ -266,7 +266,7 @@ void pelk_mw::toggle_setting(int menu_id) {
       (c.*t.set)((c.*t.get)() ? 0 : 1);
       set_menu_check(menu_id, (c.*t.get)() != 0);
       // The group's bars turn over at once.
-      if (menu_id == KX_MENU_GROUP_BAR_INVERT) repaint_group_display();
+      if (menu_id == KX_MENU_GROUP_BAR_INVERT) status_panels_.repaint_group_display();
       return;
     }
   }

@@ -80,16 +80,16 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   const wxSize map = frame_->automap_display()->GetSize();
   EXPECT_EQ(frame_->automap_display()->GetRect(), wxRect(2, 600 - 2 - map.y, map.x, map.y));
   const int left = map.x + 4;
-  EXPECT_EQ(frame_->status_bar()->GetRect(), wxRect(left, 600 - 21, 900 - left, 21));
+  EXPECT_EQ(frame_->status_panels().status_bar()->GetRect(), wxRect(left, 600 - 21, 900 - left, 21));
   wxRect input = frame_->input_window()->GetRect();
   EXPECT_EQ(input, wxRect(left, 600 - 21 - h, 900 - left, h));
-  EXPECT_EQ(frame_->status_display()->GetRect(), wxRect(left, 600 - 21 - h - 42, 900 - left, 42));
+  EXPECT_EQ(frame_->status_panels().status_display()->GetRect(), wxRect(left, 600 - 21 - h - 42, 900 - left, 42));
   wxWindow* display = frame_->FindWindow("main display");
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->GetRect(), wxRect(left, 0, 900 - left, 600 - 21 - h - 42));
   // The group display 10 pixels above the map, as wide (no members yet:
   // one pixel high).
-  EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, 600 - 2 - map.y - 10 - 1, map.x, 1));
+  EXPECT_EQ(frame_->status_panels().group_display()->GetRect(), wxRect(2, 600 - 2 - map.y - 10 - 1, map.x, 1));
 
   // Bigger input line, then a resize to the same size changes nothing.
   frame_->input_bigger();

@@ -127,21 +127,21 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
     int bottom = c.height;
     if (c.status_bar) {
       bottom -= 21;
-      EXPECT_EQ(frame_->status_bar()->GetRect(), wxRect(left, bottom, w, 21));
+      EXPECT_EQ(frame_->status_panels().status_bar()->GetRect(), wxRect(left, bottom, w, 21));
     }
     bottom -= c.input_height;
     EXPECT_EQ(frame_->input_window()->GetRect(), wxRect(left, bottom, w, c.input_height));
     const int vitals = c.hp && c.enemy ? 42 : (c.hp || c.exp || c.enemy) ? 21 : 0;
     if (vitals) {
       bottom -= vitals;
-      EXPECT_EQ(frame_->status_display()->GetRect(), wxRect(left, bottom, w, vitals));
+      EXPECT_EQ(frame_->status_panels().status_display()->GetRect(), wxRect(left, bottom, w, vitals));
     }
     ASSERT_NE(main_display(), nullptr);
     EXPECT_EQ(main_display()->GetRect(), wxRect(left, 0, w, bottom));
     if (left) {
-      const int gh = std::max(1, frame_->group_display()->preferred_height());
+      const int gh = std::max(1, frame_->status_panels().group_display()->preferred_height());
       const int gy = c.mode == 1 ? 2 : c.height - 2 - gh;
-      EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, gy, 160, gh));
+      EXPECT_EQ(frame_->status_panels().group_display()->GetRect(), wxRect(2, gy, 160, gh));
     }
 
     // The logo rectangle: image over the address, in the mode's corner.
@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, BackgroundShowsWhereThePanelsLeaveRoom) {
   ASSERT_TRUE(screen.IsOk());
   const pelk_color dark = active_background_theme().colors[2];
   const std::set<uint32_t> solid = {uint32_t(dark.r << 16 | dark.g << 8 | dark.b)};
-  const wxRect g = frame_->group_display()->GetRect();
+  const wxRect g = frame_->status_panels().group_display()->GetRect();
   const wxRect logo = frame_->background_logo().logo_rect();
   ASSERT_GT(g.y, logo.GetBottom() + 4);
   EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, g.y, g.x, g.height))), solid);
@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, MenuCommandsShowTheirEffect) {
          EXPECT_TRUE(menus->IsChecked(9));
          EXPECT_EQ(k.get_local_echo(), 1);
          EXPECT_GE(main_display()->GetRect().x, 164);
-         EXPECT_EQ(frame_->group_display()->GetParent(), frame_);
+         EXPECT_EQ(frame_->status_panels().group_display()->GetParent(), frame_);
        }},
       {60, "Default Color/Background",
        [&] {
