@@ -55,6 +55,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       links_(*this, *session_, main_target_),
       background_logo_(*this, kx_config(), links_),
       status_panels_(*this, kx_config(), *this, windows_, main_target_),
+      popup_panels_(*this, kx_config(), *session_, windows_, main_target_),
+      button_panels_(*this, *session_, popup_panels_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -81,9 +83,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   });
   pelk_click_sound_hook = pelk_play_noise_tick;
   // Direction buttons, hint buttons, function keys, popups and the channel
-  // window. The popup manager adds to the "&Popups" menu only when the
-  // server creates a window, so the menu bar can come after it.
-  create_button_panels();
+  // window.
+  button_panels_.create();
+  popup_panels_.create();
   // Group display, vitals display and status bar.
   status_panels_.create();
   // The automap's own window, then the map (the main display's overlay).
@@ -144,14 +146,10 @@ pelk_mw::~pelk_mw() {
   kx_config().set_listener(nullptr);
   // The session closes the connection; the display goes with the frame.
   main_target_.attach(nullptr);
-  popup_target_.attach(nullptr);
   session_.reset();
   // The button groups' buttons are children of the frame and go with it.
-  delete direction_buttons_;
-  delete hint_buttons_;
-  delete fkey_manager_;
-  delete popup_manager_;
-  delete channel_window_;
+  button_panels_.destroy();
+  popup_panels_.destroy();
   pelk_mw_constructed = 0;
   if (pelk_main_frame == this) pelk_main_frame = nullptr;
 }
@@ -235,7 +233,7 @@ void pelk_mw::ping_tick() {
 
 void pelk_mw::save_tick() {
   if (!pelk_mw_constructed) return;
-  if (popup_manager_) popup_manager_->save_positions();
+  popup_panels_.save_positions();
   pelk_save_system_config();
 }
 
@@ -246,7 +244,7 @@ void pelk_mw::stop_timers() {
 }
 
 void pelk_mw::save_for_exit() {
-  if (popup_manager_) popup_manager_->save_positions();
+  popup_panels_.save_positions();
   pelk_save_system_config();
 }
 

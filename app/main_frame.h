@@ -13,11 +13,13 @@
 #include <string>
 
 #include "app/background_logo.h"
+#include "app/button_panels.h"
 #include "app/core/dialog_actions.h"
 #include "app/display_target.h"
 #include "app/frame_host.h"
 #include "app/logfile_urls.h"
 #include "app/metered_link.h"
+#include "app/popup_panels.h"
 #include "app/status_panels.h"
 #include "config/config_listener.h"
 #include "input/input_host.h"
@@ -56,7 +58,6 @@ class pelk_mw : public pelk_frame,
                 public pelk_frame_host,
                 public pelk_protocol_host,
                 public pelk_input_host,
-                public pelk_panel_host,
                 public kx_config_listener,
                 public pelk_dialog_host {
  public:
@@ -102,6 +103,8 @@ class pelk_mw : public pelk_frame,
   pelk_logfile_urls& links() { return links_; }
   pelk_background_logo& background_logo() { return background_logo_; }
   pelk_status_panels& status_panels() { return status_panels_; }
+  pelk_button_panels& button_panels() { return button_panels_; }
+  pelk_popup_panels& popup_panels() { return popup_panels_; }
 
   // --- pelk_protocol_host ------------------------------------------------------
   pelk_text_target& main_display() override { return main_target_; }
@@ -179,33 +182,20 @@ class pelk_mw : public pelk_frame,
   int start_audio() override;
   void stop_audio() override;
 
-  // --- button bars, channel window, popups (main_frame_buttons.cpp,
-  // main_frame_popups.cpp) ----------------------------------------------------
-  pelk_text_target* find_popup_display(const char* name) override;
-  void channel_divert(const char* name) override;
-  void channel_clear_divert() override;
-  void channel_display_socket_data(const char* text, int length) override;
-  void channel_flush_displays() override;
-  void channel_clear_channels() override;
-  void on_connect_started() override;
-  void set_direction_buttons_enabled(int on) override;
-  bool channel_following() override;
-  void channel_follow_output() override;
-  void channel_clear_selection() override;
-  bool panel_connected() override { return input_connected(); }
-  void panel_command(const char* text, int echo) override { process_command_line(text, echo); }
-  void panel_return_focus() override;
-  int popup_menu_add(const std::string& label) override;
-  void popup_menu_check(int id, bool checked) override;
-  void popup_menu_reset() override;
-  void popup_display_closing(pelk_ansi_display_core* display) override;
-  single_popup_window popup_geometry(const std::string& name) override;
-  void store_popup_geometry(const single_popup_window& record) override;
-  pelk_direction_buttons* direction_buttons() const { return direction_buttons_; }
-  pelk_hint_buttons* hint_buttons() const { return hint_buttons_; }
-  pelk_fkey_manager* fkey_manager() const { return fkey_manager_; }
-  pelk_popup_manager* popup_manager() const { return popup_manager_; }
-  pelk_channel_window* channel_window() const { return channel_window_; }
+  // --- button bars, channel window, popups ------------------------------------------
+  pelk_text_target* find_popup_display(const char* name) override { return popup_panels_.find_popup_display(name); }
+  void channel_divert(const char* name) override { popup_panels_.channel_divert(name); }
+  void channel_clear_divert() override { popup_panels_.channel_clear_divert(); }
+  void channel_display_socket_data(const char* text, int length) override {
+    popup_panels_.channel_display_socket_data(text, length);
+  }
+  void channel_flush_displays() override { popup_panels_.channel_flush_displays(); }
+  void channel_clear_channels() override { popup_panels_.channel_clear_channels(); }
+  void on_connect_started() override { button_panels_.connect_started(); }
+  void set_direction_buttons_enabled(int on) override { button_panels_.set_direction_buttons_enabled(on); }
+  bool channel_following() override { return popup_panels_.channel_following(); }
+  void channel_follow_output() override { popup_panels_.channel_follow_output(); }
+  void channel_clear_selection() override { popup_panels_.channel_clear_selection(); }
 
   // Size operations of the keyboard shortcuts and the Themes menu.
   void font_bigger();
@@ -269,39 +259,20 @@ class pelk_mw : public pelk_frame,
   bool on_map_menu(int menu_id);
   void enable_map_menus();
   void set_map_scale(int scale);
-  // Button bars, popups and channel window: creation with their tags, the
-  // rectangles of a layout, the fonts, and the connection's start and end.
-  void create_button_panels();
-  void apply_button_layout(const pelk_layout& layout);
-  void apply_panel_text_font();
-  void rebuild_panel_buttons();
-  void buttons_login();
-  void buttons_connection_ended();
-  void buttons_disconnected();
-  // A "&Popups" entry (ids 94..109, 111); false for other ids.
-  bool on_popup_menu(int id);
 
   // The input line and the main display's window.
   pelk_frame_windows windows_;
-  // Panels in their construction order; child windows of the frame (or of
-  // the main display as overlays), null until created.
-  pelk_direction_buttons* direction_buttons_ = nullptr;
-  pelk_hint_buttons* hint_buttons_ = nullptr;
-  pelk_fkey_manager* fkey_manager_ = nullptr;
-  pelk_popup_manager* popup_manager_ = nullptr;
-  pelk_channel_window* channel_window_ = nullptr;
   pelk_automap_frame* automap_frame_ = nullptr;
   pelk_automap_display* automap_display_ = nullptr;
   std::unique_ptr<pelk_automap_host> automap_host_;
   pelk_display_target main_target_;
-  // The popup display that "append"/"divert" aimed server text at.
-  pelk_display_target popup_target_;
-  int popup_menu_count_ = 0;
   pelk_metered_link link_;
   std::unique_ptr<pelk_game_session> session_;
   pelk_logfile_urls links_;
   pelk_background_logo background_logo_;
   pelk_status_panels status_panels_;
+  pelk_popup_panels popup_panels_;
+  pelk_button_panels button_panels_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

@@ -98,16 +98,22 @@ void pelk_mw::relayout() {
   Refresh(false);
 }
 
+// The room's exits light the direction pad and the map's hover arrows.
+void pelk_mw::set_exits(int exits) {
+  button_panels_.set_exits(exits);
+  if (automap_display_) automap_display_->set_exits(exits);
+}
+
 void pelk_mw::start_flash(pelk_flash_target which) {
   switch (which) {
     case PELK_FLASH_VITALS: status_panels_.flash_vitals(); break;
     case PELK_FLASH_MAIN_DISPLAY: pelk_main_display_flash_frame(windows_.main_display); break;
     case PELK_FLASH_INPUT_WINDOW: windows_.input->start_flash_frame(); break;
     case PELK_FLASH_HINT_BUTTONS:
-      if (hint_buttons_) hint_buttons_->flash_all();
+      button_panels_.flash_hints();
       break;
     case PELK_FLASH_POPUP_BUTTONS:
-      if (popup_manager_) popup_manager_->flash_buttons();
+      popup_panels_.flash_buttons();
       break;
     case PELK_FLASH_AUTOMAP:
       if (automap_display_) automap_display_->start_flash();
@@ -122,12 +128,13 @@ void pelk_mw::debug_fill() {
 void pelk_mw::on_connection_ended_panels() {
   show_automap();
   status_panels_.reset();
-  buttons_connection_ended();
+  button_panels_.connection_ended();
 }
 
 void pelk_mw::on_connection_ended_cleanup() {
   if (automap_display_) automap_display_->clear_map();
-  buttons_disconnected();
+  button_panels_.disconnected();
+  popup_panels_.disconnected();
 }
 
 void pelk_mw::on_login_character(const char* player_name) {
@@ -143,7 +150,7 @@ void pelk_mw::character_switched() {
 void pelk_mw::on_login_panels() {
   show_automap();
   status_panels_.login();
-  buttons_login();
+  button_panels_.login();
 }
 
 void pelk_mw::status_report_pending() {
@@ -223,7 +230,7 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
     case CA_MAP_SMALLER: map_smaller(); break;
     case CA_MAP_BIGGER: map_bigger(); break;
     case CA_TOGGLE_POPUP:
-      if (popup_manager_ && input_connected()) popup_manager_->toggle_popup_by_index(s.argument);
+      popup_panels_.toggle_popup_by_index(s.argument);
       break;
     case CA_TOGGLE_AUTOMAP: toggle_automap(); break;
     case CA_TOGGLE_SETTING:
@@ -345,7 +352,8 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
   if (main_changed) apply_text_font();
   status_panels_.redraw();
   if (automap_display_) automap_display_->request_repaint();  // its title uses the button font
-  rebuild_panel_buttons();
+  button_panels_.rebuild_buttons();
+  popup_panels_.rebuild_buttons();
 }
 
 void pelk_mw::apply_text_font() {
@@ -353,7 +361,7 @@ void pelk_mw::apply_text_font() {
   if (automap_display_) automap_display_->set_fonts(pelk_main_font, pelk_button_font);
   pelk_main_display_set_font(windows_.main_display, *pelk_main_font);
   windows_.input->line_edit().set_input_font(*pelk_main_font);
-  apply_panel_text_font();
+  popup_panels_.apply_text_font();
 }
 
 void pelk_mw::apply_button_font() {
@@ -361,7 +369,8 @@ void pelk_mw::apply_button_font() {
   // with them, the button rows and the channel window rebuild their
   // buttons, the automap's title band uses the button font.
   status_panels_.redraw();
-  rebuild_panel_buttons();
+  button_panels_.rebuild_buttons();
+  popup_panels_.rebuild_buttons();
   if (automap_display_) automap_display_->request_repaint();
   layout_windows();
   Refresh(false);
@@ -370,7 +379,8 @@ void pelk_mw::apply_button_font() {
 void pelk_mw::apply_themes(bool force_background) {
   switch_themes();
   if (force_background) background_logo_.rebuild(true);
-  rebuild_panel_buttons();
+  button_panels_.rebuild_buttons();
+  popup_panels_.rebuild_buttons();
   if (automap_display_) automap_display_->request_repaint();
   status_panels_.redraw();
   layout_windows();
@@ -443,11 +453,8 @@ void pelk_mw::layout_windows() {
     H = last_height_;
   }
   pelk_layout_panels panels;
-  panels.direction_buttons = direction_buttons_ != nullptr;
-  panels.hint_buttons = hint_buttons_ != nullptr;
-  panels.fkey_buttons = fkey_manager_ != nullptr;
-  panels.popup_buttons = popup_manager_ != nullptr;
-  panels.channel_window = channel_window_ != nullptr;
+  button_panels_.fill_layout_panels(&panels);
+  popup_panels_.fill_layout_panels(&panels);
   status_panels_.fill_layout_panels(&panels);
   if (automap_display_) {
     panels.automap = true;
@@ -466,7 +473,8 @@ void pelk_mw::apply_layout(const pelk_layout& l) {
   // buttons, function keys, popup bar and the channel window.
   apply_automap_layout(l);
   status_panels_.apply_layout(l);
-  apply_button_layout(l);
+  button_panels_.apply_layout(l);
+  popup_panels_.apply_layout(l);
   windows_.input->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
   pelk_main_display_set_dimensions(windows_.main_display, l.main.x, l.main.y, l.main.width, l.main.height);
   main_follow_output();

@@ -312,7 +312,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       return;
     case MENU_CLEAR_SCROLLBACK:
       main_target_.clear();
-      channel_clear_channels();
+      popup_panels_.channel_clear_channels();
       s.start_client_message();
       s.show_text("\n");
       s.show_text("\n");
@@ -403,7 +403,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     c.set_theme_bg_setting(bg_style_values[id - first_bg_style_id]);
     return;
   }
-  if (on_popup_menu(id)) return;
+  if (popup_panels_.on_popup_menu(id)) return;
   toggle_setting(id);
 }
 
