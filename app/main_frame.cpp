@@ -57,6 +57,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       status_panels_(*this, kx_config(), *this, windows_, main_target_),
       popup_panels_(*this, kx_config(), *session_, windows_, main_target_),
       button_panels_(*this, *session_, popup_panels_),
+      automap_(*this, kx_config(), *session_, *this, windows_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -89,7 +90,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // Group display, vitals display and status bar.
   status_panels_.create();
   // The automap's own window, then the map (the main display's overlay).
-  create_automap();
+  automap_.create();
 
   // The five confirmation dialogs, hidden until a flow shows one.
   dialogs_[PELK_DIALOG_NEWBIE_QUIT] = new pelk_newbie_quit_dialog(this, *this);
@@ -113,10 +114,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   windows_.input->line_edit().SetFocus();
 
   // 5. Placement, then the layout (which draws the first background).
-  place_automap();
+  automap_.place();
   status_panels_.place_group_display();
-  show_automap();
-  enable_map_menus();
+  automap_.show();
+  automap_.enable_map_menus();
   layout_windows();
   Refresh(false);
 
@@ -139,7 +140,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
 pelk_mw::~pelk_mw() {
   stop_timers();
-  destroy_automap();
+  automap_.destroy();
   // The shutdown tick stops audio; a frame closed another way does it here.
   if (audio_enabled()) ::stop_audio();
   if (pelk_click_sound_hook == pelk_play_noise_tick) pelk_click_sound_hook = nullptr;

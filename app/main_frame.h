@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/automap_controller.h"
 #include "app/background_logo.h"
 #include "app/button_panels.h"
 #include "app/core/dialog_actions.h"
@@ -105,6 +106,7 @@ class pelk_mw : public pelk_frame,
   pelk_status_panels& status_panels() { return status_panels_; }
   pelk_button_panels& button_panels() { return button_panels_; }
   pelk_popup_panels& popup_panels() { return popup_panels_; }
+  pelk_automap_controller& automap() { return automap_; }
 
   // --- pelk_protocol_host ------------------------------------------------------
   pelk_text_target& main_display() override { return main_target_; }
@@ -119,7 +121,7 @@ class pelk_mw : public pelk_frame,
   void set_title(const char* title) override { set_frame_title(title); }
   void relayout() override;
   void set_exits(int exits) override;
-  void set_automap_combat(int on) override;
+  void set_automap_combat(int on) override { automap_.set_combat(on); }
   const char* launcher_version() override;
   const char* config_directory() override;
   void debug_fill() override;
@@ -212,19 +214,6 @@ class pelk_mw : public pelk_frame,
   void dialog_command_line(const char* text, int echo) override { process_command_line(text, echo); }
   void dialog_shutdown() override { system_shutdown_handler(); }
 
-  // The automap (main_frame_automap.cpp): placement docked or in its own
-  // frame, showing by the settings, the toggle with its menu items, sizes.
-  void place_automap();
-  void show_automap();
-  // Switches automap_display to value with its check mark, the map-size
-  // items, showing and layout.
-  void automap_toggle(int value);
-  void toggle_automap();
-  void map_bigger();
-  void map_smaller();
-  pelk_automap_display* automap_display() { return automap_display_; }
-  pelk_automap_frame* automap_frame() { return automap_frame_; }
-
  private:
   friend class pelk_gui_app;
 
@@ -250,21 +239,9 @@ class pelk_mw : public pelk_frame,
   void on_erase_background(wxEraseEvent& event);
   void on_mouse(wxMouseEvent& event);
   void apply_layout(const pelk_layout& layout);
-  // main_frame_automap.cpp
-  void create_automap();
-  // Before the frame's members go: the map's windows call its host.
-  void destroy_automap();
-  void apply_automap_layout(const pelk_layout& layout);
-  // Menu ids 69 to 75; false for any other id.
-  bool on_map_menu(int menu_id);
-  void enable_map_menus();
-  void set_map_scale(int scale);
 
   // The input line and the main display's window.
   pelk_frame_windows windows_;
-  pelk_automap_frame* automap_frame_ = nullptr;
-  pelk_automap_display* automap_display_ = nullptr;
-  std::unique_ptr<pelk_automap_host> automap_host_;
   pelk_display_target main_target_;
   pelk_metered_link link_;
   std::unique_ptr<pelk_game_session> session_;
@@ -273,6 +250,7 @@ class pelk_mw : public pelk_frame,
   pelk_status_panels status_panels_;
   pelk_popup_panels popup_panels_;
   pelk_button_panels button_panels_;
+  pelk_automap_controller automap_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

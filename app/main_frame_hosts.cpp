@@ -101,7 +101,14 @@ void pelk_mw::relayout() {
 // The room's exits light the direction pad and the map's hover arrows.
 void pelk_mw::set_exits(int exits) {
   button_panels_.set_exits(exits);
-  if (automap_display_) automap_display_->set_exits(exits);
+  automap_.set_exits(exits);
+}
+
+void pelk_mw::set_automap_size(int size) { automap_.set_automap_size(size); }
+
+void pelk_mw::show_automap(bool, bool) {
+  automap_.place();
+  automap_.show();
 }
 
 void pelk_mw::start_flash(pelk_flash_target which) {
@@ -115,9 +122,7 @@ void pelk_mw::start_flash(pelk_flash_target which) {
     case PELK_FLASH_POPUP_BUTTONS:
       popup_panels_.flash_buttons();
       break;
-    case PELK_FLASH_AUTOMAP:
-      if (automap_display_) automap_display_->start_flash();
-      break;
+    case PELK_FLASH_AUTOMAP: automap_.start_flash(); break;
   }
 }
 
@@ -126,13 +131,13 @@ void pelk_mw::debug_fill() {
 }
 
 void pelk_mw::on_connection_ended_panels() {
-  show_automap();
+  automap_.show();
   status_panels_.reset();
   button_panels_.connection_ended();
 }
 
 void pelk_mw::on_connection_ended_cleanup() {
-  if (automap_display_) automap_display_->clear_map();
+  automap_.clear_map();
   button_panels_.disconnected();
   popup_panels_.disconnected();
 }
@@ -148,7 +153,7 @@ void pelk_mw::character_switched() {
 }
 
 void pelk_mw::on_login_panels() {
-  show_automap();
+  automap_.show();
   status_panels_.login();
   button_panels_.login();
 }
@@ -227,12 +232,12 @@ void pelk_mw::run_shortcut(const pelk_ctrl_shortcut& s) {
     case CA_CHANNEL_SMALLER: channel_smaller(); break;
     case CA_BREAK: send_break(); break;
     case CA_ABORT: send_abort(); break;
-    case CA_MAP_SMALLER: map_smaller(); break;
-    case CA_MAP_BIGGER: map_bigger(); break;
+    case CA_MAP_SMALLER: automap_.map_smaller(); break;
+    case CA_MAP_BIGGER: automap_.map_bigger(); break;
     case CA_TOGGLE_POPUP:
       popup_panels_.toggle_popup_by_index(s.argument);
       break;
-    case CA_TOGGLE_AUTOMAP: toggle_automap(); break;
+    case CA_TOGGLE_AUTOMAP: automap_.toggle(); break;
     case CA_TOGGLE_SETTING:
       switch (s.argument) {
         case TS_GROUP_STATUS_DISPLAY:
@@ -351,14 +356,14 @@ void pelk_mw::apply_fonts(const char* font, int font_size, const char* button_fo
   }
   if (main_changed) apply_text_font();
   status_panels_.redraw();
-  if (automap_display_) automap_display_->request_repaint();  // its title uses the button font
+  automap_.request_repaint();  // its title uses the button font
   button_panels_.rebuild_buttons();
   popup_panels_.rebuild_buttons();
 }
 
 void pelk_mw::apply_text_font() {
   if (!pelk_main_font) return;
-  if (automap_display_) automap_display_->set_fonts(pelk_main_font, pelk_button_font);
+  automap_.set_fonts();
   pelk_main_display_set_font(windows_.main_display, *pelk_main_font);
   windows_.input->line_edit().set_input_font(*pelk_main_font);
   popup_panels_.apply_text_font();
@@ -371,7 +376,7 @@ void pelk_mw::apply_button_font() {
   status_panels_.redraw();
   button_panels_.rebuild_buttons();
   popup_panels_.rebuild_buttons();
-  if (automap_display_) automap_display_->request_repaint();
+  automap_.request_repaint();
   layout_windows();
   Refresh(false);
 }
@@ -381,14 +386,14 @@ void pelk_mw::apply_themes(bool force_background) {
   if (force_background) background_logo_.rebuild(true);
   button_panels_.rebuild_buttons();
   popup_panels_.rebuild_buttons();
-  if (automap_display_) automap_display_->request_repaint();
+  automap_.request_repaint();
   status_panels_.redraw();
   layout_windows();
   Refresh(false);
 }
 
 void pelk_mw::apply_layout_mode() {
-  place_automap();
+  automap_.place();
   status_panels_.place_group_display();
   background_logo_.rebuild(false);
   layout_windows();
@@ -456,12 +461,7 @@ void pelk_mw::layout_windows() {
   button_panels_.fill_layout_panels(&panels);
   popup_panels_.fill_layout_panels(&panels);
   status_panels_.fill_layout_panels(&panels);
-  if (automap_display_) {
-    panels.automap = true;
-    const wxSize map_size = automap_display_->preferred_size();
-    panels.automap_width = map_size.GetWidth();
-    panels.automap_height = map_size.GetHeight();
-  }
+  automap_.fill_layout_panels(&panels);
   const pelk_layout_input in =
       pelk_make_layout_input(layout_settings(c), panels, W, H, login_state() == pelk_game_session::LOGIN_PLAYING);
   const pelk_layout l = pelk_compute_layout(in);
@@ -471,7 +471,7 @@ void pelk_mw::layout_windows() {
 void pelk_mw::apply_layout(const pelk_layout& l) {
   // Panels take their rectangles here as they are built: direction and hint
   // buttons, function keys, popup bar and the channel window.
-  apply_automap_layout(l);
+  automap_.apply_layout(l);
   status_panels_.apply_layout(l);
   button_panels_.apply_layout(l);
   popup_panels_.apply_layout(l);

@@ -281,7 +281,7 @@ void pelk_mw::select_palette_from_setting() { ansi_select_palette(kx_config().ge
 
 void pelk_mw::on_menu(wxCommandEvent& event) {
   const int id = event.GetId();
-  if (on_map_menu(id)) return;
+  if (automap_.on_map_menu(id)) return;
   KxConfig& c = kx_config();
   pelk_game_session& s = *session_;
   if (const pelk_web_page* page = pelk_web_page_for_menu(id)) {

@@ -37,7 +37,7 @@ class AutomapFrameTest : public frame_test {
     c.set_status_bar(1);
     make_frame(wxPoint(0, 0));
     resize_client(900, 640);
-    map_ = frame_->automap_display();
+    map_ = frame_->automap().display();
     ASSERT_NE(map_, nullptr);
   }
   wxWindow* main_display() { return frame_->FindWindow("main display"); }
@@ -89,7 +89,7 @@ TEST_F(AutomapFrameTest, PlacedInEachLayoutModeAndInItsOwnWindow) {
   EXPECT_EQ(kx_config().get_automap_docked(), 0);
   EXPECT_TRUE(frame_->GetMenuBar()->FindItem(KX_MENU_DOCKED_MAP)->IsCheck());
   EXPECT_FALSE(frame_->GetMenuBar()->IsChecked(KX_MENU_DOCKED_MAP));
-  pelk_automap_frame* window = frame_->automap_frame();
+  pelk_automap_frame* window = frame_->automap().frame();
   EXPECT_EQ(map_->GetParent(), window);
   EXPECT_TRUE(window->IsShown());
   EXPECT_EQ(window->GetClientSize(), size);
@@ -127,17 +127,17 @@ TEST_F(AutomapFrameTest, ToggleCheckMarkSizeItemsAndShowing) {
   EXPECT_TRUE(map_->IsShown());
 
   // "Docked Map" while the map is off switches it on first.
-  frame_->automap_toggle(0);
+  frame_->automap().automap_toggle(0);
   menu(KX_MENU_DOCKED_MAP);
   EXPECT_EQ(kx_config().get_automap_display(), 1);
   EXPECT_EQ(kx_config().get_automap_docked(), 0);
-  EXPECT_TRUE(frame_->automap_frame()->IsShown());
+  EXPECT_TRUE(frame_->automap().frame()->IsShown());
 
   // Closing the map window switches the map off.
-  frame_->automap_frame()->Close();
+  frame_->automap().frame()->Close();
   EXPECT_EQ(kx_config().get_automap_display(), 0);
   EXPECT_FALSE(bar->IsChecked(KX_MENU_AUTOMAP));
-  EXPECT_FALSE(frame_->automap_frame()->IsShown());
+  EXPECT_FALSE(frame_->automap().frame()->IsShown());
   EXPECT_FALSE(map_->IsShown());
 }
 

@@ -120,7 +120,7 @@ TEST_F(MainFrameStatus, GroupDisplayFollowsTheLayoutMode) {
   // The map's overlay (hidden while offline) sets the column: its width,
   // and a margin of twice the map scale.
   const wxSize text = group->GetParent()->GetSize();
-  const int map_width = frame_->automap_display()->GetSize().GetWidth();
+  const int map_width = frame_->automap().display()->GetSize().GetWidth();
   const int margin = 2 * c.get_automap_size();
   EXPECT_EQ(group->GetRect(), wxRect(text.GetWidth() - map_width - margin, margin, map_width, height));
 

@@ -77,8 +77,8 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   resize_client(900, 600);
   const int h = c.get_input_height();
   ASSERT_EQ(c.get_current_layout(), 2);
-  const wxSize map = frame_->automap_display()->GetSize();
-  EXPECT_EQ(frame_->automap_display()->GetRect(), wxRect(2, 600 - 2 - map.y, map.x, map.y));
+  const wxSize map = frame_->automap().display()->GetSize();
+  EXPECT_EQ(frame_->automap().display()->GetRect(), wxRect(2, 600 - 2 - map.y, map.x, map.y));
   const int left = map.x + 4;
   EXPECT_EQ(frame_->status_panels().status_bar()->GetRect(), wxRect(left, 600 - 21, 900 - left, 21));
   wxRect input = frame_->input_window()->GetRect();
@@ -104,8 +104,8 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
 TEST_F(MainFrameTest, TopLevelFramesShareTheBaseNameAndIcon) {
   // The main frame and the map's own window: "pelk frame " and the title,
   // and the application icon.
-  ASSERT_NE(frame_->automap_frame(), nullptr);
-  for (wxFrame* f : {static_cast<wxFrame*>(frame_), static_cast<wxFrame*>(frame_->automap_frame())}) {
+  ASSERT_NE(frame_->automap().frame(), nullptr);
+  for (wxFrame* f : {static_cast<wxFrame*>(frame_), static_cast<wxFrame*>(frame_->automap().frame())}) {
     EXPECT_EQ(f->GetName(), "pelk frame " + f->GetTitle());
     ASSERT_EQ(f->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(f->GetIcons().GetIconByIndex(0).GetWidth(), 128);

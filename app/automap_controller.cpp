@@ -2,15 +2,16 @@
 // placing it docked (an overlay of the main display in layout mode 0, a
 // child of the frame in modes 1 and 2) or in the "Vornhold Map" window,
 // the automap toggle, the map-size menu items and the size shortcuts.
+#include "app/automap_controller.h"
+
 #include <wx/wx.h>
 
 #include <algorithm>
 
-#include "app/core/layout.h"
+#include "app/core/layout_input.h"
+#include "app/frame_host.h"
 #include "app/main_display.h"
-#include "app/main_frame.h"
 #include "config/kx_config.h"
-#include "panels/automap_renderer.h"
 #include "panels/font.h"
 #include "protocol/game_session.h"
 
@@ -20,30 +21,25 @@ constexpr int big_map_scale = 15;
 constexpr int medium_map_scale = 11;
 constexpr int small_map_scale = 7;
 
-class frame_automap_host : public pelk_automap_host {
- public:
-  explicit frame_automap_host(pelk_mw* frame) : frame_(frame) {}
-  bool automap_connected() override { return frame_->input_connected(); }
-  void automap_command(const char* word) override { frame_->process_command_line(word, 1); }
-  void automap_focus(wxWindow* window) override { frame_->transfer_focus_main(window); }
-  void automap_frame_closed() override { frame_->automap_toggle(0); }
-
- private:
-  pelk_mw* frame_;
-};
-
 }  // namespace
 
-void pelk_mw::create_automap() {
-  automap_host_ = std::make_unique<frame_automap_host>(this);
-  automap_frame_ = new pelk_automap_frame(this, automap_host_.get());
-  automap_display_ = new pelk_automap_display(this, automap_host_.get(), kx_config().get_automap_size());
+pelk_automap_controller::pelk_automap_controller(wxFrame& frame, KxConfig& config, pelk_game_session& session,
+                                                 pelk_frame_host& host, const pelk_frame_windows& windows)
+    : frame_(frame), config_(config), session_(session), host_(host), windows_(windows) {}
+
+bool pelk_automap_controller::automap_connected() { return session_.is_connected(); }
+void pelk_automap_controller::automap_command(const char* word) { session_.process_command_line(word, 1); }
+void pelk_automap_controller::automap_focus(wxWindow* window) { host_.transfer_focus_main(window); }
+
+void pelk_automap_controller::create() {
+  automap_frame_ = new pelk_automap_frame(&frame_, this);
+  automap_display_ = new pelk_automap_display(&frame_, this, config_.get_automap_size());
   automap_display_->set_fonts(pelk_main_font, pelk_button_font);
   // The stored size may be beyond what the map draws; keep the one in use.
-  kx_config().set_automap_size(automap_display_->scale());
+  config_.set_automap_size(automap_display_->scale());
   pelk_main_display_set_automap_overlay(windows_.main_display, automap_display_);
 
-  pelk_tag_dispatcher& tags = session_->dispatcher();
+  pelk_tag_dispatcher& tags = session_.dispatcher();
   tags.register_tag("map", [this](const char*, const char* data, int length) {
     automap_display_->display_map(data, length);
   });
@@ -51,11 +47,31 @@ void pelk_mw::create_automap() {
   tags.register_tag("areaname", [this](const char*, const char* data, int) { automap_display_->set_area_name(data); });
 }
 
-void pelk_mw::set_automap_combat(int on) {
+void pelk_automap_controller::set_combat(int on) {
   if (automap_display_) automap_display_->set_combat(on);
 }
 
-void pelk_mw::destroy_automap() {
+void pelk_automap_controller::set_exits(int exits) {
+  if (automap_display_) automap_display_->set_exits(exits);
+}
+
+void pelk_automap_controller::clear_map() {
+  if (automap_display_) automap_display_->clear_map();
+}
+
+void pelk_automap_controller::start_flash() {
+  if (automap_display_) automap_display_->start_flash();
+}
+
+void pelk_automap_controller::set_fonts() {
+  if (automap_display_) automap_display_->set_fonts(pelk_main_font, pelk_button_font);
+}
+
+void pelk_automap_controller::request_repaint() {
+  if (automap_display_) automap_display_->request_repaint();
+}
+
+void pelk_automap_controller::destroy() {
   pelk_main_display_set_automap_overlay(windows_.main_display, nullptr);
   // The display (with its renderer) goes now, while the host it calls
   // still exists; the map window, a plain child frame, goes with the frame.
@@ -65,12 +81,13 @@ void pelk_mw::destroy_automap() {
 
 // --- placement ------------------------------------------------------------------------
 
-void pelk_mw::place_automap() {
+void pelk_automap_controller::place() {
   if (!automap_display_) return;
-  const KxConfig& c = kx_config();
+  const KxConfig& c = config_;
   automap_display_->Show(c.get_automap_display() != 0);
   if (c.get_automap_docked()) {
-    wxWindow* parent = c.get_current_layout() == 0 ? pelk_main_display_overlay_parent(windows_.main_display) : this;
+    wxWindow* parent =
+        c.get_current_layout() == 0 ? pelk_main_display_overlay_parent(windows_.main_display) : &frame_;
     if (parent && automap_display_->GetParent() != parent) automap_display_->Reparent(parent);
     automap_frame_->Hide();
     return;
@@ -83,9 +100,9 @@ void pelk_mw::place_automap() {
   automap_frame_->Refresh(false);
 }
 
-void pelk_mw::show_automap() {
+void pelk_automap_controller::show() {
   if (!automap_display_) return;
-  const KxConfig& c = kx_config();
+  const KxConfig& c = config_;
   if (c.get_automap_display()) {
     if (!c.get_automap_docked()) automap_frame_->Show();
     automap_display_->Show();
@@ -97,14 +114,19 @@ void pelk_mw::show_automap() {
   automap_display_->request_repaint();
 }
 
-void pelk_mw::show_automap(bool, bool) {
-  place_automap();
-  show_automap();
+void pelk_automap_controller::fill_layout_panels(pelk_layout_panels* p) const {
+  // The panels that size themselves fill in their sizes here as they are
+  // built.
+  if (!automap_display_) return;
+  p->automap = true;
+  const wxSize map_size = automap_display_->preferred_size();
+  p->automap_width = map_size.GetWidth();
+  p->automap_height = map_size.GetHeight();
 }
 
-void pelk_mw::apply_automap_layout(const pelk_layout& l) {
+void pelk_automap_controller::apply_layout(const pelk_layout& l) {
   if (!automap_display_) return;
-  const KxConfig& c = kx_config();
+  const KxConfig& c = config_;
   const wxSize size = automap_display_->preferred_size();
   if (!c.get_automap_docked()) {
     automap_frame_->SetClientSize(size);
@@ -116,64 +138,64 @@ void pelk_mw::apply_automap_layout(const pelk_layout& l) {
 
 // --- the toggle, menus and sizes ------------------------------------------------------------
 
-void pelk_mw::enable_map_menus() {
-  const bool on = kx_config().get_automap_display() != 0;
-  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; ++id) enable_menu(id, on);
+void pelk_automap_controller::enable_map_menus() {
+  const bool on = config_.get_automap_display() != 0;
+  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; ++id) host_.enable_menu(id, on);
 }
 
-void pelk_mw::automap_toggle(int value) {
-  KxConfig& c = kx_config();
+void pelk_automap_controller::automap_toggle(int value) {
+  KxConfig& c = config_;
   c.set_automap_display(value);
-  set_menu_check(KX_MENU_AUTOMAP, c.get_automap_display() != 0);
+  host_.set_menu_check(KX_MENU_AUTOMAP, c.get_automap_display() != 0);
   enable_map_menus();
-  show_automap();
-  layout_windows();
+  show();
+  host_.layout_windows();
 }
 
-void pelk_mw::toggle_automap() { automap_toggle(kx_config().get_automap_display() ? 0 : 1); }
+void pelk_automap_controller::toggle() { automap_toggle(config_.get_automap_display() ? 0 : 1); }
 
-void pelk_mw::set_map_scale(int scale) {
+void pelk_automap_controller::set_map_scale(int scale) {
   if (!automap_display_) return;
   automap_display_->set_map_size(scale);
-  kx_config().set_automap_size(automap_display_->scale());
-  layout_windows();
-  Refresh(false);
+  config_.set_automap_size(automap_display_->scale());
+  host_.layout_windows();
+  host_.refresh_frame();
 }
 
-void pelk_mw::map_bigger() {
+void pelk_automap_controller::map_bigger() {
   if (!automap_display_) return;
   automap_display_->increase_map_size();
-  kx_config().set_automap_size(automap_display_->scale());
-  layout_windows();
-  Refresh(false);
+  config_.set_automap_size(automap_display_->scale());
+  host_.layout_windows();
+  host_.refresh_frame();
 }
 
-void pelk_mw::map_smaller() {
+void pelk_automap_controller::map_smaller() {
   if (!automap_display_) return;
   automap_display_->decrease_map_size();
-  kx_config().set_automap_size(automap_display_->scale());
-  layout_windows();
-  Refresh(false);
+  config_.set_automap_size(automap_display_->scale());
+  host_.layout_windows();
+  host_.refresh_frame();
 }
 
-void pelk_mw::set_automap_size(int size) {
+void pelk_automap_controller::set_automap_size(int size) {
   if (!automap_display_) return;
   automap_display_->set_map_size(size);
-  if (kx_config().get_automap_size() != automap_display_->scale())
-    kx_config().set_automap_size(automap_display_->scale());
+  if (config_.get_automap_size() != automap_display_->scale())
+    config_.set_automap_size(automap_display_->scale());
 }
 
-bool pelk_mw::on_map_menu(int id) {
-  KxConfig& c = kx_config();
+bool pelk_automap_controller::on_map_menu(int id) {
+  KxConfig& c = config_;
   switch (id) {
-    case KX_MENU_AUTOMAP: toggle_automap(); return true;
+    case KX_MENU_AUTOMAP: toggle(); return true;
     case KX_MENU_DOCKED_MAP:
       if (!c.get_automap_display()) automap_toggle(1);
       c.set_automap_docked(c.get_automap_docked() ? 0 : 1);
-      set_menu_check(KX_MENU_DOCKED_MAP, c.get_automap_docked() != 0);
-      place_automap();
-      layout_windows();
-      Refresh(false);
+      host_.set_menu_check(KX_MENU_DOCKED_MAP, c.get_automap_docked() != 0);
+      place();
+      host_.layout_windows();
+      host_.refresh_frame();
       return true;
     case KX_MENU_BIG_MAP: set_map_scale(big_map_scale); return true;
     case KX_MENU_MEDIUM_MAP: set_map_scale(medium_map_scale); return true;
