@@ -27,7 +27,7 @@ int hook_url_hotlinking() { return kx_config().get_url_hotlinking(); }
 void hook_open_url(const char* url) {
   if (pelk_main_frame) pelk_main_frame->links().open_url(url);
 }
-int hook_is_connected() { return pelk_main_frame && pelk_main_frame->input_connected() ? 1 : 0; }
+int hook_is_connected() { return pelk_main_frame && pelk_main_frame->input_host().input_connected() ? 1 : 0; }
 
 pelk_main_window* as_display(wxWindow* w) { return static_cast<pelk_main_window*>(w); }
 

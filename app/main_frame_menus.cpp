@@ -290,7 +290,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
   }
   switch (id) {
     case MENU_CONNECT:
-      if (input_connected()) {
+      if (input_host_.input_connected()) {
         s.start_client_message();
         s.show_text("\nYou are already connected to the server.\n");
       } else {
@@ -299,7 +299,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       main_target_.refresh();
       return;
     case MENU_DISCONNECT:
-      if (!input_connected()) {
+      if (!input_host_.input_connected()) {
         s.start_client_message();
         s.show_text("\nYou are not connected to the server.\n");
       } else if (login_state() == pelk_game_session::LOGIN_PLAYING ||
@@ -363,15 +363,15 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       main_target_.refresh();
       return;
     }
-    case MENU_BIGGER_FONT: font_bigger(); return;
-    case MENU_SMALLER_FONT: font_smaller(); return;
+    case MENU_BIGGER_FONT: fonts_.font_bigger(); return;
+    case MENU_SMALLER_FONT: fonts_.font_smaller(); return;
     case MENU_CHANGE_FONT: show_font_dialog(false); return;
     case MENU_CHANGE_BUTTON_FONT: show_font_dialog(true); return;
     case MENU_KEYBOARD_SHORTCUTS: s.show_keyboard_shortcuts(); return;
     case MENU_ABOUT: s.show_version(); return;
     case MENU_BASIC_COMMANDS:
     case MENU_MORE_COMMANDS:
-      if (input_connected() && login_state() == pelk_game_session::LOGIN_PLAYING) {
+      if (input_host_.input_connected() && login_state() == pelk_game_session::LOGIN_PLAYING) {
         s.send_line(id == MENU_BASIC_COMMANDS ? "help" : "help me");
         return;
       }
@@ -379,7 +379,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       s.show_text("\n");
       show_rule_line();
       s.show_text("\n");
-      s.show_text(input_connected()
+      s.show_text(input_host_.input_connected()
                       ? "\nSorry, but in-game help isn't available until after you have logged in."
                       : "\nYou must be connected to the server to view the in-game help.");
       s.show_text("\n(The on-line help is the same, you could try there instead.)");
@@ -421,8 +421,8 @@ void pelk_mw::show_font_dialog(bool button_font) {
       if (!pelk_main_font) return;
       pelk_main_font->assign_font(chosen);
       c.set_main_font(kx_font_description(chosen).c_str(), size);
-      main_follow_output();
-      apply_text_font();
+      input_host_.main_follow_output();
+      fonts_.apply_text_font();
     } else {
       if (!pelk_small_font || !pelk_button_font) return;
       pelk_small_font->assign_font(chosen);
@@ -430,7 +430,7 @@ void pelk_mw::show_font_dialog(bool button_font) {
       bigger.SetPointSize(size + 2);
       pelk_button_font->assign_font(bigger);
       c.set_button_font(kx_font_description(chosen).c_str(), size);
-      apply_button_font();
+      fonts_.apply_button_font();
     }
     layout_windows();
     Refresh(false);

@@ -135,7 +135,7 @@ TEST_F(MainFramePanels, PopupsFillTheMenuAndLeaveTheTextTargetSafe) {
   ASSERT_NE(who, nullptr);
   EXPECT_NE(display_text(who).find("Players: Aldric"), std::string::npos);
   frame_->popup_panels().popup_manager()->destroy_all();
-  EXPECT_EQ(&frame_->session().current_text_target(), &frame_->main_display());
+  EXPECT_EQ(&frame_->session().current_text_target(), &frame_->router().main_display());
   receive("after the popups\n");
   EXPECT_NE(transcript().find("after the popups"), std::string::npos);
   EXPECT_EQ(transcript().find("Players: Aldric"), std::string::npos);

@@ -92,9 +92,9 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   EXPECT_EQ(frame_->status_panels().group_display()->GetRect(), wxRect(2, 600 - 2 - map.y - 10 - 1, map.x, 1));
 
   // Bigger input line, then a resize to the same size changes nothing.
-  frame_->input_bigger();
+  frame_->input_host().input_bigger();
   EXPECT_EQ(frame_->input_window()->GetRect().GetHeight(), h + 12);
-  frame_->input_smaller();
+  frame_->input_host().input_smaller();
   resize_client(900, 600);
   EXPECT_EQ(frame_->input_window()->GetRect(), input);
   c.set_hint_button_enable(hints);

@@ -453,14 +453,14 @@ TEST_F(MainWindowTest, SizesFromTheMenuStayWithinWhatLoadingAccepts) {
   frame_->run_menu_command(66);
   EXPECT_EQ(k.get_font_size(), 3);
   k.set_input_height(790);
-  frame_->input_bigger();
+  frame_->input_host().input_bigger();
   EXPECT_EQ(k.get_input_height(), 800);
   k.set_input_height(30);
-  frame_->input_smaller();
+  frame_->input_host().input_smaller();
   EXPECT_EQ(k.get_input_height(), 24);
   k.set_font_size(9);
-  frame_->font_bigger();
-  frame_->font_smaller();
+  frame_->fonts().font_bigger();
+  frame_->fonts().font_smaller();
 }
 
 }  // namespace
