@@ -17,6 +17,8 @@ class pelk_display_target : public pelk_text_target {
   }
   void attach(pelk_ansi_display_core* display) { display_ = display; }
   pelk_ansi_display_core* display() const { return display_; }
+  // Whether the display shows its newest text (no display: as if it did).
+  bool following() const { return !display_ || display_->is_following(); }
   // Copies every byte that reaches the display to path as well (the
   // end-to-end tests read what the player was shown). Null stops it.
   void set_transcript(const char* path) {

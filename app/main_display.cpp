@@ -25,9 +25,9 @@ int hook_group_status_display() { return kx_config().get_group_status_display();
 int hook_url_hotlinking() { return kx_config().get_url_hotlinking(); }
 // The frame opens it on its next tick, through the browser opener.
 void hook_open_url(const char* url) {
-  if (pelk_main_frame) pelk_main_frame->open_url(url);
+  if (pelk_main_frame) pelk_main_frame->links().open_url(url);
 }
-int hook_is_connected() { return pelk_main_frame && pelk_main_frame->input_connected() ? 1 : 0; }
+int hook_is_connected() { return pelk_main_frame && pelk_main_frame->input_host().input_connected() ? 1 : 0; }
 
 pelk_main_window* as_display(wxWindow* w) { return static_cast<pelk_main_window*>(w); }
 

@@ -1,5 +1,5 @@
-// Construction, the three timers, the main tick, shutdown, the close event
-// and the focus rule of the main frame.
+// Construction, the three timers, the main tick, shutdown, the close event,
+// the focus rule and the layout pass of the main frame.
 #include "app/main_frame.h"
 
 #include <unistd.h>
@@ -18,23 +18,14 @@
 #include "config/system_config.h"
 #include "display/ansi_palette.h"
 #include "input/input_window.h"
+#include "app/core/layout_input.h"
 #include "panels/buttons.h"
-#include "panels/automap_renderer.h"
-#include "panels/embedded_window.h"
-#include "panels/button_bars.h"
-#include "panels/channel_window.h"
-#include "panels/font.h"
-#include "panels/popup_window.h"
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
-#include "support/platform.h"
-#include "support/strings.h"
 
 pelk_mw* pelk_main_frame = nullptr;
 int pelk_mw_constructed = 0;
 int pelk_focus_pending = 0;
-int pelk_url_pending = 0;
-char pelk_pending_url[1024] = {0};
 
 wxBEGIN_EVENT_TABLE(pelk_mw, pelk_frame)
   EVT_TIMER(PELK_TIMER_MAIN, pelk_mw::on_timer)
@@ -53,6 +44,20 @@ wxEND_EVENT_TABLE()
 
 pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& size)
     : pelk_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
+      config_(kx_config()),
+      session_(std::make_unique<pelk_game_session>(router_, &link_)),
+      links_(*this, *session_, main_target_),
+      background_logo_(*this, config_, links_),
+      status_panels_(*this, config_, *this, windows_, main_target_),
+      popup_panels_(*this, config_, *session_, windows_, main_target_),
+      button_panels_(*this, *session_, popup_panels_),
+      automap_(*this, config_, *session_, *this, windows_),
+      fonts_(config_, *this, windows_, main_target_, status_panels_, button_panels_, popup_panels_, automap_,
+             background_logo_),
+      input_host_(config_, *session_, *this, main_target_, fonts_, automap_, popup_panels_),
+      settings_(*this, *session_, windows_, main_target_, status_panels_, automap_, fonts_, background_logo_),
+      router_(config_, kx_system(), *this, windows_, main_target_, status_panels_, button_panels_, popup_panels_,
+              automap_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -60,15 +65,14 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   pelk_main_frame = this;
   last_width_ = -1;
   last_height_ = -1;
-  kx_config().set_listener(this);
+  config_.set_listener(&settings_);
 
   // 2. Panels: input line, then the main display (the first text target).
-  input_ = new pelk_input_window(this, this, "main input window");
+  windows_.input = new pelk_input_window(this, &input_host_, "main input window");
   pelk_ansi_display_core* core = nullptr;
-  main_window_ = create_main_display(this, &core);
+  windows_.main_display = create_main_display(this, &core);
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
-  session_ = std::make_unique<pelk_game_session>(*this, &link_);
   // The server may hand out the client identifier.
   session_->dispatcher().register_tag("uuid", [](const char*, const char* data, int) {
     kx_system().set_uuid(data);
@@ -80,13 +84,13 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   });
   pelk_click_sound_hook = pelk_play_noise_tick;
   // Direction buttons, hint buttons, function keys, popups and the channel
-  // window. The popup manager adds to the "&Popups" menu only when the
-  // server creates a window, so the menu bar can come after it.
-  create_button_panels();
+  // window.
+  button_panels_.create();
+  popup_panels_.create();
   // Group display, vitals display and status bar.
-  create_status_panels();
+  status_panels_.create();
   // The automap's own window, then the map (the main display's overlay).
-  create_automap();
+  automap_.create();
 
   // The five confirmation dialogs, hidden until a flow shows one.
   dialogs_[PELK_DIALOG_NEWBIE_QUIT] = new pelk_newbie_quit_dialog(this, *this);
@@ -105,15 +109,15 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   select_palette_from_setting();
   // The current record's fonts (the listener was silent while the system
   // configuration loaded), then the text font to the display and input.
-  kx_config().apply_font();
-  apply_text_font();
-  input_->line_edit().SetFocus();
+  config_.apply_font();
+  fonts_.apply_text_font();
+  windows_.input->line_edit().SetFocus();
 
   // 5. Placement, then the layout (which draws the first background).
-  place_automap();
-  place_group_display();
-  show_automap();
-  enable_map_menus();
+  automap_.place();
+  status_panels_.place_group_display();
+  automap_.show();
+  automap_.enable_map_menus();
   layout_windows();
   Refresh(false);
 
@@ -125,32 +129,28 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
   // 7. Audio output; without a usable sound card "Enable Sounds" is
   // switched off (and saved so) and the client goes on silently.
-  if (kx_config().get_system_audio() && !start_audio()) {
+  if (config_.get_system_audio() && !::start_audio()) {
     if (debug_level >= 2)
       debug_log("Warning in pelk_mw::delayed_initialization() - unable to open audio path.  "
                 "Disabling in config.\n");
-    kx_config().load_system_audio(0);
+    config_.load_system_audio(0);
     set_menu_check(KX_MENU_ENABLE_SOUNDS, false);
   }
 }
 
 pelk_mw::~pelk_mw() {
   stop_timers();
-  destroy_automap();
+  automap_.destroy();
   // The shutdown tick stops audio; a frame closed another way does it here.
   if (audio_enabled()) ::stop_audio();
   if (pelk_click_sound_hook == pelk_play_noise_tick) pelk_click_sound_hook = nullptr;
-  kx_config().set_listener(nullptr);
+  config_.set_listener(nullptr);
   // The session closes the connection; the display goes with the frame.
   main_target_.attach(nullptr);
-  popup_target_.attach(nullptr);
   session_.reset();
   // The button groups' buttons are children of the frame and go with it.
-  delete direction_buttons_;
-  delete hint_buttons_;
-  delete fkey_manager_;
-  delete popup_manager_;
-  delete channel_window_;
+  button_panels_.destroy();
+  popup_panels_.destroy();
   pelk_mw_constructed = 0;
   if (pelk_main_frame == this) pelk_main_frame = nullptr;
 }
@@ -160,10 +160,6 @@ int pelk_mw::login_state() const { return session_ ? session_->login_state() : 0
 void pelk_mw::process_command_line(const char* text, int echo) {
   if (session_) session_->process_command_line(text, echo);
 }
-
-int pelk_mw::start_audio() { return ::start_audio(); }
-
-void pelk_mw::stop_audio() { ::stop_audio(); }
 
 // --- timers --------------------------------------------------------------------
 
@@ -184,7 +180,7 @@ void pelk_mw::main_tick() {
   }
   // 2.
   if (pelk_focus_pending) {
-    input_->line_edit().SetFocus();
+    windows_.input->line_edit().SetFocus();
     pelk_focus_pending = 0;
   }
   // 3. Connect on the first tick; afterwards read, parse, write.
@@ -193,32 +189,18 @@ void pelk_mw::main_tick() {
   animate_windows(main_tick_ms);
   // 5.
   if (session_->status_report_due()) session_->send_status_report();
-  // 6.
-  if (deferred_pending_) {
-    session_->start_client_message();
-    session_->show_text(deferred_text_.c_str());
-    main_target_.refresh();
-    deferred_pending_ = false;
-    deferred_text_.clear();
-  }
-  // 7.
-  if (pelk_url_pending) {
-    pelk_url_pending = 0;
-    if (!pelk_http_fork(pelk_pending_url)) browser_failed(pelk_pending_url);
-  }
-  report_failed_openers();
+  // 6., 7.
+  links_.tick();
   // 8.
-  if (exit_countdown_ > 0) {
-    exit_countdown_--;
-    if (exit_countdown_ == 0) {
-      if (debug_level >= 2) debug_log("pelk_mw::shutdown - exit forced.\n");
-      _exit(0);
-    }
+  const pelk_exit_step step = countdown_.tick();
+  if (step == PELK_EXIT_FORCED) {
+    if (debug_level >= 2) debug_log("pelk_mw::shutdown - exit forced.\n");
+    _exit(0);
   }
   // 9.
-  if (exit_countdown_ == 1) {
+  if (step == PELK_EXIT_ORDERLY) {
     if (debug_level >= 2) debug_log("pelk_mw::shutdown - requested exit\n");
-    stop_audio();
+    ::stop_audio();
     save_for_exit();
     // A saturated event loop would never get to destroy the frame; with the
     // timers stopped it does, and the event loop ends with the last window.
@@ -232,7 +214,7 @@ void pelk_mw::main_tick() {
 // whenever the event loop has nothing else to do (paints come first), so a
 // fast stream is not held to what the socket buffers between two ticks.
 void pelk_mw::on_idle(wxIdleEvent& event) {
-  if (!pelk_mw_constructed || !session_ || exit_countdown_ > 0) return;
+  if (!pelk_mw_constructed || !session_ || countdown_.running()) return;
   if (!session_->auto_connect_done() || !session_->is_connected()) return;
   const uint64_t before = link_.bytes_read();
   session_->socket_handler();
@@ -246,7 +228,7 @@ void pelk_mw::ping_tick() {
 
 void pelk_mw::save_tick() {
   if (!pelk_mw_constructed) return;
-  if (popup_manager_) popup_manager_->save_positions();
+  popup_panels_.save_positions();
   pelk_save_system_config();
 }
 
@@ -257,7 +239,7 @@ void pelk_mw::stop_timers() {
 }
 
 void pelk_mw::save_for_exit() {
-  if (popup_manager_) popup_manager_->save_positions();
+  popup_panels_.save_positions();
   pelk_save_system_config();
 }
 
@@ -265,50 +247,43 @@ void pelk_mw::save_for_exit() {
 
 void pelk_mw::system_shutdown_handler() {
   if (debug_level >= 2) debug_log("pelk_mw system_shutdown_handler.\n");
-  exit_countdown_ = exit_countdown_ticks;
+  countdown_.request();
+}
+
+bool pelk_mw::dialog_connected() { return session_ && session_->is_connected(); }
+
+void pelk_mw::run_flow(const pelk_flow_step& step) {
+  if (step.command) process_command_line(step.command, 0);
+  if (step.ask) show_dialog(dialogs_[step.dialog]);
+  else if (step.shutdown) system_shutdown_handler();
 }
 
 void pelk_mw::verify_program_exit() {
   if (debug_level >= 2) debug_log("pelk_mw::verify_program_exit()\n");
-  const bool connected = input_connected();
   const int state = login_state();
-  if (connected && state == pelk_game_session::LOGIN_CREATING) {
-    if (debug_level >= 2)
-      debug_log("pelk_mw::verify_program_exit() - raising dialog for newbie create mode\n");
-    show_dialog(dialogs_[PELK_DIALOG_NEWBIE_QUIT]);
-    return;
-  }
-  if (connected && state == pelk_game_session::LOGIN_PLAYING) {
-    process_command_line("quit -check", 0);
-    show_dialog(dialogs_[PELK_DIALOG_PGM_EXIT]);
-    return;
-  }
-  system_shutdown_handler();
+  const pelk_flow_step step = pelk_program_exit_step(dialog_connected(), state == pelk_game_session::LOGIN_CREATING,
+                                                     state == pelk_game_session::LOGIN_PLAYING);
+  if (step.ask && step.dialog == PELK_DIALOG_NEWBIE_QUIT && debug_level >= 2)
+    debug_log("pelk_mw::verify_program_exit() - raising dialog for newbie create mode\n");
+  run_flow(step);
 }
 
 void pelk_mw::verify_disconnect() {
   if (debug_level >= 2) debug_log("pelk_mw::verify_disconnect\n");
-  if (!input_connected()) return;
-  show_dialog(dialogs_[login_state() == pelk_game_session::LOGIN_CREATING ? PELK_DIALOG_NEWBIE_DISCONNECT
-                                                                           : PELK_DIALOG_DISCONNECT]);
+  run_flow(pelk_disconnect_step(dialog_connected(), login_state() == pelk_game_session::LOGIN_CREATING));
 }
 
 void pelk_mw::menu_file_save_and_quit() {
   if (debug_level >= 2) debug_log("pelk_mw::menu_file_save_and_quit()\n");
-  const bool connected = input_connected();
-  if (connected && login_state() == pelk_game_session::LOGIN_CREATING) {
-    show_dialog(dialogs_[PELK_DIALOG_NEWBIE_QUIT]);
-  } else if (connected && login_state() == pelk_game_session::LOGIN_PLAYING) {
-    show_dialog(dialogs_[PELK_DIALOG_SAVE_QUIT]);
-  } else {
-    system_shutdown_handler();
-  }
+  const int state = login_state();
+  run_flow(pelk_save_and_quit_step(dialog_connected(), state == pelk_game_session::LOGIN_CREATING,
+                                   state == pelk_game_session::LOGIN_PLAYING));
 }
 
 void pelk_mw::show_dialog(pelk_confirm_dialog* dialog) { pelk_show_dialog(this, dialog); }
 
 void pelk_mw::on_close(wxCloseEvent& event) {
-  if (exit_countdown_ != 1 && event.CanVeto()) {
+  if (!countdown_.closing() && event.CanVeto()) {
     event.Veto();
     verify_program_exit();
     return;
@@ -319,31 +294,31 @@ void pelk_mw::on_close(wxCloseEvent& event) {
   Destroy();
 }
 
-// --- deferred work ------------------------------------------------------------------
-
-void pelk_mw::open_url(const char* url) {
-  if (!url) return;
-  safe_strcpy(pelk_pending_url, url, sizeof pelk_pending_url);
-  pelk_url_pending = 1;
-  if (debug_level >= 2) debug_log("open_url() - '%s'.\n", pelk_pending_url);
-}
-
-void pelk_mw::deferred_print(const char* text) {
-  deferred_text_.append(text);
-  deferred_pending_ = true;
-}
-
 // --- focus --------------------------------------------------------------------------
 
 void pelk_mw::on_set_focus(wxFocusEvent& event) {
   (void)event;
-  if (input_) input_->line_edit().SetFocus();
+  if (windows_.input) windows_.input->line_edit().SetFocus();
 }
 
 void pelk_mw::on_activate(wxActivateEvent& event) {
-  if (event.GetActive() && input_ && pelk_mw_constructed) input_->line_edit().SetFocus();
+  if (event.GetActive() && windows_.input && pelk_mw_constructed) windows_.input->line_edit().SetFocus();
   event.Skip();
 }
+
+// --- painting ------------------------------------------------------------------------
+
+void pelk_mw::on_erase_background(wxEraseEvent& event) {
+  // The paint handler paints everything the panels leave visible.
+  (void)event;
+}
+
+void pelk_mw::on_paint(wxPaintEvent& event) {
+  (void)event;
+  background_logo_.paint();
+}
+
+void pelk_mw::on_mouse(wxMouseEvent& event) { background_logo_.on_mouse(event); }
 
 int pelk_mw::transfer_focus_main(wxWindow* window) {
   if (!window) {
@@ -353,7 +328,7 @@ int pelk_mw::transfer_focus_main(wxWindow* window) {
   wxWindow* parent = window->GetParent();
   for (wxWindow* w = window; w; w = w->GetParent()) {
     if (w == this) {
-      input_->line_edit().SetFocus();
+      windows_.input->line_edit().SetFocus();
       pelk_focus_pending = 1;
       return 1;
     }
@@ -362,4 +337,92 @@ int pelk_mw::transfer_focus_main(wxWindow* window) {
   if (!parent) return 0;
   parent->SetFocus();
   return 1;
+}
+
+// --- the frame's own -------------------------------------------------------------------
+
+void pelk_mw::set_frame_title(const char* title) { SetTitle(wxString::FromUTF8(title ? title : "")); }
+
+void pelk_mw::character_switched() {
+  sync_check_marks();
+  select_palette_from_setting();
+}
+
+// --- layout ---------------------------------------------------------------------------------
+
+namespace {
+
+pelk_layout_settings layout_settings(const KxConfig& c) {
+  pelk_layout_settings s;
+  s.current_layout = c.get_current_layout();
+  s.direction_button_enable = c.get_direction_button_enable();
+  s.hint_button_enable = c.get_hint_button_enable();
+  s.automap_display = c.get_automap_display();
+  s.automap_docked = c.get_automap_docked();
+  s.group_status_display = c.get_group_status_display();
+  s.fkey_button_display = c.get_fkey_button_display();
+  s.popup_display = c.get_popup_display();
+  s.status_bar = c.get_status_bar();
+  s.input_height = c.get_input_height();
+  s.hpbar_enable = c.get_hpbar_enable();
+  s.exp_display = c.get_exp_display();
+  s.enemy_hpbar_enable = c.get_enemy_hpbar_enable();
+  s.channel_window_enable = c.get_channel_window_enable();
+  s.channel_window_height = c.get_channel_window_height();
+  return s;
+}
+
+}  // namespace
+
+void pelk_mw::on_resize(wxSizeEvent& event) {
+  (void)event;
+  if (!pelk_mw_constructed) {
+    if (debug_level >= 2)
+      debug_log("pelk_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+    return;
+  }
+  const wxSize size = GetClientSize();
+  if (size.GetWidth() == last_width_ && size.GetHeight() == last_height_) {
+    if (debug_level >= 2) debug_log("pelk_mw::OnResize() - ignoring double resize.\n");
+    return;
+  }
+  if (size.GetWidth() != 0 && size.GetHeight() != 0) {
+    last_width_ = size.GetWidth();
+    last_height_ = size.GetHeight();
+  }
+  layout_windows();
+  Refresh(false);
+}
+
+void pelk_mw::layout_windows() {
+  if (!windows_.input || !windows_.main_display) return;
+  background_logo_.rebuild(false);
+  const KxConfig& c = config_;
+  wxSize size = GetClientSize();
+  int W = size.GetWidth();
+  int H = size.GetHeight();
+  if (W == 0 || H == 0) {
+    W = last_width_;
+    H = last_height_;
+  }
+  pelk_layout_panels panels;
+  button_panels_.fill_layout_panels(&panels);
+  popup_panels_.fill_layout_panels(&panels);
+  status_panels_.fill_layout_panels(&panels);
+  automap_.fill_layout_panels(&panels);
+  const pelk_layout_input in =
+      pelk_make_layout_input(layout_settings(c), panels, W, H, login_state() == pelk_game_session::LOGIN_PLAYING);
+  const pelk_layout l = pelk_compute_layout(in);
+  apply_layout(l);
+}
+
+void pelk_mw::apply_layout(const pelk_layout& l) {
+  // Each controller places the panels it has built.
+  automap_.apply_layout(l);
+  status_panels_.apply_layout(l);
+  button_panels_.apply_layout(l);
+  popup_panels_.apply_layout(l);
+  windows_.input->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
+  pelk_main_display_set_dimensions(windows_.main_display, l.main.x, l.main.y, l.main.width, l.main.height);
+  main_target_.follow_output();
 }

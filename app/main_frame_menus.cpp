@@ -266,7 +266,7 @@ void pelk_mw::toggle_setting(int menu_id) {
       (c.*t.set)((c.*t.get)() ? 0 : 1);
       set_menu_check(menu_id, (c.*t.get)() != 0);
       // The group's bars turn over at once.
-      if (menu_id == KX_MENU_GROUP_BAR_INVERT) repaint_group_display();
+      if (menu_id == KX_MENU_GROUP_BAR_INVERT) status_panels_.repaint_group_display();
       return;
     }
   }
@@ -281,16 +281,16 @@ void pelk_mw::select_palette_from_setting() { ansi_select_palette(kx_config().ge
 
 void pelk_mw::on_menu(wxCommandEvent& event) {
   const int id = event.GetId();
-  if (on_map_menu(id)) return;
+  if (automap_.on_map_menu(id)) return;
   KxConfig& c = kx_config();
   pelk_game_session& s = *session_;
   if (const pelk_web_page* page = pelk_web_page_for_menu(id)) {
-    launch_web_page(pelk_web_page_url(*page).c_str(), page->message);
+    links_.launch_web_page(pelk_web_page_url(*page).c_str(), page->message);
     return;
   }
   switch (id) {
     case MENU_CONNECT:
-      if (input_connected()) {
+      if (input_host_.input_connected()) {
         s.start_client_message();
         s.show_text("\nYou are already connected to the server.\n");
       } else {
@@ -299,7 +299,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       main_target_.refresh();
       return;
     case MENU_DISCONNECT:
-      if (!input_connected()) {
+      if (!input_host_.input_connected()) {
         s.start_client_message();
         s.show_text("\nYou are not connected to the server.\n");
       } else if (login_state() == pelk_game_session::LOGIN_PLAYING ||
@@ -312,7 +312,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       return;
     case MENU_CLEAR_SCROLLBACK:
       main_target_.clear();
-      channel_clear_channels();
+      popup_panels_.channel_clear_channels();
       s.start_client_message();
       s.show_text("\n");
       s.show_text("\n");
@@ -320,7 +320,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       s.show_text("\n");
       main_target_.refresh();
       return;
-    case MENU_SAVE_LOGFILE: menu_save_logfile(); return;
+    case MENU_SAVE_LOGFILE: links_.menu_save_logfile(); return;
     case MENU_SAVE_AND_QUIT: menu_file_save_and_quit(); return;
     case 7: case 8: case 9:
       c.set_current_layout(id - 7);
@@ -363,15 +363,15 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       main_target_.refresh();
       return;
     }
-    case MENU_BIGGER_FONT: font_bigger(); return;
-    case MENU_SMALLER_FONT: font_smaller(); return;
+    case MENU_BIGGER_FONT: fonts_.font_bigger(); return;
+    case MENU_SMALLER_FONT: fonts_.font_smaller(); return;
     case MENU_CHANGE_FONT: show_font_dialog(false); return;
     case MENU_CHANGE_BUTTON_FONT: show_font_dialog(true); return;
     case MENU_KEYBOARD_SHORTCUTS: s.show_keyboard_shortcuts(); return;
     case MENU_ABOUT: s.show_version(); return;
     case MENU_BASIC_COMMANDS:
     case MENU_MORE_COMMANDS:
-      if (input_connected() && login_state() == pelk_game_session::LOGIN_PLAYING) {
+      if (input_host_.input_connected() && login_state() == pelk_game_session::LOGIN_PLAYING) {
         s.send_line(id == MENU_BASIC_COMMANDS ? "help" : "help me");
         return;
       }
@@ -379,7 +379,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       s.show_text("\n");
       show_rule_line();
       s.show_text("\n");
-      s.show_text(input_connected()
+      s.show_text(input_host_.input_connected()
                       ? "\nSorry, but in-game help isn't available until after you have logged in."
                       : "\nYou must be connected to the server to view the in-game help.");
       s.show_text("\n(The on-line help is the same, you could try there instead.)");
@@ -403,7 +403,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     c.set_theme_bg_setting(bg_style_values[id - first_bg_style_id]);
     return;
   }
-  if (on_popup_menu(id)) return;
+  if (popup_panels_.on_popup_menu(id)) return;
   toggle_setting(id);
 }
 
@@ -421,8 +421,8 @@ void pelk_mw::show_font_dialog(bool button_font) {
       if (!pelk_main_font) return;
       pelk_main_font->assign_font(chosen);
       c.set_main_font(kx_font_description(chosen).c_str(), size);
-      main_follow_output();
-      apply_text_font();
+      input_host_.main_follow_output();
+      fonts_.apply_text_font();
     } else {
       if (!pelk_small_font || !pelk_button_font) return;
       pelk_small_font->assign_font(chosen);
@@ -430,7 +430,7 @@ void pelk_mw::show_font_dialog(bool button_font) {
       bigger.SetPointSize(size + 2);
       pelk_button_font->assign_font(bigger);
       c.set_button_font(kx_font_description(chosen).c_str(), size);
-      apply_button_font();
+      fonts_.apply_button_font();
     }
     layout_windows();
     Refresh(false);

@@ -5,18 +5,9 @@
 
 #include <string>
 
-class pelk_ansi_display_core;
+#include "config/char_config.h"
 
-// Saved place of one popup window (per character).
-struct pelk_popup_geometry {
-  std::string name;
-  int x = 48;
-  int y = 48;
-  int default_width = 0;   // characters, as the server asked
-  int default_height = 0;
-  int width = 0;   // outer pixel size; 0 = none saved
-  int height = 0;
-};
+class pelk_ansi_display_core;
 
 class pelk_panel_host {
  public:
@@ -36,7 +27,7 @@ class pelk_panel_host {
   virtual void popup_menu_reset() = 0;
   // A popup display is about to go: server text must stop going there.
   virtual void popup_display_closing(pelk_ansi_display_core* display) = 0;
-  // The current character's record of a popup (defaults when none).
-  virtual pelk_popup_geometry popup_geometry(const std::string& name) = 0;
-  virtual void store_popup_geometry(const pelk_popup_geometry& record) = 0;
+  // The current character's saved place of a popup (defaults when none).
+  virtual single_popup_window popup_geometry(const std::string& name) = 0;
+  virtual void store_popup_geometry(const single_popup_window& record) = 0;
 };

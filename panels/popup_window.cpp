@@ -231,7 +231,7 @@ bool pelk_popup_manager::create_window(const char* payload) {
   if (list_.find_name(d.name)) return true;
 
   auto* window = new pelk_popup_window(parent_, d);
-  pelk_popup_geometry record = host_.popup_geometry(d.name);
+  single_popup_window record = host_.popup_geometry(d.name);
   record.default_width = d.columns;
   record.default_height = d.rows;
   if (pelk_popup_saved_size_usable(record.width, record.height)) {
@@ -285,7 +285,7 @@ bool pelk_popup_manager::toggle_popup_by_menu_id(int id) {
 }
 
 void pelk_popup_manager::store_position(pelk_popup_button* b, int x, int y, int width, int height) {
-  pelk_popup_geometry record = host_.popup_geometry(b->name());
+  single_popup_window record = host_.popup_geometry(b->name());
   record.x = x;
   record.y = y;
   record.width = width;

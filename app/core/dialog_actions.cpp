@@ -77,3 +77,39 @@ void pelk_run_dialog_button(pelk_dialog_kind kind, pelk_dialog_button button, pe
       return;
   }
 }
+
+namespace {
+
+pelk_flow_step ask(pelk_dialog_kind kind, const char* command = nullptr) {
+  pelk_flow_step s;
+  s.ask = true;
+  s.dialog = kind;
+  s.command = command;
+  return s;
+}
+
+pelk_flow_step shut_down() {
+  pelk_flow_step s;
+  s.shutdown = true;
+  return s;
+}
+
+}  // namespace
+
+pelk_flow_step pelk_program_exit_step(bool connected, bool creating, bool playing) {
+  if (connected && creating) return ask(PELK_DIALOG_NEWBIE_QUIT);
+  // The game tells the player first what quitting would cost.
+  if (connected && playing) return ask(PELK_DIALOG_PGM_EXIT, "quit -check");
+  return shut_down();
+}
+
+pelk_flow_step pelk_disconnect_step(bool connected, bool creating) {
+  if (!connected) return pelk_flow_step();
+  return ask(creating ? PELK_DIALOG_NEWBIE_DISCONNECT : PELK_DIALOG_DISCONNECT);
+}
+
+pelk_flow_step pelk_save_and_quit_step(bool connected, bool creating, bool playing) {
+  if (connected && creating) return ask(PELK_DIALOG_NEWBIE_QUIT);
+  if (connected && playing) return ask(PELK_DIALOG_SAVE_QUIT);
+  return shut_down();
+}

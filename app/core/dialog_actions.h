@@ -44,3 +44,21 @@ class pelk_dialog_host {
 // dropped does nothing but let its dialog hide, so "Logoff" can never reach
 // the disconnected-mode "quit" and end the program.
 void pelk_run_dialog_button(pelk_dialog_kind kind, pelk_dialog_button button, pelk_dialog_host& host);
+
+// What a confirmation flow of the File menu or the close button does,
+// given the connection and the login state (creating a character, or in
+// the game): ask with a dialog (after sending a line first, where one is
+// given), shut down at once, or nothing.
+struct pelk_flow_step {
+  bool ask = false;
+  pelk_dialog_kind dialog = PELK_DIALOG_COUNT;  // when ask
+  const char* command = nullptr;                // sent (not echoed) before asking
+  bool shutdown = false;
+};
+
+// The close button and the program's exit.
+pelk_flow_step pelk_program_exit_step(bool connected, bool creating, bool playing);
+// File > Disconnect while in the game or creating a character.
+pelk_flow_step pelk_disconnect_step(bool connected, bool creating);
+// File > Save and Quit.
+pelk_flow_step pelk_save_and_quit_step(bool connected, bool creating, bool playing);

@@ -81,4 +81,40 @@ TEST(DialogActions, TextsAndButtons) {
   EXPECT_STREQ(pelk_dialog_texts(PELK_DIALOG_NEWBIE_DISCONNECT).title, "Disconnect Warning");
 }
 
+
+TEST(DialogActions, FlowsAskOnlyWhileAChangeCouldBeLost) {
+  enum { OFF, IDLE, CREATING, PLAYING };  // not connected / connected at the name prompt / ...
+  struct {
+    int state;
+    pelk_dialog_kind exit_dialog;  // PELK_DIALOG_COUNT: shut down at once
+    pelk_dialog_kind disconnect_dialog;  // PELK_DIALOG_COUNT: nothing
+    pelk_dialog_kind save_quit_dialog;   // PELK_DIALOG_COUNT: shut down at once
+  } cases[] = {
+      {OFF, PELK_DIALOG_COUNT, PELK_DIALOG_COUNT, PELK_DIALOG_COUNT},
+      {IDLE, PELK_DIALOG_COUNT, PELK_DIALOG_DISCONNECT, PELK_DIALOG_COUNT},
+      {CREATING, PELK_DIALOG_NEWBIE_QUIT, PELK_DIALOG_NEWBIE_DISCONNECT, PELK_DIALOG_NEWBIE_QUIT},
+      {PLAYING, PELK_DIALOG_PGM_EXIT, PELK_DIALOG_DISCONNECT, PELK_DIALOG_SAVE_QUIT},
+  };
+  for (const auto& c : cases) {
+    const bool connected = c.state != OFF, creating = c.state == CREATING, playing = c.state == PLAYING;
+    const pelk_flow_step exit = pelk_program_exit_step(connected, creating, playing);
+    EXPECT_EQ(exit.ask, c.exit_dialog != PELK_DIALOG_COUNT) << c.state;
+    EXPECT_EQ(exit.shutdown, !exit.ask) << c.state;
+    EXPECT_EQ(exit.dialog, c.exit_dialog) << c.state;
+    // Only the logoff warning has the game check what quitting costs first.
+    EXPECT_STREQ(exit.command, c.state == PLAYING ? "quit -check" : nullptr) << c.state;
+
+    const pelk_flow_step disconnect = pelk_disconnect_step(connected, creating);
+    EXPECT_EQ(disconnect.ask, c.disconnect_dialog != PELK_DIALOG_COUNT) << c.state;
+    EXPECT_FALSE(disconnect.shutdown || disconnect.command) << c.state;
+    EXPECT_EQ(disconnect.dialog, c.disconnect_dialog) << c.state;
+
+    const pelk_flow_step save_quit = pelk_save_and_quit_step(connected, creating, playing);
+    EXPECT_EQ(save_quit.ask, c.save_quit_dialog != PELK_DIALOG_COUNT) << c.state;
+    EXPECT_EQ(save_quit.shutdown, !save_quit.ask) << c.state;
+    EXPECT_EQ(save_quit.command, nullptr) << c.state;
+    EXPECT_EQ(save_quit.dialog, c.save_quit_dialog) << c.state;
+  }
+}
+
 }  // namespace

@@ -37,7 +37,7 @@ class AutomapFrameTest : public frame_test {
     c.set_status_bar(1);
     make_frame(wxPoint(0, 0));
     resize_client(900, 640);
-    map_ = frame_->automap_display();
+    map_ = frame_->automap().display();
     ASSERT_NE(map_, nullptr);
   }
   wxWindow* main_display() { return frame_->FindWindow("main display"); }
@@ -89,7 +89,7 @@ TEST_F(AutomapFrameTest, PlacedInEachLayoutModeAndInItsOwnWindow) {
   EXPECT_EQ(kx_config().get_automap_docked(), 0);
   EXPECT_TRUE(frame_->GetMenuBar()->FindItem(KX_MENU_DOCKED_MAP)->IsCheck());
   EXPECT_FALSE(frame_->GetMenuBar()->IsChecked(KX_MENU_DOCKED_MAP));
-  pelk_automap_frame* window = frame_->automap_frame();
+  pelk_automap_frame* window = frame_->automap().frame();
   EXPECT_EQ(map_->GetParent(), window);
   EXPECT_TRUE(window->IsShown());
   EXPECT_EQ(window->GetClientSize(), size);
@@ -120,24 +120,24 @@ TEST_F(AutomapFrameTest, ToggleCheckMarkSizeItemsAndShowing) {
   // Ctrl+M switches it back on.
   pelk_ctrl_shortcut toggle;
   toggle.action = CA_TOGGLE_AUTOMAP;
-  frame_->run_shortcut(toggle);
+  frame_->input_host().run_shortcut(toggle);
   EXPECT_EQ(kx_config().get_automap_display(), 1);
   EXPECT_TRUE(bar->IsChecked(KX_MENU_AUTOMAP));
   EXPECT_TRUE(bar->IsEnabled(KX_MENU_BIG_MAP));
   EXPECT_TRUE(map_->IsShown());
 
   // "Docked Map" while the map is off switches it on first.
-  frame_->automap_toggle(0);
+  frame_->automap().automap_toggle(0);
   menu(KX_MENU_DOCKED_MAP);
   EXPECT_EQ(kx_config().get_automap_display(), 1);
   EXPECT_EQ(kx_config().get_automap_docked(), 0);
-  EXPECT_TRUE(frame_->automap_frame()->IsShown());
+  EXPECT_TRUE(frame_->automap().frame()->IsShown());
 
   // Closing the map window switches the map off.
-  frame_->automap_frame()->Close();
+  frame_->automap().frame()->Close();
   EXPECT_EQ(kx_config().get_automap_display(), 0);
   EXPECT_FALSE(bar->IsChecked(KX_MENU_AUTOMAP));
-  EXPECT_FALSE(frame_->automap_frame()->IsShown());
+  EXPECT_FALSE(frame_->automap().frame()->IsShown());
   EXPECT_FALSE(map_->IsShown());
 }
 
@@ -159,14 +159,14 @@ TEST_F(AutomapFrameTest, MapSizesFromTheMenuAndTheKeyboard) {
   }
   pelk_ctrl_shortcut key;
   key.action = CA_MAP_BIGGER;
-  frame_->run_shortcut(key);
+  frame_->input_host().run_shortcut(key);
   EXPECT_EQ(map_->scale(), 13);
   key.action = CA_MAP_SMALLER;
-  frame_->run_shortcut(key);
-  frame_->run_shortcut(key);
+  frame_->input_host().run_shortcut(key);
+  frame_->input_host().run_shortcut(key);
   EXPECT_EQ(map_->scale(), 9);
   // A stored size beyond what the map draws is brought back in range.
-  frame_->set_automap_size(400);
+  frame_->settings().set_automap_size(400);
   EXPECT_EQ(map_->scale(), pelk_automap_core::max_scale);
   EXPECT_EQ(kx_config().get_automap_size(), pelk_automap_core::max_scale);
 }
@@ -202,8 +202,8 @@ TEST_F(AutomapFrameTest, TagsReachTheMapAndAnEndedConnectionClearsIt) {
   EXPECT_TRUE(frame_->GetMenuBar()->IsChecked(KX_MENU_AUTOMAP));
   EXPECT_TRUE(map_->flash().running());
 
-  frame_->on_connection_ended_panels();
-  frame_->on_connection_ended_cleanup();
+  frame_->router().on_connection_ended_panels();
+  frame_->router().on_connection_ended_cleanup();
   EXPECT_EQ(map_->combat(), 0);
   EXPECT_EQ(map_->area_name(), "");
   EXPECT_FALSE(core.grid().room_exists(11, 11));

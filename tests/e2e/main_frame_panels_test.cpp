@@ -56,23 +56,23 @@ class MainFramePanels : public frame_test {
 TEST_F(MainFramePanels, ServerRecordsReachTheBarsAndTheEndResetsThem) {
   receive(";sbf3;cast 'magic missile';ebf3;;sb5;Kill rat\nkill rat;eb5;");
   receive(";tlogin;;sdirs;on AF;edirs;");
-  EXPECT_EQ(frame_->fkey_manager()->button(3)->text(), "cast 'magic missile'");
-  EXPECT_TRUE(frame_->fkey_manager()->button(3)->is_active());
-  EXPECT_STREQ(frame_->hint_buttons()->button(5)->get_command(), "kill rat");
-  pelk_direction_buttons* pad = frame_->direction_buttons();
+  EXPECT_EQ(frame_->button_panels().fkey_manager()->button(3)->text(), "cast 'magic missile'");
+  EXPECT_TRUE(frame_->button_panels().fkey_manager()->button(3)->is_active());
+  EXPECT_STREQ(frame_->button_panels().hint_buttons()->button(5)->get_command(), "kill rat");
+  pelk_direction_buttons* pad = frame_->button_panels().direction_buttons();
   EXPECT_EQ(pad->button(0)->get_state(), pelk_image_button::STATE_UP);
   EXPECT_TRUE(pad->button(5)->is_lit());   // E: exits 5 = north and east
   EXPECT_FALSE(pad->button(7)->is_lit());  // S
 
   receive(";tbclear;");
-  EXPECT_EQ(frame_->hint_buttons()->button(5)->get_state(), pelk_image_button::STATE_DISABLED);
+  EXPECT_EQ(frame_->button_panels().hint_buttons()->button(5)->get_state(), pelk_image_button::STATE_DISABLED);
 
   // The connection ends: keys inactive, the offline hints, the pad dark and
   // disabled so the next name prompt cannot receive a direction.
   frame_->session().end_connection("Disconnecting.");
-  EXPECT_FALSE(frame_->fkey_manager()->button(3)->is_active());
-  EXPECT_STREQ(frame_->hint_buttons()->button(1)->get_label(), "Connect");
-  EXPECT_STREQ(frame_->hint_buttons()->button(12)->get_command(), "quit");
+  EXPECT_FALSE(frame_->button_panels().fkey_manager()->button(3)->is_active());
+  EXPECT_STREQ(frame_->button_panels().hint_buttons()->button(1)->get_label(), "Connect");
+  EXPECT_STREQ(frame_->button_panels().hint_buttons()->button(12)->get_command(), "quit");
   for (int i = 0; i < pelk_direction_count; i++) {
     EXPECT_EQ(pad->button(i)->get_state(), pelk_image_button::STATE_DISABLED) << i;
     EXPECT_EQ(pad->button(i)->is_lit(), i == pelk_direction_out) << i;
@@ -88,7 +88,7 @@ TEST_F(MainFramePanels, HintButtonsNeverRunClientCommands) {
   receive(";tlogin;;sb1;Say\nsay hello;eb1;;sb2;Echo\n//echo injected;eb2;;sb3;Clear\n \t//CCLEAR;eb3;");
   receive(";schdiv;gossip;echdiv;Mira: hi\n;tchudiv;");
   auto click = [&](int n) {
-    pelk_command_button* b = frame_->hint_buttons()->button(n);
+    pelk_command_button* b = frame_->button_panels().hint_buttons()->button(n);
     wxCommandEvent event(wxEVT_BUTTON, b->GetId());
     event.SetEventObject(b);
     b->GetEventHandler()->ProcessEvent(event);
@@ -106,7 +106,7 @@ TEST_F(MainFramePanels, HintButtonsNeverRunClientCommands) {
   const std::string shown = transcript();
   EXPECT_EQ(shown.find("injected"), std::string::npos);
   EXPECT_EQ(shown.find("CCLEAR"), std::string::npos);
-  EXPECT_NE(frame_->channel_window()->tab_of("gossip"), nullptr);  // not cleared
+  EXPECT_NE(frame_->popup_panels().channel_window()->tab_of("gossip"), nullptr);  // not cleared
   EXPECT_EQ(frame_->session().outgoing().pending(), 0);
   c.set_local_echo(echo);
 }
@@ -125,17 +125,17 @@ TEST_F(MainFramePanels, PopupsFillTheMenuAndLeaveTheTextTargetSafe) {
   // Choosing an entry toggles its popup, found by id.
   wxCommandEvent choose(wxEVT_MENU, 95);
   frame_->GetEventHandler()->ProcessEvent(choose);
-  EXPECT_TRUE(frame_->popup_manager()->find_button("Q&A\tCtrl+Q")->target()->IsShown());
+  EXPECT_TRUE(frame_->popup_panels().popup_manager()->find_button("Q&A\tCtrl+Q")->target()->IsShown());
   EXPECT_TRUE(menu->IsChecked(95));
 
   // Text appended to the popup, then the popups go before the record that
   // ends it: what follows is the main display's again.
   receive(";sappend;who;eappend;Players: Aldric\n");
-  pelk_ansi_display* who = frame_->popup_manager()->find_display("who");
+  pelk_ansi_display* who = frame_->popup_panels().popup_manager()->find_display("who");
   ASSERT_NE(who, nullptr);
   EXPECT_NE(display_text(who).find("Players: Aldric"), std::string::npos);
-  frame_->popup_manager()->destroy_all();
-  EXPECT_EQ(&frame_->session().current_text_target(), &frame_->main_display());
+  frame_->popup_panels().popup_manager()->destroy_all();
+  EXPECT_EQ(&frame_->session().current_text_target(), &frame_->router().main_display());
   receive("after the popups\n");
   EXPECT_NE(transcript().find("after the popups"), std::string::npos);
   EXPECT_EQ(transcript().find("Players: Aldric"), std::string::npos);
@@ -149,9 +149,9 @@ TEST_F(MainFramePanels, PopupPlacesAreSavedPerCharacter) {
   receive(";swindow_create;score\nScore\n30 12\nscore\n;ewindow_create;");
   // A name the settings file could not read back keeps no record.
   receive(";swindow_create;caf\xe9\nCafe\n10 5\nx\n;ewindow_create;");
-  pelk_popup_window* w = frame_->popup_manager()->find_button("score")->target();
+  pelk_popup_window* w = frame_->popup_panels().popup_manager()->find_button("score")->target();
   w->Move(333, 222);
-  frame_->popup_manager()->save_positions();
+  frame_->popup_panels().popup_manager()->save_positions();
   const single_popup_window saved = kx_config().get_popup_geometry("score");
   EXPECT_EQ(saved.x, 333);
   EXPECT_EQ(saved.y, 222);
@@ -165,7 +165,7 @@ TEST_F(MainFramePanels, ChannelTextNeverVanishes) {
   c.set_channel_window_enable(1);
   c.set_channel_window_dupe(0);
   receive(";tlogin;");
-  pelk_channel_window* channels = frame_->channel_window();
+  pelk_channel_window* channels = frame_->popup_panels().channel_window();
   ASSERT_TRUE(channels->is_visible());
 
   receive(";schdiv;gossip;echdiv;Mira: hello\n;tchudiv;");
@@ -193,11 +193,11 @@ TEST_F(MainFramePanels, ButtonRowsTakeTheirPlaces) {
   frame_->SetClientSize(900, 600);
   frame_->layout_windows();
   // Right column: the pad at the top, then the hint buttons.
-  EXPECT_EQ(frame_->direction_buttons()->button(10)->GetRect(), wxRect(801, 2, 48, 31));  // Down
-  EXPECT_EQ(frame_->hint_buttons()->button(1)->GetRect(), wxRect(801, 150, 97, 26));      // Connect
+  EXPECT_EQ(frame_->button_panels().direction_buttons()->button(10)->GetRect(), wxRect(801, 2, 48, 31));  // Down
+  EXPECT_EQ(frame_->button_panels().hint_buttons()->button(1)->GetRect(), wxRect(801, 150, 97, 26));      // Connect
   // Bottom row: eight keys, then the popup bar.
-  EXPECT_EQ(frame_->fkey_manager()->button(1)->GetRect(), wxRect(3, 557, 41, 41));
-  EXPECT_EQ(frame_->popup_manager()->get_x(), 358);
+  EXPECT_EQ(frame_->button_panels().fkey_manager()->button(1)->GetRect(), wxRect(3, 557, 41, 41));
+  EXPECT_EQ(frame_->popup_panels().popup_manager()->get_x(), 358);
   c.set_direction_button_enable(0);
   c.set_fkey_button_display(0);
   c.set_current_layout(layout);

@@ -41,9 +41,9 @@ class MainFrameStatus : public frame_test {
 };
 
 TEST_F(MainFrameStatus, LoginShowsThePanelsByTheirSettingsAndAnEndHidesAndEmptiesThem) {
-  pelk_status_bar* bar = frame_->status_bar();
-  pelk_status_display* vitals = frame_->status_display();
-  pelk_group_display* group = frame_->group_display();
+  pelk_status_bar* bar = frame_->status_panels().status_bar();
+  pelk_status_display* vitals = frame_->status_panels().status_display();
+  pelk_group_display* group = frame_->status_panels().group_display();
   ASSERT_TRUE(bar && vitals && group);
   EXPECT_FALSE(bar->IsShown());
   EXPECT_FALSE(vitals->IsShown());
@@ -92,7 +92,7 @@ TEST_F(MainFrameStatus, GroupDisplayFollowsTheLayoutMode) {
   c.set_direction_button_enable(0);
   c.set_popup_display(0);
   c.set_fkey_button_display(0);
-  pelk_group_display* group = frame_->group_display();
+  pelk_group_display* group = frame_->status_panels().group_display();
   tag("login", "");
   tag("group", "95 110 40 60 80 100 Aldric\n50 100 40 60 80 100 Bryn\n");
   const int height = group->preferred_height();
@@ -120,7 +120,7 @@ TEST_F(MainFrameStatus, GroupDisplayFollowsTheLayoutMode) {
   // The map's overlay (hidden while offline) sets the column: its width,
   // and a margin of twice the map scale.
   const wxSize text = group->GetParent()->GetSize();
-  const int map_width = frame_->automap_display()->GetSize().GetWidth();
+  const int map_width = frame_->automap().display()->GetSize().GetWidth();
   const int margin = 2 * c.get_automap_size();
   EXPECT_EQ(group->GetRect(), wxRect(text.GetWidth() - map_width - margin, margin, map_width, height));
 
@@ -135,7 +135,7 @@ TEST_F(MainFrameStatus, SettingsAndServerCommandsMoveTheStripAndFlashIt) {
   // (Showing and hiding by a setting happens only while connected; the
   // end-to-end tests see that with the real connection.)
   KxConfig& c = kx_config();
-  pelk_status_display* vitals = frame_->status_display();
+  pelk_status_display* vitals = frame_->status_panels().status_display();
   tag("login", "");
   const wxRect two_rows = vitals->GetRect();
   EXPECT_EQ(two_rows.GetHeight(), 42);

@@ -77,24 +77,24 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   resize_client(900, 600);
   const int h = c.get_input_height();
   ASSERT_EQ(c.get_current_layout(), 2);
-  const wxSize map = frame_->automap_display()->GetSize();
-  EXPECT_EQ(frame_->automap_display()->GetRect(), wxRect(2, 600 - 2 - map.y, map.x, map.y));
+  const wxSize map = frame_->automap().display()->GetSize();
+  EXPECT_EQ(frame_->automap().display()->GetRect(), wxRect(2, 600 - 2 - map.y, map.x, map.y));
   const int left = map.x + 4;
-  EXPECT_EQ(frame_->status_bar()->GetRect(), wxRect(left, 600 - 21, 900 - left, 21));
+  EXPECT_EQ(frame_->status_panels().status_bar()->GetRect(), wxRect(left, 600 - 21, 900 - left, 21));
   wxRect input = frame_->input_window()->GetRect();
   EXPECT_EQ(input, wxRect(left, 600 - 21 - h, 900 - left, h));
-  EXPECT_EQ(frame_->status_display()->GetRect(), wxRect(left, 600 - 21 - h - 42, 900 - left, 42));
+  EXPECT_EQ(frame_->status_panels().status_display()->GetRect(), wxRect(left, 600 - 21 - h - 42, 900 - left, 42));
   wxWindow* display = frame_->FindWindow("main display");
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->GetRect(), wxRect(left, 0, 900 - left, 600 - 21 - h - 42));
   // The group display 10 pixels above the map, as wide (no members yet:
   // one pixel high).
-  EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, 600 - 2 - map.y - 10 - 1, map.x, 1));
+  EXPECT_EQ(frame_->status_panels().group_display()->GetRect(), wxRect(2, 600 - 2 - map.y - 10 - 1, map.x, 1));
 
   // Bigger input line, then a resize to the same size changes nothing.
-  frame_->input_bigger();
+  frame_->input_host().input_bigger();
   EXPECT_EQ(frame_->input_window()->GetRect().GetHeight(), h + 12);
-  frame_->input_smaller();
+  frame_->input_host().input_smaller();
   resize_client(900, 600);
   EXPECT_EQ(frame_->input_window()->GetRect(), input);
   c.set_hint_button_enable(hints);
@@ -104,8 +104,8 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
 TEST_F(MainFrameTest, TopLevelFramesShareTheBaseNameAndIcon) {
   // The main frame and the map's own window: "pelk frame " and the title,
   // and the application icon.
-  ASSERT_NE(frame_->automap_frame(), nullptr);
-  for (wxFrame* f : {static_cast<wxFrame*>(frame_), static_cast<wxFrame*>(frame_->automap_frame())}) {
+  ASSERT_NE(frame_->automap().frame(), nullptr);
+  for (wxFrame* f : {static_cast<wxFrame*>(frame_), static_cast<wxFrame*>(frame_->automap().frame())}) {
     EXPECT_EQ(f->GetName(), "pelk frame " + f->GetTitle());
     ASSERT_EQ(f->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(f->GetIcons().GetIconByIndex(0).GetWidth(), 128);

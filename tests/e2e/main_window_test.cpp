@@ -127,25 +127,25 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
     int bottom = c.height;
     if (c.status_bar) {
       bottom -= 21;
-      EXPECT_EQ(frame_->status_bar()->GetRect(), wxRect(left, bottom, w, 21));
+      EXPECT_EQ(frame_->status_panels().status_bar()->GetRect(), wxRect(left, bottom, w, 21));
     }
     bottom -= c.input_height;
     EXPECT_EQ(frame_->input_window()->GetRect(), wxRect(left, bottom, w, c.input_height));
     const int vitals = c.hp && c.enemy ? 42 : (c.hp || c.exp || c.enemy) ? 21 : 0;
     if (vitals) {
       bottom -= vitals;
-      EXPECT_EQ(frame_->status_display()->GetRect(), wxRect(left, bottom, w, vitals));
+      EXPECT_EQ(frame_->status_panels().status_display()->GetRect(), wxRect(left, bottom, w, vitals));
     }
     ASSERT_NE(main_display(), nullptr);
     EXPECT_EQ(main_display()->GetRect(), wxRect(left, 0, w, bottom));
     if (left) {
-      const int gh = std::max(1, frame_->group_display()->preferred_height());
+      const int gh = std::max(1, frame_->status_panels().group_display()->preferred_height());
       const int gy = c.mode == 1 ? 2 : c.height - 2 - gh;
-      EXPECT_EQ(frame_->group_display()->GetRect(), wxRect(2, gy, 160, gh));
+      EXPECT_EQ(frame_->status_panels().group_display()->GetRect(), wxRect(2, gy, 160, gh));
     }
 
     // The logo rectangle: image over the address, in the mode's corner.
-    const wxRect logo = frame_->logo_rect();
+    const wxRect logo = frame_->background_logo().logo_rect();
     EXPECT_GE(logo.width, pelk_logo_image().GetWidth());
     EXPECT_GT(logo.height, pelk_logo_image().GetHeight());
     const wxPoint corner = c.mode == 2   ? wxPoint(0, 0)
@@ -157,14 +157,14 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
 
 TEST_F(MainWindowTest, BackgroundGrowsByTheRuleAndOnlyWhenOutgrown) {
   resize_client(984, 728);
-  EXPECT_EQ(frame_->background().width(), 1024);
-  EXPECT_EQ(frame_->background().height(), 768);
-  const pelk_bitmap* first = frame_->background().bitmap();
+  EXPECT_EQ(frame_->background_logo().background().width(), 1024);
+  EXPECT_EQ(frame_->background_logo().background().height(), 768);
+  const pelk_bitmap* first = frame_->background_logo().background().bitmap();
   resize_client(1000, 740);
-  EXPECT_EQ(frame_->background().bitmap(), first);
+  EXPECT_EQ(frame_->background_logo().background().bitmap(), first);
   resize_client(1281, 740);
-  EXPECT_EQ(frame_->background().width(), 1536);
-  EXPECT_EQ(frame_->background().height(), 1024);
+  EXPECT_EQ(frame_->background_logo().background().width(), 1536);
+  EXPECT_EQ(frame_->background_logo().background().height(), 1024);
 }
 
 // What the X server shows of the frame's client area, from a screenshot.
@@ -238,8 +238,8 @@ TEST_F(MainWindowTest, BackgroundShowsWhereThePanelsLeaveRoom) {
   ASSERT_TRUE(screen.IsOk());
   const pelk_color dark = active_background_theme().colors[2];
   const std::set<uint32_t> solid = {uint32_t(dark.r << 16 | dark.g << 8 | dark.b)};
-  const wxRect g = frame_->group_display()->GetRect();
-  const wxRect logo = frame_->logo_rect();
+  const wxRect g = frame_->status_panels().group_display()->GetRect();
+  const wxRect logo = frame_->background_logo().logo_rect();
   ASSERT_GT(g.y, logo.GetBottom() + 4);
   EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, g.y, g.x, g.height))), solid);
   EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, logo.GetBottom() + 2, 164, g.y - logo.GetBottom() - 3))), solid);
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, MenuCommandsShowTheirEffect) {
   int height_before = 0;
   const pelk_background_theme& red = *background_theme_for_value(2);
   auto background_has = [&](pelk_color c) {
-    const pelk_bitmap& b = *frame_->background().bitmap();
+    const pelk_bitmap& b = *frame_->background_logo().background().bitmap();
     const uint32_t want = pelk_bitmap::pack(c.r, c.g, c.b);
     return std::find(b.pixels(), b.pixels() + size_t(b.GetWidth()) * b.GetHeight(), want) !=
            b.pixels() + size_t(b.GetWidth()) * b.GetHeight();
@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, MenuCommandsShowTheirEffect) {
          EXPECT_TRUE(menus->IsChecked(9));
          EXPECT_EQ(k.get_local_echo(), 1);
          EXPECT_GE(main_display()->GetRect().x, 164);
-         EXPECT_EQ(frame_->group_display()->GetParent(), frame_);
+         EXPECT_EQ(frame_->status_panels().group_display()->GetParent(), frame_);
        }},
       {60, "Default Color/Background",
        [&] {
@@ -420,7 +420,7 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
   frame_->Refresh();
   frame_->Update();
   pump_events(50);
-  const wxRect logo = frame_->logo_rect();
+  const wxRect logo = frame_->background_logo().logo_rect();
   for (int i = 0; i < 5; i++) {
     wxMouseEvent e(i == 0 ? wxEVT_LEFT_DOWN : wxEVT_MOTION);
     e.m_leftDown = true;
@@ -453,14 +453,14 @@ TEST_F(MainWindowTest, SizesFromTheMenuStayWithinWhatLoadingAccepts) {
   frame_->run_menu_command(66);
   EXPECT_EQ(k.get_font_size(), 3);
   k.set_input_height(790);
-  frame_->input_bigger();
+  frame_->input_host().input_bigger();
   EXPECT_EQ(k.get_input_height(), 800);
   k.set_input_height(30);
-  frame_->input_smaller();
+  frame_->input_host().input_smaller();
   EXPECT_EQ(k.get_input_height(), 24);
   k.set_font_size(9);
-  frame_->font_bigger();
-  frame_->font_smaller();
+  frame_->fonts().font_bigger();
+  frame_->fonts().font_smaller();
 }
 
 }  // namespace

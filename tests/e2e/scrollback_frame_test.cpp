@@ -57,7 +57,7 @@ TEST_F(ScrollbackFrame, SaveLogfileWritesTheChosenFormatAndSaysWhere) {
   show("\x1b[1m\x1b[31mThe rat bites <you> & runs.\x1b[0m\n");
   // A name that is not ASCII is the same file on disk as in the dialog.
   const std::string html = dir_ / "Log \xc3\xa5r.html";
-  ASSERT_EQ(frame_->save_logfile(wxString::FromUTF8(html.c_str()), 0), 1);
+  ASSERT_EQ(frame_->links().save_logfile(wxString::FromUTF8(html.c_str()), 0), 1);
   const std::string page = read_file(html);
   EXPECT_NE(page.find("<span class=\"bred\">The rat bites &lt;you&gt; &amp; runs.</span>"), std::string::npos);
   EXPECT_EQ(page.substr(page.size() - 28), "\n</tt></pre></body>\n</html>\n");
@@ -67,7 +67,7 @@ TEST_F(ScrollbackFrame, SaveLogfileWritesTheChosenFormatAndSaysWhere) {
 
   // The plain-text filter wins over the name's extension.
   const std::string plain = dir_ / "log.html";
-  ASSERT_EQ(frame_->save_logfile(wxString::FromUTF8(plain.c_str()), 1), 1);
+  ASSERT_EQ(frame_->links().save_logfile(wxString::FromUTF8(plain.c_str()), 1), 1);
   const std::string saved = read_file(plain);
   EXPECT_EQ(saved.rfind("The rat bites <you> & runs.\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("HTML log saved to file '"), std::string::npos);  // the earlier message is text too
@@ -76,7 +76,7 @@ TEST_F(ScrollbackFrame, SaveLogfileWritesTheChosenFormatAndSaysWhere) {
   // A file that cannot be written: the error, never "saved", and the
   // old file is left alone.
   const std::string bad = dir_ / "no such folder/log.txt";
-  EXPECT_EQ(frame_->save_logfile(wxString::FromUTF8(bad.c_str()), 1), 0);
+  EXPECT_EQ(frame_->links().save_logfile(wxString::FromUTF8(bad.c_str()), 1), 0);
   EXPECT_TRUE(ends_with("\n\nError - unable to open file '" + bad + "'.\nLogfile was not saved!\n\n"));
   EXPECT_EQ(read_file(plain), saved);
 }

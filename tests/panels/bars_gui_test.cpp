@@ -32,7 +32,7 @@ class recording_host : public pelk_panel_host {
   int menu_resets = 0;
   int focus_returns = 0;
   std::vector<pelk_ansi_display_core*> closing;
-  std::vector<pelk_popup_geometry> records;
+  std::vector<single_popup_window> records;
 
   bool panel_connected() override { return connected; }
   void panel_command(const char* text, int echo) override { commands.emplace_back(text, echo); }
@@ -47,14 +47,14 @@ class recording_host : public pelk_panel_host {
     menu_resets++;
   }
   void popup_display_closing(pelk_ansi_display_core* display) override { closing.push_back(display); }
-  pelk_popup_geometry popup_geometry(const std::string& name) override {
+  single_popup_window popup_geometry(const std::string& name) override {
     for (const auto& r : records)
       if (r.name == name) return r;
-    pelk_popup_geometry g;
+    single_popup_window g;
     g.name = name;
     return g;
   }
-  void store_popup_geometry(const pelk_popup_geometry& g) override {
+  void store_popup_geometry(const single_popup_window& g) override {
     for (auto& r : records)
       if (r.name == g.name) {
         r = g;
@@ -221,7 +221,7 @@ TEST_F(Bars, PopupOpensClosesAndTellsTheServer) {
 
 TEST_F(Bars, PopupOrderPositionsAndServerCommands) {
   pelk_popup_manager popups(frame, host);
-  pelk_popup_geometry saved;
+  single_popup_window saved;
   saved.name = "A";
   saved.x = -500;
   saved.y = 100;

@@ -1,7 +1,7 @@
-// The main frame's background and logo link: the background bitmap drawn
-// by app/core/background from the current background theme, painted behind
-// the panels, with the game's logo and web address in the corner the layout
-// mode gives; a press on the logo opens the main web page.
+// The main frame's background and logo link: painting what the panels leave
+// visible, the logo in the layout mode's corner, and a press on it.
+#include "app/background_logo.h"
+
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 #include <wx/wx.h>
@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "app/core/web_pages.h"
-#include "app/main_frame.h"
+#include "app/logfile_urls.h"
 #include "config/kx_config.h"
 #include "panels/embedded_window.h"
 #include "panels/images.h"
 #include "panels/themes.h"
-#include "protocol/game_session.h"
 #include "support/debug_log.h"
 #include "support/platform.h"
 
@@ -51,22 +50,19 @@ void paint_parts(wxDC& dc, const pelk_bitmap& bg, const std::vector<pelk_rect>& 
 
 }  // namespace
 
-void pelk_mw::rebuild_background(bool forced) {
-  const wxSize size = GetClientSize();
+pelk_background_logo::pelk_background_logo(wxWindow& frame, KxConfig& config, pelk_logfile_urls& links)
+    : frame_(frame), config_(config), links_(links) {}
+
+void pelk_background_logo::rebuild(bool forced) {
+  const wxSize size = frame_.GetClientSize();
   const pelk_background_theme& theme = active_background_theme();
-  const KxConfig& c = kx_config();
+  const KxConfig& c = config_;
   background_.rebuild(size.GetWidth(), size.GetHeight(), c.get_theme_bg_setting(),
                       c.get_current_background_theme(), theme.colors, forced);
 }
 
-void pelk_mw::on_erase_background(wxEraseEvent& event) {
-  // The paint handler paints everything the panels leave visible.
-  (void)event;
-}
-
-void pelk_mw::on_paint(wxPaintEvent& event) {
-  (void)event;
-  wxPaintDC dc(this);
+void pelk_background_logo::paint() {
+  wxPaintDC dc(&frame_);
   const pelk_bitmap* bg = background_.bitmap();
   if (!bg) {
     if (debug_level >= 2) debug_log("Error in pelk_mw::repaint_handler() - no background image?\n");
@@ -76,13 +72,13 @@ void pelk_mw::on_paint(wxPaintEvent& event) {
   // rectangle, and its every repaint reaches this handler too, which on a
   // large screen would copy megabytes per tick for nothing.
   background_covered_.clear();
-  for (const wxWindow* child : GetChildren()) {
+  for (const wxWindow* child : frame_.GetChildren()) {
     if (!child->IsShown() || !dynamic_cast<const pelk_embedded_window*>(child)) continue;
     const wxRect r = child->GetRect();
     background_covered_.push_back({r.x, r.y, r.width, r.height});
   }
   background_parts_.clear();
-  for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+  for (wxRegionIterator it(frame_.GetUpdateRegion()); it; ++it) {
     const wxRect r = it.GetRect();
     pelk_uncovered_parts({r.x, r.y, r.width, r.height}, background_covered_, &background_parts_);
   }
@@ -106,10 +102,10 @@ void pelk_mw::on_paint(wxPaintEvent& event) {
   const int lw = std::max(iw, int(tw));
   const int lh = ih + th - 5;
   const int half = lw / 2;
-  const wxSize client = GetClientSize();
+  const wxSize client = frame_.GetClientSize();
   const int W = client.GetWidth(), H = client.GetHeight();
   int ix, iy, tx, ty;
-  switch (kx_config().get_current_layout()) {
+  switch (config_.get_current_layout()) {
     case 2:
       ix = half - iw / 2, iy = 0, tx = half - tw / 2, ty = ih - 5;
       logo_rect_ = wxRect(0, 0, lw, lh);
@@ -130,7 +126,7 @@ void pelk_mw::on_paint(wxPaintEvent& event) {
   dc.DrawText(address, tx, ty);
 }
 
-void pelk_mw::on_mouse(wxMouseEvent& event) {
+void pelk_background_logo::on_mouse(wxMouseEvent& event) {
   event.Skip();
   if (!event.LeftIsDown()) {
     logo_opened_this_press_ = false;
@@ -144,35 +140,5 @@ void pelk_mw::on_mouse(wxMouseEvent& event) {
   if (!inside || logo_opened_this_press_) return;
   logo_opened_this_press_ = true;
   const pelk_web_page& page = pelk_main_web_page();
-  launch_web_page(pelk_web_page_url(page).c_str(), page.message);
-}
-
-void pelk_mw::launch_web_page(const char* url, const char* message) {
-  if (!url) return;
-  if (!pelk_http_fork(url)) {
-    browser_failed(url);
-    return;
-  }
-  session_->start_client_message();
-  session_->show_text("\n");
-  session_->show_text(message ? message : "");
-  session_->show_text("\n");
-  main_target_.refresh();
-}
-
-// An opener that started but then failed gets the same answer as one that
-// could not start.
-void pelk_mw::report_failed_openers() {
-  std::string url;
-  while (pelk_http_fork_take_failure(&url)) browser_failed(url.c_str());
-}
-
-void pelk_mw::browser_failed(const char* url) {
-  deferred_print("\n");
-  deferred_print("\n");
-  deferred_print("Sorry, but I can't seem open your browser.\n");
-  deferred_print("\n");
-  deferred_print(url);
-  deferred_print("\n");
-  deferred_print("\n");
+  links_.launch_web_page(pelk_web_page_url(page).c_str(), page.message);
 }
