@@ -4,7 +4,9 @@
 #include <wx/wx.h>
 
 #include "app/core/layout.h"
+#include "app/main_display.h"
 #include "app/main_frame.h"
+#include "audio/mixer.h"
 #include "config/kx_config.h"
 #include "input/input_window.h"
 #include "panels/automap_renderer.h"
@@ -21,15 +23,15 @@ void pelk_mw::create_button_panels() {
   direction_buttons_ = new pelk_direction_buttons(this);
   hint_buttons_ = new pelk_hint_buttons(this);
   fkey_manager_ = new pelk_fkey_manager(this, *this);
-  popup_manager_ = new pelk_popup_manager(this, *this);
-  channel_window_ = new pelk_channel_window(this);
+  popup_manager_ = new pelk_popup_manager(this, *this, pelk_main_display_host(main_window_));
+  channel_window_ = new pelk_channel_window(this, pelk_main_display_host(main_window_));
   channel_window_->set_visible(false);
   hint_buttons_->set_offline_hints();
 
   // Command buttons carry the server's hint commands: a server must not
   // run the client's own "//" commands (a debug log to a path of its
   // choosing, quitting).
-  pelk_command_button_handler = [this](const char* command) {
+  const pelk_command_handler run_command = [this](const char* command) {
     if (pelk_is_client_command(command)) {
       if (debug_level >= 1)
         debug_log("Warning in pelk_command_button::on_click(), refusing client command '%s' from the server.\n",
@@ -39,6 +41,13 @@ void pelk_mw::create_button_panels() {
     }
     panel_return_focus();
   };
+  direction_buttons_->set_command_handler(run_command);
+  hint_buttons_->set_command_handler(run_command);
+  // Every panel button clicks.
+  direction_buttons_->set_click_sound(pelk_play_noise_tick);
+  hint_buttons_->set_click_sound(pelk_play_noise_tick);
+  fkey_manager_->set_click_sound(pelk_play_noise_tick);
+  popup_manager_->set_click_sound(pelk_play_noise_tick);
 
   pelk_tag_dispatcher& d = session_->dispatcher();
   d.register_numbered("bf", [this](const char* name, const char* data, int) {

@@ -346,7 +346,7 @@ void pelk_mw::apply_button_font() {
 }
 
 void pelk_mw::apply_themes(bool force_background) {
-  switch_themes();
+  switch_themes(kx_config().get_current_theme(), kx_config().get_current_background_theme());
   if (force_background) rebuild_background(true);
   rebuild_panel_buttons();
   if (automap_display_) automap_display_->request_repaint();

@@ -8,7 +8,6 @@
 #include "app/main_display.h"
 #include "app/main_frame.h"
 #include "config/kx_config.h"
-#include "display/display_hooks.h"
 #include "input/input_window.h"
 #include "panels/automap_renderer.h"
 #include "panels/button_bars.h"
@@ -17,19 +16,6 @@
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
 #include "panels/status_paint.h"
-
-namespace {
-
-void hook_repaint_status_bar() {
-  if (pelk_main_frame && pelk_main_frame->status_bar()) pelk_main_frame->status_bar()->following_changed();
-}
-
-int hook_group_is_empty() {
-  pelk_group_display* g = pelk_main_frame ? pelk_main_frame->group_display() : nullptr;
-  return !g || g->is_empty() ? 1 : 0;
-}
-
-}  // namespace
 
 void pelk_mw::create_status_panels() {
   auto focus = [this](wxWindow* w) { transfer_focus_main(w); };
@@ -45,8 +31,6 @@ void pelk_mw::create_status_panels() {
   status_bar_->set_follow_handlers([this] { return main_following(); }, [this] { main_follow_output(); });
   status_bar_->set_sky_enabled(kx_config().get_sky_bar());
   status_bar_->reset_display();
-  display_hooks.repaint_status_bar = hook_repaint_status_bar;
-  display_hooks.group_is_empty = hook_group_is_empty;
 }
 
 void pelk_mw::place_group_display() {
