@@ -30,7 +30,8 @@ class frame_display_host : public pelk_display_host, public pelk_main_window_hos
     return frame->transfer_focus_main(frame->input_window()) != 0;
   }
   void repaint_status_bar() override {
-    if (pelk_main_frame && pelk_main_frame->status_bar()) pelk_main_frame->status_bar()->following_changed();
+    pelk_status_bar* bar = pelk_main_frame ? pelk_main_frame->status_bar() : nullptr;
+    if (bar) bar->following_changed();
   }
   int compact_mode() const override { return kx_config().get_compact_mode(); }
 
@@ -38,7 +39,9 @@ class frame_display_host : public pelk_display_host, public pelk_main_window_hos
   int automap_size() const override { return kx_config().get_automap_size(); }
   int automap_display() const override { return kx_config().get_automap_display(); }
   int group_status_display() const override { return kx_config().get_group_status_display(); }
-  bool is_connected() const override { return pelk_main_frame && pelk_main_frame->input_connected(); }
+  bool is_connected() const override {
+    return pelk_main_frame && pelk_main_frame->input_connected();
+  }
   bool group_is_empty() const override {
     pelk_group_display* g = pelk_main_frame ? pelk_main_frame->group_display() : nullptr;
     return !g || g->is_empty();

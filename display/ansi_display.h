@@ -51,7 +51,6 @@ class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_
   int get_thumb_position() const override;
 
   pelk_textctrl* text_control() const { return textctrl_; }
-  pelk_display_host& host() const { return host_; }
   pelk_ansi_scrollbar* scrollbar() const { return scrollbar_; }
   // The frame colours last painted (tests): inner and outer.
   pelk_color frame_inner() const { return frame_inner_; }

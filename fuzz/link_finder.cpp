@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int before = opener.opened_count;
     buffer.handle_mouse(in);
     if (opener.opened_count != before) {
-      if (opener.last_opened.size() > (size_t)pelk_link_capacity || !buffer.has_selection()) abort();
+      if (opener.last_opened.size() > (size_t)pelk_link_capacity) abort();
+      if (!buffer.has_selection()) abort();
       std::string selected;
       if (!buffer.collect_text(buffer.selection_start(), buffer.selection_end(), selected)) abort();
       const std::string expected = has_scheme(selected) ? selected : "http://" + selected;

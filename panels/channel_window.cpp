@@ -111,8 +111,8 @@ void pelk_channel_button::on_mouse(wxMouseEvent&) {
 
 // ---- pelk_channel_display ----
 
-pelk_channel_display::pelk_channel_display(wxWindow* parent, pelk_display_host& host, const wxString& name,
-                                           pelk_channel_button* tab)
+pelk_channel_display::pelk_channel_display(wxWindow* parent, pelk_display_host& host,
+                                           const wxString& name, pelk_channel_button* tab)
     : pelk_ansi_display(parent, host, wxID_ANY, name), tab_(tab) {}
 
 void pelk_channel_display::repaint_internal(pelk_bitmap& bitmap) {

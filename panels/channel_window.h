@@ -48,7 +48,8 @@ class pelk_channel_button : public pelk_button {
 // A channel's scrollback, framed so that its tab seems joined to it.
 class pelk_channel_display : public pelk_ansi_display {
  public:
-  pelk_channel_display(wxWindow* parent, pelk_display_host& host, const wxString& name, pelk_channel_button* tab);
+  pelk_channel_display(wxWindow* parent, pelk_display_host& host, const wxString& name,
+                       pelk_channel_button* tab);
   void repaint_internal(pelk_bitmap& back_buffer) override;
   pelk_channel_button* tab() const { return tab_; }
 

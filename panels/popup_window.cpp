@@ -140,13 +140,15 @@ void pelk_popup_button::toggle_state() {
 
 // ---- pelk_popup_window ----
 
-pelk_popup_window::pelk_popup_window(wxWindow* parent, const pelk_popup_definition& d, pelk_display_host& host)
+pelk_popup_window::pelk_popup_window(wxWindow* parent, const pelk_popup_definition& d,
+                                     pelk_display_host& host)
     : pelk_frame(parent, wxID_ANY, wx_text(d.title), wxDefaultPosition, wxDefaultSize, popup_style),
       command_(d.command),
       columns_(d.columns),
       rows_(d.rows) {
   SetName("popup window " + wx_text(d.title));
-  display_ = new pelk_ansi_display(this, host, wxID_ANY, "popup window " + wx_text(d.title) + " display");
+  display_ = new pelk_ansi_display(this, host, wxID_ANY,
+                                   "popup window " + wx_text(d.title) + " display");
   if (pelk_main_font) display_->set_font(*pelk_main_font);
   display_->set_frame_enabled(0);
   display_->set_lock_disabled(1);
@@ -194,7 +196,8 @@ void pelk_popup_window::on_iconize(wxIconizeEvent& event) {
 
 // ---- pelk_popup_manager ----
 
-pelk_popup_manager::pelk_popup_manager(wxWindow* parent, pelk_panel_host& host, pelk_display_host& displays)
+pelk_popup_manager::pelk_popup_manager(wxWindow* parent, pelk_panel_host& host,
+                                       pelk_display_host& displays)
     : pelk_transparent_window(parent), host_(host), displays_(displays) {}
 
 // Buttons and windows are children of the main frame and go with it.

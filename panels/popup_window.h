@@ -55,7 +55,8 @@ class pelk_popup_button : public pelk_button {
 class pelk_popup_window : public pelk_frame {
  public:
   // host is handed to the window's display and must outlive it.
-  pelk_popup_window(wxWindow* parent, const pelk_popup_definition& definition, pelk_display_host& host);
+  pelk_popup_window(wxWindow* parent, const pelk_popup_definition& definition,
+                    pelk_display_host& host);
   ~pelk_popup_window() override;
 
   pelk_ansi_display* display() const { return display_; }

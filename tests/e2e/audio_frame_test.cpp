@@ -83,12 +83,15 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   sound_tag("no/such/sound");
   EXPECT_TRUE(log.contains("pelk_soundpack::parse_audio_tag - no sound available for 'no/such/sound'"));
 
-  // A real pointer press on a panel button of the frame: F1, which offline
-  // only gives the focus back to the input line.
+  // A real pointer press on a panel button of the frame: F1 of the
+  // function-key row, which offline only gives the focus back to the input
+  // line.
+  kx_config().set_fkey_button_display(1);
   pelk_fkey_button* button = frame_->fkey_manager()->button(1);
   ASSERT_NE(button, nullptr);
-  pump_events(300);
+  pump_events(2000, [&] { return button->IsShownOnScreen(); });
   ASSERT_TRUE(button->IsShownOnScreen());
+  pump_events(300);
   int clicks = 0;
   // Bound last, so called before the key's own handler, which it lets run.
   button->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
