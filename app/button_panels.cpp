@@ -6,6 +6,7 @@
 #include <wx/wx.h>
 
 #include "app/core/layout_input.h"
+#include "audio/mixer.h"
 #include "panels/bar_host.h"
 #include "panels/button_bars.h"
 #include "protocol/game_session.h"
@@ -25,7 +26,7 @@ void pelk_button_panels::create() {
   // Command buttons carry the server's hint commands: a server must not
   // run the client's own "//" commands (a debug log to a path of its
   // choosing, quitting).
-  pelk_command_button_handler = [this](const char* command) {
+  const pelk_command_handler run_command = [this](const char* command) {
     if (pelk_is_client_command(command)) {
       if (debug_level >= 1)
         debug_log("Warning in pelk_command_button::on_click(), refusing client command '%s' from the server.\n",
@@ -35,6 +36,12 @@ void pelk_button_panels::create() {
     }
     panel_host_.panel_return_focus();
   };
+  direction_buttons_->set_command_handler(run_command);
+  hint_buttons_->set_command_handler(run_command);
+  // Every panel button clicks.
+  direction_buttons_->set_click_sound(pelk_play_noise_tick);
+  hint_buttons_->set_click_sound(pelk_play_noise_tick);
+  fkey_manager_->set_click_sound(pelk_play_noise_tick);
 
   pelk_tag_dispatcher& d = session_.dispatcher();
   d.register_numbered("bf", [this](const char* name, const char* data, int) {

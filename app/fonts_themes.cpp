@@ -120,7 +120,7 @@ void pelk_fonts_themes::apply_button_font() {
 }
 
 void pelk_fonts_themes::apply_themes(bool force_background) {
-  switch_themes();
+  switch_themes(config_.get_current_theme(), config_.get_current_background_theme());
   if (force_background) background_.rebuild(true);
   rebuild_panel_buttons();
   automap_.request_repaint();

@@ -27,13 +27,6 @@ int pelk_screen_height = 0;
 
 wxIMPLEMENT_APP(pelk_gui_app);
 
-namespace {
-
-int current_theme_setting() { return kx_config().get_current_theme(); }
-int current_background_theme_setting() { return kx_config().get_current_background_theme(); }
-
-}  // namespace
-
 bool pelk_gui_app::OnInit() {
   // 1. Debug log name.
   pelk_client_set_autoopen_debug_logfile_name("vornhold_tarnlink.txt");
@@ -82,9 +75,7 @@ bool pelk_gui_app::OnInit() {
   pelk_read_command_line((int)arg_pointers.size(), arg_pointers.data());
 
   // 10. Current themes from the character settings.
-  pelk_current_theme_setting = current_theme_setting;
-  pelk_current_background_theme_setting = current_background_theme_setting;
-  switch_themes();
+  switch_themes(kx_config().get_current_theme(), kx_config().get_current_background_theme());
 
   // 11. The main frame.
   frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));

@@ -4,49 +4,75 @@
 
 #include "app/main_frame.h"
 #include "config/kx_config.h"
-#include "display/display_hooks.h"
+#include "display/display_host.h"
 #include "display/main_window.h"
 #include "display/textctrl.h"
 #include "input/input_window.h"
 #include "panels/font.h"
+#include "panels/group_display.h"
+#include "panels/status_bar.h"
 
 namespace {
 
-int hook_transfer_focus() {
-  pelk_mw* frame = pelk_main_frame;
-  if (!frame || !frame->input_window()) return 0;
-  return frame->transfer_focus_main(frame->input_window());
-}
-int hook_compact_mode() { return kx_config().get_compact_mode(); }
-int hook_mw_scrollbar_enable() { return kx_config().get_mw_scrollbar_enable(); }
-int hook_automap_size() { return kx_config().get_automap_size(); }
-int hook_automap_display() { return kx_config().get_automap_display(); }
-int hook_group_status_display() { return kx_config().get_group_status_display(); }
-int hook_url_hotlinking() { return kx_config().get_url_hotlinking(); }
-// The frame opens it on its next tick, through the browser opener.
-void hook_open_url(const char* url) {
-  if (pelk_main_frame) pelk_main_frame->links().open_url(url);
-}
-int hook_is_connected() { return pelk_main_frame && pelk_main_frame->input_host().input_connected() ? 1 : 0; }
+// The frame's answers, looked up on every call: before the frame made a
+// panel, and once it is going (pelk_main_frame cleared), the displays get
+// the defaults.
+class frame_display_host : public pelk_display_host, public pelk_main_window_host {
+ public:
+  bool opens_links() const override { return kx_config().get_url_hotlinking() != 0; }
+  // The frame opens it on its next tick, through the browser opener.
+  void open_url(const char* url) override {
+    if (pelk_main_frame) pelk_main_frame->links().open_url(url);
+  }
+  bool transfer_focus_main() override {
+    pelk_mw* frame = pelk_main_frame;
+    if (!frame || !frame->input_window()) return false;
+    return frame->transfer_focus_main(frame->input_window()) != 0;
+  }
+  void repaint_status_bar() override {
+    pelk_status_bar* bar = pelk_main_frame ? pelk_main_frame->status_panels().status_bar() : nullptr;
+    if (bar) bar->following_changed();
+  }
+  int compact_mode() const override { return kx_config().get_compact_mode(); }
+
+  int mw_scrollbar_enable() const override { return kx_config().get_mw_scrollbar_enable(); }
+  int automap_size() const override { return kx_config().get_automap_size(); }
+  int automap_display() const override { return kx_config().get_automap_display(); }
+  int group_status_display() const override { return kx_config().get_group_status_display(); }
+  bool is_connected() const override {
+    return pelk_main_frame && pelk_main_frame->input_host().input_connected();
+  }
+  bool group_is_empty() const override {
+    pelk_group_display* g = pelk_main_frame ? pelk_main_frame->status_panels().group_display() : nullptr;
+    return !g || g->is_empty();
+  }
+};
+
+// The host is a base ahead of the window: made before the window asks it
+// anything, gone only after the window and its children.
+struct frame_display_host_holder {
+  frame_display_host frame_host;
+};
+
+class frame_main_window : private frame_display_host_holder, public pelk_main_window {
+ public:
+  explicit frame_main_window(wxWindow* parent) : pelk_main_window(parent, frame_host, frame_host) {}
+  pelk_display_host& display_host() { return frame_host; }
+};
 
 pelk_main_window* as_display(wxWindow* w) { return static_cast<pelk_main_window*>(w); }
 
 }  // namespace
 
 wxWindow* create_main_display(wxWindow* parent, pelk_ansi_display_core** core) {
-  display_hooks.transfer_focus_main = hook_transfer_focus;
-  display_hooks.compact_mode = hook_compact_mode;
-  display_hooks.mw_scrollbar_enable = hook_mw_scrollbar_enable;
-  display_hooks.automap_size = hook_automap_size;
-  display_hooks.automap_display = hook_automap_display;
-  display_hooks.group_status_display = hook_group_status_display;
-  display_hooks.is_connected = hook_is_connected;
-  display_hooks.url_hotlinking = hook_url_hotlinking;
-  display_hooks.open_url = hook_open_url;
-  auto* display = new pelk_main_window(parent);
+  auto* display = new frame_main_window(parent);
   display->set_scrollbar_shown(kx_config().get_mw_scrollbar_enable());
   if (core) *core = display;
   return display;
+}
+
+pelk_display_host& pelk_main_display_host(wxWindow* display) {
+  return static_cast<frame_main_window*>(display)->display_host();
 }
 
 void pelk_main_display_set_dimensions(wxWindow* display, int x, int y, int width, int height) {

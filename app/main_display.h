@@ -8,11 +8,17 @@
 class wxWindow;
 class pelk_font;
 class pelk_ansi_display_core;
+class pelk_display_host;
 class pelk_embedded_window;
 
 // Creates the main display as a child of parent; *core receives its
 // interpreter and scrolling core (owned by the window).
 wxWindow* create_main_display(wxWindow* parent, pelk_ansi_display_core** core);
+// What the frame's text displays ask of it (focus to the input line, the
+// status bar, the settings, the browser opener), for the popup windows and
+// the channel window too. It lives as long as the main display, which the
+// frame's children outlive.
+pelk_display_host& pelk_main_display_host(wxWindow* display);
 void pelk_main_display_set_dimensions(wxWindow* display, int x, int y, int width, int height);
 void pelk_main_display_set_font(wxWindow* display, pelk_font& font);
 void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown);

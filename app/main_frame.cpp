@@ -78,11 +78,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     kx_system().set_uuid(data);
   });
   // Sound effects named by the server (and by "//soundtest"), while the
-  // player has sounds enabled; every panel button clicks.
+  // player has sounds enabled.
   session_->dispatcher().register_tag("sound", [](const char*, const char* data, int) {
     if (kx_config().get_system_audio()) parse_audio_tag(data);
   });
-  pelk_click_sound_hook = pelk_play_noise_tick;
   // Direction buttons, hint buttons, function keys, popups and the channel
   // window.
   button_panels_.create();
@@ -143,7 +142,6 @@ pelk_mw::~pelk_mw() {
   automap_.destroy();
   // The shutdown tick stops audio; a frame closed another way does it here.
   if (audio_enabled()) ::stop_audio();
-  if (pelk_click_sound_hook == pelk_play_noise_tick) pelk_click_sound_hook = nullptr;
   config_.set_listener(nullptr);
   // The session closes the connection; the display goes with the frame.
   main_target_.attach(nullptr);

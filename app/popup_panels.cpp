@@ -8,6 +8,8 @@
 
 #include "app/core/layout_input.h"
 #include "app/frame_host.h"
+#include "app/main_display.h"
+#include "audio/mixer.h"
 #include "config/kx_config.h"
 #include "display/ansi_display.h"
 #include "input/input_window.h"
@@ -35,9 +37,11 @@ pelk_popup_panels::pelk_popup_panels(wxFrame& frame, KxConfig& config, pelk_game
 void pelk_popup_panels::create() {
   // The popup manager adds to the "&Popups" menu only when the server
   // creates a window, so the menu bar can come after it.
-  popup_manager_ = new pelk_popup_manager(&frame_, *this);
-  channel_window_ = new pelk_channel_window(&frame_);
+  popup_manager_ = new pelk_popup_manager(&frame_, *this, pelk_main_display_host(windows_.main_display));
+  channel_window_ = new pelk_channel_window(&frame_, pelk_main_display_host(windows_.main_display));
   channel_window_->set_visible(false);
+  // Every panel button clicks.
+  popup_manager_->set_click_sound(pelk_play_noise_tick);
   session_.dispatcher().register_tag("window_create", [this](const char*, const char* data, int) {
     popup_manager_->create_window(data);
   });

@@ -11,25 +11,10 @@
 #include "app/main_display.h"
 #include "app/main_frame.h"
 #include "config/kx_config.h"
-#include "display/display_hooks.h"
 #include "panels/group_display.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
 #include "panels/status_paint.h"
-
-namespace {
-
-void hook_repaint_status_bar() {
-  pelk_status_bar* bar = pelk_main_frame ? pelk_main_frame->status_panels().status_bar() : nullptr;
-  if (bar) bar->following_changed();
-}
-
-int hook_group_is_empty() {
-  pelk_group_display* g = pelk_main_frame ? pelk_main_frame->status_panels().group_display() : nullptr;
-  return !g || g->is_empty() ? 1 : 0;
-}
-
-}  // namespace
 
 pelk_status_panels::pelk_status_panels(wxWindow& frame, KxConfig& config, pelk_frame_host& host,
                                        const pelk_frame_windows& windows, pelk_display_target& main_target)
@@ -50,8 +35,6 @@ void pelk_status_panels::create() {
                                    [this] { main_target_.follow_output(); });
   status_bar_->set_sky_enabled(config_.get_sky_bar());
   status_bar_->reset_display();
-  display_hooks.repaint_status_bar = hook_repaint_status_bar;
-  display_hooks.group_is_empty = hook_group_is_empty;
 }
 
 void pelk_status_panels::place_group_display() {

@@ -2,7 +2,6 @@
 
 #include <wx/wx.h>
 
-#include "display/display_hooks.h"
 #include "panels/bitmap.h"
 
 namespace {
@@ -13,23 +12,28 @@ const pelk_color dark_red(192, 0, 0);
 const pelk_color red(255, 0, 0);
 }  // namespace
 
-pelk_ansi_scrollbar::pelk_ansi_scrollbar(wxWindow* parent)
+pelk_ansi_scrollbar::pelk_ansi_scrollbar(wxWindow* parent, pelk_display_host& host)
     : wxScrollBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator,
-                  "scrollBar") {
+                  "scrollBar"),
+      host_(host) {
   Bind(wxEVT_SET_FOCUS, &pelk_ansi_scrollbar::on_set_focus, this);
 }
 
 void pelk_ansi_scrollbar::on_set_focus(wxFocusEvent& event) {
-  if (!display_hook_value(display_hooks.transfer_focus_main, 0)) event.Skip();
+  if (!host_.transfer_focus_main()) event.Skip();
 }
 
-pelk_textctrl* pelk_ansi_display::make_text(pelk_ansi_display* self) { return new pelk_textctrl(self); }
+pelk_textctrl* pelk_ansi_display::make_text(pelk_ansi_display* self, pelk_display_host& host) {
+  return new pelk_textctrl(self, host);
+}
 
-pelk_ansi_display::pelk_ansi_display(wxWindow* parent, wxWindowID id, const wxString& name)
+pelk_ansi_display::pelk_ansi_display(wxWindow* parent, pelk_display_host& host, wxWindowID id,
+                                     const wxString& name)
     : pelk_embedded_window(parent, id, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, name),
-      pelk_ansi_display_core(make_text(this)),
+      pelk_ansi_display_core(make_text(this, host)),
+      host_(host),
       textctrl_(static_cast<pelk_textctrl*>(text_)) {
-  scrollbar_ = new pelk_ansi_scrollbar(this);
+  scrollbar_ = new pelk_ansi_scrollbar(this, host);
   const wxEventTypeTag<wxScrollEvent> scroll_events[] = {
       wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,        wxEVT_SCROLL_LINEDOWN,
       wxEVT_SCROLL_PAGEUP,   wxEVT_SCROLL_PAGEDOWN,   wxEVT_SCROLL_THUMBTRACK,    wxEVT_SCROLL_THUMBRELEASE,
@@ -140,12 +144,10 @@ void pelk_ansi_display::repaint_all() {
   textctrl_->request_repaint();
 }
 
-void pelk_ansi_display::repaint_status_bar() {
-  if (display_hooks.repaint_status_bar) display_hooks.repaint_status_bar();
-}
+void pelk_ansi_display::repaint_status_bar() { host_.repaint_status_bar(); }
 
 void pelk_ansi_display::return_focus() {
-  if (!display_hook_value(display_hooks.transfer_focus_main, 0)) SetFocus();
+  if (!host_.transfer_focus_main()) SetFocus();
 }
 
 void pelk_ansi_display::on_scroll_event(wxScrollEvent& event) { on_scroll(event.GetPosition()); }
@@ -162,5 +164,5 @@ void pelk_ansi_display::on_wheel(wxMouseEvent& event) {
 }
 
 void pelk_ansi_display::on_set_focus(wxFocusEvent& event) {
-  if (!display_hook_value(display_hooks.transfer_focus_main, 0)) event.Skip();
+  if (!host_.transfer_focus_main()) event.Skip();
 }

@@ -8,6 +8,7 @@
 #include <wx/scrolbar.h>
 
 #include "display/ansi_display_core.h"
+#include "display/display_host.h"
 #include "display/textctrl.h"
 #include "panels/embedded_window.h"
 
@@ -15,15 +16,20 @@ class pelk_font;
 
 class pelk_ansi_scrollbar : public wxScrollBar {
  public:
-  explicit pelk_ansi_scrollbar(wxWindow* parent);
+  pelk_ansi_scrollbar(wxWindow* parent, pelk_display_host& host);
 
  private:
   void on_set_focus(wxFocusEvent& event);
+
+  pelk_display_host& host_;
 };
 
 class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_core {
  public:
-  pelk_ansi_display(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& name = wxPanelNameStr);
+  // host is what the display and its text control ask of the program
+  // around them (display/display_host.h); it must outlive the display.
+  pelk_ansi_display(wxWindow* parent, pelk_display_host& host, wxWindowID id = wxID_ANY,
+                    const wxString& name = wxPanelNameStr);
   ~pelk_ansi_display() override;
 
   void resize_internal(bool size_changed) override;
@@ -58,13 +64,14 @@ class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_
   // Width of the scrollbar as the layout counts it.
   int scrollbar_width() const;
 
+  pelk_display_host& host_;
   pelk_textctrl* textctrl_;
   pelk_ansi_scrollbar* scrollbar_ = nullptr;
   int scrollbar_shown_ = 1;
   int frame_enabled_ = 1;
 
  private:
-  static pelk_textctrl* make_text(pelk_ansi_display* self);
+  static pelk_textctrl* make_text(pelk_ansi_display* self, pelk_display_host& host);
   void on_scroll_event(wxScrollEvent& event);
   void on_wheel(wxMouseEvent& event);
   void on_set_focus(wxFocusEvent& event);

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "display/ansi_display.h"
+#include "display/display_host.h"
 
 class pelk_main_window : public pelk_ansi_display {
  public:
-  explicit pelk_main_window(wxWindow* parent);
+  // layout gives the scrollbar setting and the overlay rules; both hosts
+  // must outlive the window.
+  pelk_main_window(wxWindow* parent, pelk_display_host& host, pelk_main_window_host& layout);
 
   void resize_internal(bool size_changed) override;
 
@@ -18,6 +21,7 @@ class pelk_main_window : public pelk_ansi_display {
   pelk_embedded_window* group_overlay() const { return group_overlay_; }
 
  private:
+  pelk_main_window_host& layout_;
   pelk_embedded_window* automap_overlay_ = nullptr;
   pelk_embedded_window* group_overlay_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "display/block_array.h"
 #include "display/color_flash.h"
 #include "display/display_color.h"
+#include "display/display_host.h"
 #include "display/text_store.h"
 #include "support/platform.h"
 
@@ -203,6 +204,9 @@ class pelk_text_buffer : private pelk_text_store_user {
   int is_selecting() const { return selecting_; }
   void set_owner_display(pelk_textctrl_owner* owner) { owner_ = owner; }
   pelk_textctrl_owner* owner_display() const { return owner_; }
+  // Where clicked links go; none (the default) leaves every press an
+  // ordinary selection. The opener must outlive the buffer.
+  void set_link_opener(pelk_link_opener* opener) { link_opener_ = opener; }
 
  protected:
   // Window hooks; the plain buffer does nothing.
@@ -217,6 +221,7 @@ class pelk_text_buffer : private pelk_text_store_user {
   virtual void start_flash_animation(int) {}
 
   pelk_textctrl_owner* owner_ = nullptr;
+  pelk_link_opener* link_opener_ = nullptr;
   int selection_active_ = 0;
   int selecting_ = 0;
   int url_clicked_ = 0;

@@ -2,13 +2,12 @@
 // need no window.
 #include <string>
 
-#include "display/display_hooks.h"
 #include "display/link_finder.h"
 #include "display/text_buffer.h"
 #include "support/debug_log.h"
 
 int pelk_text_buffer::url_clicked_on(int line, int offset) {
-  if (!display_hook_value(display_hooks.url_hotlinking, 1) || !display_hooks.open_url) return 0;
+  if (!link_opener_ || !link_opener_->opens_links()) return 0;
   if (!line_at(line)) {
     if (debug_level >= 2 && line != 0) debug_log("Error in url_clicked_on(), null line %d.\n", line);
     return 0;
@@ -24,7 +23,7 @@ int pelk_text_buffer::url_clicked_on(int line, int offset) {
     if (debug_level >= 2) debug_log("url_clicked_on() - link of %d characters refused.\n", last - first + 1);
     return 0;
   }
-  display_hooks.open_url(url);
+  link_opener_->open_url(url);
   selection_active_ = 1;
   selecting_ = 0;
   selection_start_ = anchor_ = {line, first};

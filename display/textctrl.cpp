@@ -2,12 +2,13 @@
 
 #include <wx/wx.h>
 
-#include "display/display_hooks.h"
 #include "display/text_painter.h"
 #include "panels/font.h"
 #include "support/debug_log.h"
 
-pelk_textctrl::pelk_textctrl(wxWindow* parent) : pelk_embedded_window(parent, wxID_ANY) {
+pelk_textctrl::pelk_textctrl(wxWindow* parent, pelk_display_host& host)
+    : pelk_embedded_window(parent, wxID_ANY), host_(host) {
+  set_link_opener(&host);
   const wxEventTypeTag<wxMouseEvent> mouse_events[] = {
       wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,     wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
       wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,     wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,
@@ -26,7 +27,7 @@ pelk_textctrl::~pelk_textctrl() {
 
 void pelk_textctrl::set_font(pelk_font& font) {
   font_ = &font;
-  set_glyph_metrics(pelk_metrics_from_glyphs(font, display_hook_value(display_hooks.compact_mode, 0)));
+  set_glyph_metrics(pelk_metrics_from_glyphs(font, host_.compact_mode()));
 }
 
 void pelk_textctrl::resize_internal(bool) {
@@ -129,5 +130,5 @@ void pelk_textctrl::on_capture_lost(wxMouseCaptureLostEvent&) {
 }
 
 void pelk_textctrl::on_set_focus(wxFocusEvent& event) {
-  if (!display_hook_value(display_hooks.transfer_focus_main, 0)) event.Skip();
+  if (!host_.transfer_focus_main()) event.Skip();
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "display/display_host.h"
 #include "display/text_buffer.h"
 #include "panels/embedded_window.h"
 
@@ -16,8 +17,10 @@ class wxFocusEvent;
 
 class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
  public:
-  // Uses the process's main text font when it exists.
-  explicit pelk_textctrl(wxWindow* parent);
+  // Uses the process's main text font when it exists. host gives the
+  // settings, the focus rule and the link opener; it must outlive the
+  // control.
+  pelk_textctrl(wxWindow* parent, pelk_display_host& host);
   ~pelk_textctrl() override;
 
   // Stores the font, rebuilds the glyph table and relayouts.
@@ -41,6 +44,7 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
   void on_capture_lost(wxMouseCaptureLostEvent& event);
   void on_set_focus(wxFocusEvent& event);
 
+  pelk_display_host& host_;
   pelk_font* font_ = nullptr;
 };
 

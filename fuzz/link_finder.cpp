@@ -8,15 +8,24 @@
 #include <cstring>
 #include <string>
 
-#include "display/display_hooks.h"
+#include "display/display_host.h"
 #include "display/link_finder.h"
 #include "display/text_buffer.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
-std::string last_opened;
-int opened_count = 0;
+// Counts what reaches the opener and keeps the last one.
+class counting_opener : public pelk_link_opener {
+ public:
+  bool opens_links() const override { return true; }
+  void open_url(const char* url) override {
+    last_opened = url;
+    opened_count++;
+  }
+  std::string last_opened;
+  int opened_count = 0;
+};
 
 bool has_scheme(const std::string& s) {
   return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0 || s.rfind("ftp://", 0) == 0;
@@ -47,11 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The same bytes in a scrollback, pressed on at a few places.
-  display_hooks.open_url = [](const char* url) {
-    last_opened = url;
-    opened_count++;
-  };
+  counting_opener opener;
   pelk_text_buffer buffer;
+  buffer.set_link_opener(&opener);
   pelk_glyph_metrics m{};
   for (int i = 0; i < 256; i++) m.widths[i] = 6;
   m.height = 10;
@@ -64,19 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.left_held = true;
     in.x = (unsigned char)text[(size_t)press] * 3 % 600;
     in.y = (unsigned char)text[(size_t)(length - 1 - press)] % 100;
-    const int before = opened_count;
+    const int before = opener.opened_count;
     buffer.handle_mouse(in);
-    if (opened_count != before) {
-      if (last_opened.size() > (size_t)pelk_link_capacity || !buffer.has_selection()) abort();
+    if (opener.opened_count != before) {
+      if (opener.last_opened.size() > (size_t)pelk_link_capacity) abort();
+      if (!buffer.has_selection()) abort();
       std::string selected;
       if (!buffer.collect_text(buffer.selection_start(), buffer.selection_end(), selected)) abort();
       const std::string expected = has_scheme(selected) ? selected : "http://" + selected;
-      if (expected != last_opened) abort();
+      if (expected != opener.last_opened) abort();
     }
     in.kind = pelk_mouse_input::left_up;
     in.left_held = false;
     buffer.handle_mouse(in);
   }
-  display_hooks.open_url = nullptr;
   return 0;
 }

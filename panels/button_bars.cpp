@@ -104,6 +104,10 @@ void pelk_fkey_manager::clear_all() {
   }
 }
 
+void pelk_fkey_manager::set_click_sound(const pelk_click_sound& sound) {
+  for (pelk_fkey_button* b : buttons_) b->set_click_sound(sound);
+}
+
 void pelk_fkey_manager::apply_visibility(bool shown) {
   for (pelk_fkey_button* b : buttons_) b->Show(shown);
 }
@@ -174,6 +178,14 @@ void pelk_hint_buttons::flash_all() {
   for (pelk_command_button* b : buttons_) b->start_flash();
 }
 
+void pelk_hint_buttons::set_click_sound(const pelk_click_sound& sound) {
+  for (pelk_command_button* b : buttons_) b->set_click_sound(sound);
+}
+
+void pelk_hint_buttons::set_command_handler(const pelk_command_handler& handler) {
+  for (pelk_command_button* b : buttons_) b->set_command_handler(handler);
+}
+
 void pelk_hint_buttons::layout() {
   if (!visible_) return;
   bool enabled[pelk_hint_count];
@@ -231,6 +243,14 @@ void pelk_direction_buttons::set_exits(int exits) {
     const bool lit = pelk_direction_lit(i, exits);
     if (buttons_[i]->is_lit() != lit) buttons_[i]->set_lit(lit);
   }
+}
+
+void pelk_direction_buttons::set_click_sound(const pelk_click_sound& sound) {
+  for (pelk_command_button* b : buttons_) b->set_click_sound(sound);
+}
+
+void pelk_direction_buttons::set_command_handler(const pelk_command_handler& handler) {
+  for (pelk_command_button* b : buttons_) b->set_command_handler(handler);
 }
 
 void pelk_direction_buttons::layout() {

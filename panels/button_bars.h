@@ -49,6 +49,7 @@ class pelk_fkey_manager : public pelk_transparent_window {
   void setup_button(const char* tag, const char* payload);
   void set_active(bool active);
   void clear_all();
+  void set_click_sound(const pelk_click_sound& sound);
   static int preferred_width(int height) { return 8 * height - 10; }
   pelk_fkey_button* button(int number) const;
 
@@ -72,6 +73,9 @@ class pelk_hint_buttons : public pelk_transparent_window {
   // "Connect" and "Quit" while offline.
   void set_offline_hints();
   void flash_all();
+  void set_click_sound(const pelk_click_sound& sound);
+  // Where the buttons send their commands.
+  void set_command_handler(const pelk_command_handler& handler);
   pelk_command_button* button(int number) const;
 
   void apply_visibility(bool shown) override;
@@ -91,6 +95,9 @@ class pelk_direction_buttons : public pelk_transparent_window {
   // Ten exit bits: each button but Out is lit when its exit exists. Only
   // buttons whose look changes are redrawn.
   void set_exits(int exits);
+  void set_click_sound(const pelk_click_sound& sound);
+  // Where the buttons send their commands.
+  void set_command_handler(const pelk_command_handler& handler);
   static int preferred_width() { return 97; }
   static int preferred_height() { return 130; }
   pelk_command_button* button(int index) const;

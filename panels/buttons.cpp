@@ -7,9 +7,6 @@
 #include "panels/font.h"
 #include "panels/themes.h"
 
-void (*pelk_click_sound_hook)() = nullptr;
-std::function<void(const char* command)> pelk_command_button_handler;
-
 namespace {
 // Copies at most size - 1 bytes; longer text is cut without complaint.
 void copy_cut(char* dest, const char* src, size_t size) {
@@ -103,8 +100,9 @@ void pelk_image_button::fire_click() {
   event.SetEventObject(this);
   // The handler may tear down this button's panel: touch nothing of this
   // object afterwards.
+  const pelk_click_sound sound = click_sound_;
   GetEventHandler()->ProcessEvent(event);
-  if (pelk_click_sound_hook) pelk_click_sound_hook();
+  if (sound) sound();
 }
 
 void pelk_image_button::on_mouse(wxMouseEvent& event) {
@@ -195,5 +193,8 @@ void pelk_command_button::clear() { set_label_and_command("", nullptr, false); }
 
 void pelk_command_button::on_click(wxCommandEvent&) {
   if (state_ == STATE_DISABLED) return;
-  if (pelk_command_button_handler) pelk_command_button_handler(command_);
+  // Called through a copy: a command that tears down the row must not take
+  // the running handler with it.
+  const pelk_command_handler handler = command_handler_;
+  if (handler) handler(command_);
 }

@@ -3,14 +3,15 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "panels/embedded_window.h"
 
 class pelk_glyph_set;
 
-// Plays the click tick when set (the audio subsystem installs it); called
-// once per fired click.
-extern void (*pelk_click_sound_hook)();
+// The click tick a button plays once per fired click, given by its owner
+// (the main frame passes the mixer's); a button without one is silent.
+using pelk_click_sound = std::function<void()>;
 
 class pelk_image_button : public pelk_embedded_window {
  public:
@@ -28,6 +29,7 @@ class pelk_image_button : public pelk_embedded_window {
   void set_enabled(bool enabled);
   void set_state(int state);
   void set_toggle_mode(bool toggle);
+  void set_click_sound(pelk_click_sound sound) { click_sound_ = std::move(sound); }
   bool Show(bool show = true) override;
 
   int get_state() const { return state_; }
@@ -55,6 +57,8 @@ class pelk_image_button : public pelk_embedded_window {
 
  private:
   void on_mouse(wxMouseEvent& event);
+
+  pelk_click_sound click_sound_;
   wxDECLARE_EVENT_TABLE();
 };
 
@@ -85,10 +89,10 @@ class pelk_button : public pelk_image_button {
   const pelk_glyph_set* label_font_ = nullptr;
 };
 
-// Where command buttons send their command line: the app points it at the
-// command processor (with echo on), which also returns the focus to the
-// input line and lets the main display follow new output.
-extern std::function<void(const char* command)> pelk_command_button_handler;
+// Where a command button sends its command line, given by its owner: the
+// main frame's command processor (with echo on), which also returns the
+// focus to the input line and lets the main display follow new output.
+using pelk_command_handler = std::function<void(const char* command)>;
 
 class pelk_command_button : public pelk_button {
  public:
@@ -101,8 +105,11 @@ class pelk_command_button : public pelk_button {
   void set_label_and_command(const char* label, const char* command, bool enabled);
   void clear();
   const char* get_command() const { return command_; }
+  // None (the default): a click sends nothing.
+  void set_command_handler(pelk_command_handler handler) { command_handler_ = std::move(handler); }
 
  private:
   void on_click(wxCommandEvent& event);
   char command_[max_command + 1] = {};
+  pelk_command_handler command_handler_;
 };

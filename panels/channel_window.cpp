@@ -111,8 +111,9 @@ void pelk_channel_button::on_mouse(wxMouseEvent&) {
 
 // ---- pelk_channel_display ----
 
-pelk_channel_display::pelk_channel_display(wxWindow* parent, const wxString& name, pelk_channel_button* tab)
-    : pelk_ansi_display(parent, wxID_ANY, name), tab_(tab) {}
+pelk_channel_display::pelk_channel_display(wxWindow* parent, pelk_display_host& host,
+                                           const wxString& name, pelk_channel_button* tab)
+    : pelk_ansi_display(parent, host, wxID_ANY, name), tab_(tab) {}
 
 void pelk_channel_display::repaint_internal(pelk_bitmap& bitmap) {
   int w = 0, h = 0;
@@ -174,14 +175,15 @@ class pelk_channel_window::view : public pelk_channel_view {
 
 // ---- pelk_channel_window ----
 
-pelk_channel_window::pelk_channel_window(wxWindow* parent) : pelk_transparent_window(parent), logic_(*this) {
+pelk_channel_window::pelk_channel_window(wxWindow* parent, pelk_display_host& displays)
+    : pelk_transparent_window(parent), displays_(displays), logic_(*this) {
   visible_ = 0;
   placeholder_tab_ = new pelk_channel_button(parent, "(no channel)", nullptr, nullptr);
   placeholder_tab_->set_look(PELK_TAB_SELECTED);
   placeholder_tab_->SetToolTip(
       "There are no channels to display yet. When there are,\nuse the buttons here to switch between channels.");
   placeholder_tab_->Show(false);
-  placeholder_display_ = new pelk_ansi_display(parent, wxID_ANY, "Blank Channel Tab");
+  placeholder_display_ = new pelk_ansi_display(parent, displays_, wxID_ANY, "Blank Channel Tab");
   if (pelk_main_font) placeholder_display_->set_font(*pelk_main_font);
   placeholder_display_->add_text(" \n(Tabbed channel window - messages from other players will appear here.)\n");
   placeholder_display_->SetToolTip("There are no channels to display yet. When\nthere are, they will be displayed here.");
@@ -198,7 +200,7 @@ std::unique_ptr<pelk_channel_view> pelk_channel_window::create_channel(const std
       parent_, name.c_str(), [this, name] { logic_.click_tab(logic_.find(name.c_str())); },
       [this, name] { logic_.click_page_box(logic_.find(name.c_str())); });
   tab->Show(false);
-  auto* display = new pelk_channel_display(parent_, tooltip_text(name), tab);
+  auto* display = new pelk_channel_display(parent_, displays_, tooltip_text(name), tab);
   display->Show(false);
   if (pelk_main_font) display->set_font(*pelk_main_font);
   if (is_all) {

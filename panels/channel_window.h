@@ -48,7 +48,8 @@ class pelk_channel_button : public pelk_button {
 // A channel's scrollback, framed so that its tab seems joined to it.
 class pelk_channel_display : public pelk_ansi_display {
  public:
-  pelk_channel_display(wxWindow* parent, const wxString& name, pelk_channel_button* tab);
+  pelk_channel_display(wxWindow* parent, pelk_display_host& host, const wxString& name,
+                       pelk_channel_button* tab);
   void repaint_internal(pelk_bitmap& back_buffer) override;
   pelk_channel_button* tab() const { return tab_; }
 
@@ -58,7 +59,9 @@ class pelk_channel_display : public pelk_ansi_display {
 
 class pelk_channel_window : public pelk_transparent_window, private pelk_channel_window_view {
  public:
-  explicit pelk_channel_window(wxWindow* parent);
+  // displays is the host of the channel displays (display/display_host.h);
+  // it must outlive the window.
+  pelk_channel_window(wxWindow* parent, pelk_display_host& displays);
   ~pelk_channel_window() override;
 
   void divert_channel(const char* name) { logic_.divert_channel(name); }
@@ -103,5 +106,6 @@ class pelk_channel_window : public pelk_transparent_window, private pelk_channel
   pelk_channel_button* placeholder_tab_ = nullptr;
   pelk_ansi_display* placeholder_display_ = nullptr;
   pelk_channel_paging_button* page_button_ = nullptr;
+  pelk_display_host& displays_;
   pelk_channel_logic logic_;
 };

@@ -140,13 +140,15 @@ void pelk_popup_button::toggle_state() {
 
 // ---- pelk_popup_window ----
 
-pelk_popup_window::pelk_popup_window(wxWindow* parent, const pelk_popup_definition& d)
+pelk_popup_window::pelk_popup_window(wxWindow* parent, const pelk_popup_definition& d,
+                                     pelk_display_host& host)
     : pelk_frame(parent, wxID_ANY, wx_text(d.title), wxDefaultPosition, wxDefaultSize, popup_style),
       command_(d.command),
       columns_(d.columns),
       rows_(d.rows) {
   SetName("popup window " + wx_text(d.title));
-  display_ = new pelk_ansi_display(this, wxID_ANY, "popup window " + wx_text(d.title) + " display");
+  display_ = new pelk_ansi_display(this, host, wxID_ANY,
+                                   "popup window " + wx_text(d.title) + " display");
   if (pelk_main_font) display_->set_font(*pelk_main_font);
   display_->set_frame_enabled(0);
   display_->set_lock_disabled(1);
@@ -194,8 +196,9 @@ void pelk_popup_window::on_iconize(wxIconizeEvent& event) {
 
 // ---- pelk_popup_manager ----
 
-pelk_popup_manager::pelk_popup_manager(wxWindow* parent, pelk_panel_host& host)
-    : pelk_transparent_window(parent), host_(host) {}
+pelk_popup_manager::pelk_popup_manager(wxWindow* parent, pelk_panel_host& host,
+                                       pelk_display_host& displays)
+    : pelk_transparent_window(parent), host_(host), displays_(displays) {}
 
 // Buttons and windows are children of the main frame and go with it.
 pelk_popup_manager::~pelk_popup_manager() = default;
@@ -230,7 +233,7 @@ bool pelk_popup_manager::create_window(const char* payload) {
   }
   if (list_.find_name(d.name)) return true;
 
-  auto* window = new pelk_popup_window(parent_, d);
+  auto* window = new pelk_popup_window(parent_, d, displays_);
   single_popup_window record = host_.popup_geometry(d.name);
   record.default_width = d.columns;
   record.default_height = d.rows;
@@ -245,6 +248,7 @@ bool pelk_popup_manager::create_window(const char* payload) {
   host_.store_popup_geometry(record);
 
   auto* button = new pelk_popup_button(parent_, *this, d.name);
+  button->set_click_sound(click_sound_);
   button->set_target(window);
   window->set_controller(button);
   button->set_menu_id(host_.popup_menu_add(pelk_popup_menu_label(d.name)));
@@ -343,6 +347,11 @@ void pelk_popup_manager::set_font(pelk_font& font) {
 void pelk_popup_manager::flash_buttons() {
   for (const pelk_popup_list::entry* e : list_.bar())
     if (pelk_popup_button* b = button_of(e)) b->start_flash();
+}
+
+void pelk_popup_manager::set_click_sound(const pelk_click_sound& sound) {
+  click_sound_ = sound;
+  for (pelk_popup_button* b : buttons_) b->set_click_sound(sound);
 }
 
 void pelk_popup_manager::apply_visibility(bool shown) {

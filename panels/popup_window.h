@@ -15,6 +15,7 @@
 #include "panels/transparent_window.h"
 
 class pelk_ansi_display;
+class pelk_display_host;
 class pelk_font;
 class pelk_popup_window;
 
@@ -53,7 +54,9 @@ class pelk_popup_button : public pelk_button {
 
 class pelk_popup_window : public pelk_frame {
  public:
-  pelk_popup_window(wxWindow* parent, const pelk_popup_definition& definition);
+  // host is handed to the window's display and must outlive it.
+  pelk_popup_window(wxWindow* parent, const pelk_popup_definition& definition,
+                    pelk_display_host& host);
   ~pelk_popup_window() override;
 
   pelk_ansi_display* display() const { return display_; }
@@ -79,7 +82,9 @@ class pelk_popup_window : public pelk_frame {
 
 class pelk_popup_manager : public pelk_transparent_window {
  public:
-  pelk_popup_manager(wxWindow* parent, pelk_panel_host& host);
+  // displays is the host of every popup's text display
+  // (display/display_host.h); both must outlive the popups.
+  pelk_popup_manager(wxWindow* parent, pelk_panel_host& host, pelk_display_host& displays);
   ~pelk_popup_manager() override;
 
   // "window_create": false (logged) for a malformed record; a name that
@@ -98,6 +103,8 @@ class pelk_popup_manager : public pelk_transparent_window {
   void destroy_all();
   void set_font(pelk_font& font);
   void flash_buttons();
+  // The click tick of the popup buttons, those made later too.
+  void set_click_sound(const pelk_click_sound& sound);
 
   void apply_visibility(bool shown) override;
   void layout() override;
@@ -118,6 +125,8 @@ class pelk_popup_manager : public pelk_transparent_window {
   void apply_default_size(pelk_popup_window* window, int columns, int rows);
 
   pelk_panel_host& host_;
+  pelk_display_host& displays_;
+  pelk_click_sound click_sound_;
   pelk_popup_list list_;
   // Buttons by the list's keys (1, 2, ...).
   std::vector<pelk_popup_button*> buttons_;

@@ -298,14 +298,10 @@ int slot_for_value(int value) {
   return 0;
 }
 
-int setting_or_zero(int (*getter)()) { return getter ? getter() : 0; }
-
 }  // namespace
 
 const pelk_button_theme* pelk_current_button_theme = nullptr;
 const pelk_background_theme* pelk_current_background_theme = nullptr;
-int (*pelk_current_theme_setting)() = nullptr;
-int (*pelk_current_background_theme_setting)() = nullptr;
 
 void create_themes() {
   for (int i = 0; i < theme_count; ++i) {
@@ -344,15 +340,9 @@ void select_background_theme(int value) {
   pelk_current_background_theme = theme;
 }
 
-void switch_button_theme() { select_button_theme(setting_or_zero(pelk_current_theme_setting)); }
-
-void switch_background_theme() {
-  select_background_theme(setting_or_zero(pelk_current_background_theme_setting));
-}
-
-void switch_themes() {
-  switch_background_theme();
-  switch_button_theme();
+void switch_themes(int theme, int background_theme) {
+  select_background_theme(background_theme);
+  select_button_theme(theme);
 }
 
 const pelk_button_theme& active_button_theme() {

@@ -25,15 +25,9 @@ enum pelk_theme_value {
   PELK_THEME_GREY = 90,
 };
 
-// Null until create_themes() and switch_*_theme() have run.
+// Null until create_themes() and a theme selection have run.
 extern const pelk_button_theme* pelk_current_button_theme;
 extern const pelk_background_theme* pelk_current_background_theme;
-
-// The character settings current_theme and current_background_theme. The
-// configuration installs these; while unset (no character loaded) both
-// read 0.
-extern int (*pelk_current_theme_setting)();
-extern int (*pelk_current_background_theme_setting)();
 
 void create_themes();
 // The built theme for a setting value, null before create_themes().
@@ -44,11 +38,10 @@ const pelk_background_theme* background_theme_for_value(int value);
 // Blue with a log line.
 void select_button_theme(int value);
 void select_background_theme(int value);
-// The same, reading the character settings.
-void switch_button_theme();
-void switch_background_theme();
-// Background first, then buttons.
-void switch_themes();
+// The themes of the character settings current_theme and
+// current_background_theme, as the caller read them: background first,
+// then buttons.
+void switch_themes(int theme, int background_theme);
 
 // The current themes, Blue while none is current yet.
 const pelk_button_theme& active_button_theme();

@@ -9,11 +9,15 @@
 
 #include "bench/display/game_text.h"
 #include "display/ansi_display.h"
+#include "display/display_host.h"
 #include "panels/font.h"
 
 namespace {
 
 bool toolkit_started = false;
+// The displays alone (default answers); it outlives the frames, which are
+// deleted on a later idle.
+pelk_display_host no_host;
 
 void BM_RepaintDisplay1280x768(benchmark::State& state) {
   if (!toolkit_started) {
@@ -23,7 +27,7 @@ void BM_RepaintDisplay1280x768(benchmark::State& state) {
   auto* frame = new wxFrame(nullptr, wxID_ANY, "display bench", wxPoint(0, 0), wxSize(1300, 800));
   auto* panel = new wxPanel(frame);
   frame->Show();
-  auto* display = new pelk_ansi_display(panel);
+  auto* display = new pelk_ansi_display(panel, no_host);
   display->set_dimensions(0, 0, 1280, 768);
   std::string text = make_game_text(2000);
   display->display_ansi_text(text.data(), (int)text.size());
@@ -57,7 +61,7 @@ void BM_PaintTextRealFont1280x768(benchmark::State& state) {
   }
   auto* frame = new wxFrame(nullptr, wxID_ANY, "display bench", wxPoint(0, 0), wxSize(1300, 800));
   auto* panel = new wxPanel(frame);
-  auto* display = new pelk_ansi_display(panel);
+  auto* display = new pelk_ansi_display(panel, no_host);
   display->set_dimensions(0, 0, 1280, 768);
   std::string text = make_game_text(2000);
   display->display_ansi_text(text.data(), (int)text.size());

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "display/ansi_display.h"
-#include "display/display_hooks.h"
+#include "display/display_host.h"
 #include "display/main_window.h"
 #include "panels/font.h"
 #include "tests/gui_pump.h"
@@ -41,11 +41,18 @@ std::string read_x_clipboard() {
   return out;
 }
 
-int scrollbar_setting = 1;
-int configured_scrollbar() { return scrollbar_setting; }
-int connected() { return 1; }
-int group_has_members() { return 0; }
-int automap_size_setting() { return 11; }
+// The main window's settings and state as a test sets them.
+class test_layout : public pelk_main_window_host {
+ public:
+  int mw_scrollbar_enable() const override { return scrollbar; }
+  int automap_size() const override { return map_size; }
+  bool is_connected() const override { return connected; }
+  bool group_is_empty() const override { return group_empty; }
+  int scrollbar = 1;
+  int map_size = 11;
+  bool connected = false;
+  bool group_empty = true;
+};
 
 // A plain panel standing in for the automap and group displays.
 class overlay_panel : public pelk_embedded_window {
@@ -67,12 +74,11 @@ class DisplayWindow : public ::testing::Test {
     pump(300, [&] { return frame->IsShownOnScreen(); });
   }
   void TearDown() override {
-    display_hooks = pelk_display_hooks();
     frame->Destroy();
     pump(50);
   }
   pelk_ansi_display* make_display(int w, int h) {
-    auto* d = new pelk_ansi_display(panel);
+    auto* d = new pelk_ansi_display(panel, host);
     d->set_dimensions(0, 0, w, h);
     pump(50);
     return d;
@@ -83,6 +89,9 @@ class DisplayWindow : public ::testing::Test {
     return d->back_buffer().GetPixelColor(0, 0);
   }
 
+  // The displays alone: the default answers.
+  pelk_display_host host;
+  test_layout layout;
   wxFrame* frame = nullptr;
   wxPanel* panel = nullptr;
 };
@@ -167,16 +176,14 @@ TEST_F(DisplayWindow, FlashOnAScrolledBackDisplayEndsRed) {
 }
 
 TEST_F(DisplayWindow, HidingTheMainScrollbarWidensAndRewraps) {
-  display_hooks.mw_scrollbar_enable = configured_scrollbar;
-  scrollbar_setting = 1;
-  auto* m = new pelk_main_window(panel);
+  auto* m = new pelk_main_window(panel, host, layout);
   m->set_dimensions(0, 0, 300, 200);
   pelk_textctrl* t = m->text_control();
   int narrow = t->client_width();
   std::string word(200, 'x');
   m->add_text(word.c_str());
   int lines_before = t->last_line();
-  scrollbar_setting = 0;
+  layout.scrollbar = 0;
   m->redraw();
   EXPECT_EQ(t->client_width(), 296);
   EXPECT_GT(t->client_width(), narrow);
@@ -231,10 +238,9 @@ TEST_F(DisplayWindow, DragSelectionAcrossAWrappedLineReachesTheClipboard) {
 }
 
 TEST_F(DisplayWindow, DockedOverlaysSitInTheTopRightCorner) {
-  display_hooks.is_connected = connected;
-  display_hooks.group_is_empty = group_has_members;
-  display_hooks.automap_size = automap_size_setting;
-  auto* m = new pelk_main_window(panel);
+  layout.connected = true;
+  layout.group_empty = false;
+  auto* m = new pelk_main_window(panel, host, layout);
   m->set_dimensions(0, 0, 600, 400);
   auto* automap = new overlay_panel(m->text_control());
   automap->set_dimensions(0, 0, 150, 120);
@@ -250,7 +256,7 @@ TEST_F(DisplayWindow, DockedOverlaysSitInTheTopRightCorner) {
   EXPECT_EQ(group->GetSize(), wxSize(150, 60));
   EXPECT_TRUE(group->IsShown());
   // Disconnected: the automap hides and the group moves up.
-  display_hooks.is_connected = nullptr;
+  layout.connected = false;
   m->redraw();
   EXPECT_FALSE(automap->IsShown());
   EXPECT_EQ(group->GetPosition(), wxPoint(w - 150 - 22, 22));

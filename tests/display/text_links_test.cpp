@@ -7,26 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "display/display_hooks.h"
+#include "display/display_host.h"
 #include "tests/display/test_support.h"
 
 namespace {
 
-std::vector<std::string> opened;
-int hotlinking = 1;
+// The browser opener, recording; URL linking as the setting says.
+class recording_opener : public pelk_link_opener {
+ public:
+  bool opens_links() const override { return hotlinking != 0; }
+  void open_url(const char* url) override { opened.push_back(url); }
+  int hotlinking = 1;
+  std::vector<std::string> opened;
+};
 
 class LinkClick : public ::testing::Test {
  protected:
   void SetUp() override {
-    opened.clear();
-    hotlinking = 1;
-    display_hooks.url_hotlinking = [] { return hotlinking; };
-    display_hooks.open_url = [](const char* url) { opened.push_back(url); };
+    links.opened.clear();
+    links.hotlinking = 1;
+    b.set_link_opener(&links);
     set_up_buffer(b, 1000, 100);  // one line, shown at y 90..99
-  }
-  void TearDown() override {
-    display_hooks.url_hotlinking = nullptr;
-    display_hooks.open_url = nullptr;
   }
   void mouse(int kind, int offset, bool left) {
     pelk_mouse_input in;
@@ -36,6 +37,7 @@ class LinkClick : public ::testing::Test {
     in.left_held = left;
     b.handle_mouse(in);
   }
+  recording_opener links;
   recording_buffer b;
 };
 
@@ -58,11 +60,11 @@ TEST_F(LinkClick, OpensSelectsAndCopiesTheLinkUnderThePress) {
     b.append_text(c.text);
     mouse(pelk_mouse_input::left_down, c.offset, true);
     if (!*c.url) {
-      EXPECT_TRUE(opened.empty()) << c.text;
+      EXPECT_TRUE(links.opened.empty()) << c.text;
       EXPECT_EQ(b.is_selecting(), 1) << c.text;  // an ordinary selection starts
       continue;
     }
-    ASSERT_EQ(opened, std::vector<std::string>{c.url}) << c.text;
+    ASSERT_EQ(links.opened, std::vector<std::string>{c.url}) << c.text;
     EXPECT_EQ(b.has_selection(), 1);
     EXPECT_EQ(b.is_selecting(), 0);
     ASSERT_EQ(b.clipboard.size(), 1u);
@@ -79,16 +81,30 @@ TEST_F(LinkClick, OpensSelectsAndCopiesTheLinkUnderThePress) {
 
 TEST_F(LinkClick, OffOrOverlongIsAnOrdinarySelection) {
   b.append_text("see www.x.org now");
-  hotlinking = 0;
+  links.hotlinking = 0;
   mouse(pelk_mouse_input::left_down, 6, true);
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(links.opened.empty());
   EXPECT_EQ(b.is_selecting(), 1);
   EXPECT_TRUE(b.clipboard.empty());
 
+  // Without an opener (a display nobody gave one) the same.
+  recording_buffer alone;
+  set_up_buffer(alone, 1000, 100);
+  alone.append_text("see www.x.org now");
+  pelk_mouse_input press;
+  press.kind = pelk_mouse_input::left_down;
+  press.x = 6 * 10 + 5;
+  press.y = 95;
+  press.left_held = true;
+  alone.handle_mouse(press);
+  EXPECT_EQ(alone.is_selecting(), 1);
+  EXPECT_TRUE(alone.clipboard.empty());
+
   // Longer than a link may be: refused whole, not cut into another address.
   recording_buffer wide;
+  wide.set_link_opener(&links);
   set_up_buffer(wide, 100000, 100);
-  hotlinking = 1;
+  links.hotlinking = 1;
   wide.append_text(("www." + std::string(1100, 'a') + ".com").c_str());
   pelk_mouse_input in;
   in.kind = pelk_mouse_input::left_down;
@@ -96,7 +112,7 @@ TEST_F(LinkClick, OffOrOverlongIsAnOrdinarySelection) {
   in.y = 95;
   in.left_held = true;
   wide.handle_mouse(in);
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(links.opened.empty());
   EXPECT_EQ(wide.is_selecting(), 1);
 }
 

@@ -15,6 +15,7 @@
 #include "audio/audio_objects.h"
 #include "audio/audio_output.h"
 #include "config/kx_config.h"
+#include "panels/button_bars.h"
 #include "panels/buttons.h"
 #include "panels/font.h"
 #include "panels/themes.h"
@@ -82,15 +83,23 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   sound_tag("no/such/sound");
   EXPECT_TRUE(log.contains("pelk_soundpack::parse_audio_tag - no sound available for 'no/such/sound'"));
 
-  // A real pointer press on a panel button of the frame.
-  pelk_button* button = new pelk_button(frame_, 4711);
-  button->set_dimensions(300, 300, 80, 24);
-  button->set_label("Click");
-  int clicks = 0;
-  frame_->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { clicks++; }, 4711);
+  // A real pointer press on a panel button of the frame: F1 of the
+  // function-key row, which offline only gives the focus back to the input
+  // line.
+  kx_config().set_fkey_button_display(1);
+  pelk_fkey_button* button = frame_->button_panels().fkey_manager()->button(1);
+  ASSERT_NE(button, nullptr);
+  pump_events(2000, [&] { return button->IsShownOnScreen(); });
+  ASSERT_TRUE(button->IsShownOnScreen());
   pump_events(300);
+  int clicks = 0;
+  // Bound last, so called before the key's own handler, which it lets run.
+  button->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
+    clicks++;
+    event.Skip();
+  });
   wxUIActionSimulator sim;
-  sim.MouseMove(button->ClientToScreen(wxPoint(40, 12)));
+  sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
   pump_events(200);
   sim.MouseDown();
   pump_events(2000, [&] { return clicks > 0; });

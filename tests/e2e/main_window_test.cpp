@@ -53,14 +53,12 @@ class MainWindowTest : public frame_test {
     setenv("VORNHOLD_TRANSCRIPT", (dir_ + "/transcript.txt").c_str(), 1);
     setenv("VORNHOLD_WEB_SERVER", "www.example.test", 1);
     setenv("VORNHOLD_REFERENCE_SERVER", "ref.example.test", 1);
-    // As the application installs them: the themes follow the settings.
-    pelk_current_theme_setting = [] { return kx_config().get_current_theme(); };
-    pelk_current_background_theme_setting = [] { return kx_config().get_current_background_theme(); };
     load_builtin_images();
   }
   void SetUp() override {
     kx_config().reset_to_defaults();
-    switch_themes();
+    // As the application starts: the themes of the settings.
+    switch_themes(kx_config().get_current_theme(), kx_config().get_current_background_theme());
     make_frame(wxPoint(0, 0));
     pump_events(50);
   }

@@ -8,11 +8,6 @@
 #include "panels/glyph_set.h"
 #include "panels/themes.h"
 
-namespace {
-int theme_setting_value = 0;
-int read_theme_setting() { return theme_setting_value; }
-}  // namespace
-
 TEST(Themes, SelectionByValue) {
   create_themes();
   struct {
@@ -31,22 +26,15 @@ TEST(Themes, SelectionByValue) {
   }
 }
 
-TEST(Themes, SwitchReadsTheCharacterSettings) {
+TEST(Themes, SwitchTakesBothCharacterSettings) {
   create_themes();
-  pelk_current_theme_setting = nullptr;
-  pelk_current_background_theme_setting = nullptr;
-  switch_themes();  // no character loaded: both read 0
+  switch_themes(0, 0);
   EXPECT_STREQ(pelk_current_button_theme->name, "Yellow");
   EXPECT_STREQ(pelk_current_background_theme->name, "Yellow");
 
-  pelk_current_theme_setting = read_theme_setting;
-  pelk_current_background_theme_setting = [] { return 2; };  // the default background
-  theme_setting_value = 1;
-  switch_themes();
+  switch_themes(1, 2);  // the default background
   EXPECT_STREQ(pelk_current_button_theme->name, "Blue");
   EXPECT_STREQ(pelk_current_background_theme->name, "Red");
-  pelk_current_theme_setting = nullptr;
-  pelk_current_background_theme_setting = nullptr;
 }
 
 TEST(Themes, TableSpotChecks) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/ansi_display.h"
+#include "display/display_host.h"
 #include "panels/bar_host.h"
 #include "panels/button_bars.h"
 #include "panels/channel_window.h"
@@ -82,7 +83,6 @@ class Bars : public testing::Test {
     pump_events(50);
   }
   void TearDown() override {
-    pelk_command_button_handler = nullptr;
     frame->Destroy();
     pump_events(20);
   }
@@ -101,10 +101,15 @@ class Bars : public testing::Test {
   wxFrame* frame = nullptr;
   wxUIActionSimulator sim;
   recording_host host;
+  // The popup and channel displays alone: the default answers.
+  pelk_display_host displays;
+  int ticks = 0;
+  const pelk_click_sound count_tick = [this] { ticks++; };
 };
 
 TEST_F(Bars, FunctionKeySendsItsNameWhileConnected) {
   pelk_fkey_manager keys(frame, host);
+  keys.set_click_sound(count_tick);
   keys.set_area(0, 600, pelk_fkey_manager::preferred_width(46), 46);
   EXPECT_EQ(keys.button(3)->GetRect(), wxRect(91, 603, 41, 41));
   {
@@ -125,6 +130,7 @@ TEST_F(Bars, FunctionKeySendsItsNameWhileConnected) {
   ASSERT_EQ(host.commands.size(), 1u);
   EXPECT_EQ(host.commands[0], std::make_pair(std::string("f03"), 0));
   EXPECT_EQ(host.focus_returns, 1);
+  EXPECT_EQ(ticks, 1);
 
   host.connected = false;
   click(keys.button(3), [&] { return host.focus_returns == 2; });
@@ -137,7 +143,8 @@ TEST_F(Bars, HintButtonsFromRecords) {
   pelk_hint_buttons hints(frame);
   hints.set_area(900, 134, 97, 500);
   std::vector<std::string> sent;
-  pelk_command_button_handler = [&](const char* command) { sent.push_back(command); };
+  hints.set_command_handler([&](const char* command) { sent.push_back(command); });
+  hints.set_click_sound(count_tick);
   hints.setup_button("b1", "Look\nlook");
   hints.setup_button("b2", "Score\nscore");
   hints.setup_button("b5", "Kill rat\nkill rat");
@@ -149,6 +156,7 @@ TEST_F(Bars, HintButtonsFromRecords) {
 
   click(hints.button(5), [&] { return !sent.empty(); });
   EXPECT_EQ(sent, std::vector<std::string>{"kill rat"});
+  EXPECT_EQ(ticks, 1);
 
   // A single line clears the button; "b5t" is no button record at all.
   hints.setup_button("b5t", "x\ny");
@@ -173,21 +181,25 @@ TEST_F(Bars, DirectionPadLightsExitsAndSendsItsCommand) {
   pad.set_area(880, 2, 97, 130);
   pad.set_visible(true);
   std::vector<std::string> sent;
-  pelk_command_button_handler = [&](const char* command) { sent.push_back(command); };
-  // Disabled until "dirs on": a click sends nothing.
+  pad.set_command_handler([&](const char* command) { sent.push_back(command); });
+  pad.set_click_sound(count_tick);
+  // Disabled until "dirs on": a click sends nothing and is silent.
   click(pad.button(2), [] { return false; });
   EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(ticks, 0);
   pad.enable_all();
   pad.set_exits(1 | 4);
   for (int i = 0; i < pelk_direction_count; i++)
     EXPECT_EQ(pad.button(i)->is_lit(), i == 1 || i == 4 || i == 5) << pelk_direction_defs[i].label;
   click(pad.button(2), [&] { return !sent.empty(); });
   EXPECT_EQ(sent, std::vector<std::string>{"neast"});
+  EXPECT_EQ(ticks, 1);
   EXPECT_EQ(pad.button(2)->GetRect(), wxRect(946, 35, 31, 31));
 }
 
 TEST_F(Bars, PopupOpensClosesAndTellsTheServer) {
-  pelk_popup_manager popups(frame, host);
+  pelk_popup_manager popups(frame, host, displays);
+  popups.set_click_sound(count_tick);  // before the popup's button exists
   popups.set_area(368, 600, 600, 46);
   ASSERT_TRUE(popups.create_window("who\nWho list\n40 20\nwho\n"));
   ASSERT_TRUE(popups.create_window("who\nAgain\n1 1\nagain\n"));  // ignored
@@ -211,6 +223,7 @@ TEST_F(Bars, PopupOpensClosesAndTellsTheServer) {
   EXPECT_EQ(host.commands[0].second, 0);
   EXPECT_EQ(b->get_state(), pelk_image_button::STATE_DOWN);
   EXPECT_EQ(host.checks.back(), std::make_pair(94, true));
+  EXPECT_EQ(ticks, 1);
 
   click(b, [&] { return !w->IsShown(); });
   EXPECT_FALSE(w->IsShown());
@@ -220,7 +233,7 @@ TEST_F(Bars, PopupOpensClosesAndTellsTheServer) {
 }
 
 TEST_F(Bars, PopupOrderPositionsAndServerCommands) {
-  pelk_popup_manager popups(frame, host);
+  pelk_popup_manager popups(frame, host, displays);
   single_popup_window saved;
   saved.name = "A";
   saved.x = -500;
@@ -277,7 +290,7 @@ TEST_F(Bars, PopupOrderPositionsAndServerCommands) {
 }
 
 TEST_F(Bars, ChannelTabsTurnRedAndClearOnClick) {
-  pelk_channel_window channels(frame);
+  pelk_channel_window channels(frame, displays);
   channels.set_area(0, 0, 880, 200);
   channels.set_visible(true);
   channels.divert_channel("gossip");

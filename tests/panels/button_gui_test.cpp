@@ -17,25 +17,18 @@
 
 namespace {
 
-int sound_ticks = 0;
-void count_tick() { ++sound_ticks; }
-
 class ButtonWindow : public testing::Test {
  protected:
   void SetUp() override {
     if (!pelk_button_font) create_fonts(9);
     create_themes();
     select_button_theme(1);
-    sound_ticks = 0;
-    pelk_click_sound_hook = count_tick;
     frame = new wxFrame(nullptr, wxID_ANY, "panels buttons", wxPoint(0, 0), wxSize(640, 300));
     frame->Show();
     pump_events(2000, [&] { return frame->IsShownOnScreen(); });
     park_pointer();
   }
   void TearDown() override {
-    pelk_click_sound_hook = nullptr;
-    pelk_command_button_handler = nullptr;
     frame->Destroy();
     pump_events(20);
   }
@@ -68,6 +61,7 @@ class ButtonWindow : public testing::Test {
 
   wxFrame* frame = nullptr;
   wxUIActionSimulator sim;
+  int sound_ticks = 0;
 };
 
 }  // namespace
@@ -76,6 +70,7 @@ TEST_F(ButtonWindow, PushButtonFiresOnPressAndNotWhenDisabled) {
   pelk_button* b = new pelk_button(frame, 4711);
   b->set_dimensions(20, 20, 80, 24);
   b->set_label("Push");
+  b->set_click_sound([this] { ++sound_ticks; });
   int clicks = 0, last_id = 0;
   frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) {
     ++clicks;
@@ -143,10 +138,10 @@ TEST_F(ButtonWindow, CommandButtonSendsItsCommandOnlyWhenEnabled) {
   b->set_dimensions(220, 20, 80, 24);
   std::string sent;
   int calls = 0;
-  pelk_command_button_handler = [&](const char* command) {
+  b->set_command_handler([&](const char* command) {
     sent = command;
     ++calls;
-  };
+  });
   EXPECT_EQ(b->get_state(), pelk_image_button::STATE_DISABLED);
   move_to(b);
   press();
