@@ -88,10 +88,10 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   button->set_label("Click");
   int clicks = 0;
   frame_->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { clicks++; }, 4711);
-  pump_events(300);
+  settle_events();
   wxUIActionSimulator sim;
   sim.MouseMove(button->ClientToScreen(wxPoint(40, 12)));
-  pump_events(200);
+  settle_events();
   sim.MouseDown();
   pump_events(2000, [&] { return clicks > 0; });
   sim.MouseUp();
