@@ -25,11 +25,13 @@ struct gtk_functions {
   bool ok = false;
 
   gtk_functions() {
-    ok = find(widget_get_mapped, "gtk_widget_get_mapped") && find(widget_get_window, "gtk_widget_get_window") &&
+    ok = find(widget_get_mapped, "gtk_widget_get_mapped") &&
+         find(widget_get_window, "gtk_widget_get_window") &&
          find(window_get_frame_clock, "gdk_window_get_frame_clock") &&
          find(frame_clock_request_phase, "gdk_frame_clock_request_phase") &&
          find(frame_clock_get_frame_counter, "gdk_frame_clock_get_frame_counter") &&
-         find(display_get_default, "gdk_display_get_default") && find(display_sync, "gdk_display_sync");
+         find(display_get_default, "gdk_display_get_default") &&
+         find(display_sync, "gdk_display_sync");
     if (!ok) fprintf(stderr, "gui test: toolkit functions missing, settling without frames\n");
   }
   template <typename F>

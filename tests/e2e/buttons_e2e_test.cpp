@@ -145,7 +145,12 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   ASSERT_TRUE(e2e::wait_until([&] { return count_line(s.received(), "Aldric") == 2; }, 5000));
   // Until the tab strip is drawn, with its unread (red) tabs.
   picture shot;
-  e2e::wait_until([&] { return (shot = take(s, "bars")).red_in(0, top, shot.width - 99, top + 20) > 10; }, 10000);
+  e2e::wait_until(
+      [&] {
+        shot = take(s, "bars");
+        return shot.red_in(0, top, shot.width - 99, top + 20) > 10;
+      },
+      10000);
   ASSERT_GT(shot.width, 0);
   const int W = shot.width, H = shot.height - top;
   const int column = W - 99;  // the right column's buttons
@@ -171,8 +176,12 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   EXPECT_GT(shot.red_in(gossip, top, gossip_end, top + 20), 10);
   const int red_everywhere = shot.red_in(0, top, column, top + 20);
   ASSERT_TRUE(s.click(gossip + 8, top + 7));
-  e2e::wait_until([&] { return (shot = take(s, "gossip-read")).red_in(gossip, top, gossip_end, top + 20) == 0; },
-                  10000);
+  e2e::wait_until(
+      [&] {
+        shot = take(s, "gossip-read");
+        return shot.red_in(gossip, top, gossip_end, top + 20) == 0;
+      },
+      10000);
   EXPECT_EQ(shot.red_in(gossip, top, gossip_end, top + 20), 0);
   EXPECT_GT(shot.red_in(0, top, column, top + 20), 0);  // newbie still unread
   EXPECT_LT(shot.red_in(0, top, column, top + 20), red_everywhere);

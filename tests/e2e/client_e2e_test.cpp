@@ -163,7 +163,8 @@ TEST(ClientEndToEnd, LoggedInScreenShowsColouredText) {
   ASSERT_TRUE(s.login("Aldric"));
   ASSERT_TRUE(s.wait_transcript("Exits:"));
   // Until the ticks have painted what arrived.
-  std::string shot = s.screenshot_when("logged-in", [](const std::string& png) { return coloured_pixels(png) > 300; });
+  std::string shot = s.screenshot_when(
+      "logged-in", [](const std::string& png) { return coloured_pixels(png) > 300; });
   ASSERT_FALSE(shot.empty());
   // The room title is bright cyan, the exits green, names yellow: a few
   // hundred glyph pixels at least.

@@ -405,7 +405,8 @@ std::string session::screenshot(const std::string& name) {
 }
 
 std::string session::screenshot_when(const std::string& name,
-                                     const std::function<bool(const std::string&)>& shows, int timeout_ms) {
+                                     const std::function<bool(const std::string&)>& shows,
+                                     int timeout_ms) {
   std::string path;
   wait_until([&] { return !(path = screenshot(name)).empty() && shows(path); }, timeout_ms);
   return path;
@@ -413,7 +414,8 @@ std::string session::screenshot_when(const std::string& name,
 
 bool session::fence(int timeout_ms) {
   const std::string marker = "vh-fence-" + std::to_string(++fences_);
-  return focus() && type("//echo " + marker) && key("Return") && wait_transcript(marker, timeout_ms);
+  return focus() && type("//echo " + marker) && key("Return") &&
+         wait_transcript(marker, timeout_ms);
 }
 
 }  // namespace e2e

@@ -100,7 +100,8 @@ class session {
   std::string screenshot(const std::string& name);
   // Screenshots until shows(path) holds (what the test looks for has been
   // drawn) or timeout_ms passed; the last one taken, empty on failure.
-  std::string screenshot_when(const std::string& name, const std::function<bool(const std::string&)>& shows,
+  std::string screenshot_when(const std::string& name,
+                              const std::function<bool(const std::string&)>& shows,
                               int timeout_ms = 10000);
   // Types a local "//echo" command and waits for its line on the display:
   // every key before it has been handled, and the 20 ms ticks that were due

@@ -430,7 +430,8 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
     frame_->GetEventHandler()->ProcessEvent(e);
   }
   expected += "1|http://www.example.test/?kx\n";
-  ASSERT_TRUE(pump_events(5000, [&] { return read_all(opened_) == expected; })) << read_all(opened_);
+  ASSERT_TRUE(pump_events(5000, [&] { return read_all(opened_) == expected; }))
+      << read_all(opened_);
   // No second open: a request made by the presses would be served by one
   // of the next ticks (each tick starts the opener of what is pending), and
   // an open asked for after those ticks comes next in the file.

@@ -82,8 +82,8 @@ TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
   auto save_sensitive = [&] {
     std::string darkest;
     return e2e::run_tool({"import", "-window", dialog, png}, nullptr, 20000) == 0 &&
-           e2e::run_tool({"convert", png, "-gravity", "SouthEast", "-crop", "90x40+0+0", "+repage", "-format",
-                          "%[fx:minima]", "info:"},
+           e2e::run_tool({"convert", png, "-gravity", "SouthEast", "-crop", "90x40+0+0",
+                          "+repage", "-format", "%[fx:minima]", "info:"},
                          &darkest, 20000) == 0 &&
            atof(darkest.c_str()) < 0.4;
   };

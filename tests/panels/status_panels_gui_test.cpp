@@ -58,7 +58,8 @@ class StatusPanels : public testing::Test {
   void move_to_screen(wxPoint p) {
     // xdotool's --sync waits for the pointer to move, and so stalls for
     // seconds when it is there already (an earlier test parked it).
-    if (wxGetMousePosition() != p) xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y));
+    if (wxGetMousePosition() != p)
+      xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y));
     settle_events();
   }
   // Moves the pointer over (x, y) of w and waits until read() says want.

@@ -10,7 +10,8 @@ import sys
 import time
 import unittest
 
-from gs_helpers import SERVER, SERVER_DIR, Client, ServerProcess, temp_state, wait_for_file, wait_for_line
+from gs_helpers import (SERVER, SERVER_DIR, Client, ServerProcess, temp_state, wait_for_file,
+                        wait_for_line)
 from stream_oracle import decode_map
 
 import wire
@@ -84,7 +85,8 @@ class ScriptModeTest(unittest.TestCase):
                 c.send_line("something else")
                 if "connection closed" in verdict:
                     # The server has the line, then sees the close.
-                    self.assertTrue(wait_for_line(server.path("received.log"), "something else", 10))
+                    self.assertTrue(
+                        wait_for_line(server.path("received.log"), "something else", 10))
                     c.close()
                 else:
                     c.read_to_eof()
