@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -93,8 +94,8 @@ void one_frame(wxGUIEventLoop& loop) {
       if (g.frame_clock_get_frame_counter(c.clock) == c.before) return false;
     return true;
   };
-  const wxLongLong until = wxGetUTCTimeMillis() + 5000;
-  while (!drawn() && wxGetUTCTimeMillis() < until) loop.DispatchTimeout(5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!drawn() && std::chrono::steady_clock::now() < until) loop.DispatchTimeout(5);
   if (!drawn()) fprintf(stderr, "gui test: the toolkit drew no frame within 5 s\n");
 }
 

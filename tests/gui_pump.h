@@ -10,6 +10,7 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <functional>
 
 // Dispatches events until condition() holds (true) or deadline_ms passed
@@ -18,12 +19,12 @@
 inline bool wait_until(const std::function<bool()>& condition, int deadline_ms = 5000) {
   wxGUIEventLoop loop;
   wxEventLoopActivator activate(&loop);
-  const wxLongLong until = wxGetUTCTimeMillis() + deadline_ms;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
   for (;;) {
     while (loop.Pending()) loop.Dispatch();
     loop.Yield(true);
     if (condition()) return true;
-    if (wxGetUTCTimeMillis() >= until) return false;
+    if (std::chrono::steady_clock::now() >= until) return false;
     // Blocks until an event arrives, at most a few ms (conditions on files
     // and other processes are polled).
     loop.DispatchTimeout(5);
@@ -52,6 +53,7 @@ void settle_events();
 // timer_id that reach handler), passing each on to the window's own
 // handler. An absence that depends on a timer is shown by letting it tick:
 // after wait_for(n) the ticks that serve a request made before have run.
+// It must not outlive the window.
 class timer_ticks : public wxEvtHandler {
  public:
   timer_ticks(wxEvtHandler* handler, int timer_id) : handler_(handler), id_(timer_id) {
