@@ -19,7 +19,7 @@
 
 namespace {
 
-bool pump(int ms, const std::function<bool()>& done = nullptr) { return pump_events(ms, done); }
+bool pump(int ms, const std::function<bool()>& done) { return pump_events(ms, done); }
 
 // Reads the X clipboard with xclip in another thread while this one keeps
 // serving it (the owner of the selection must answer).
@@ -71,16 +71,16 @@ class DisplayWindow : public ::testing::Test {
     frame = new wxFrame(nullptr, wxID_ANY, "display test", wxPoint(0, 0), wxSize(700, 500));
     panel = new wxPanel(frame);
     frame->Show();
-    pump(300, [&] { return frame->IsShownOnScreen(); });
+    pump(5000, [&] { return frame->IsShownOnScreen(); });
   }
   void TearDown() override {
     frame->Destroy();
-    pump(50);
+    settle_events();
   }
   pelk_ansi_display* make_display(int w, int h) {
     auto* d = new pelk_ansi_display(panel, host);
     d->set_dimensions(0, 0, w, h);
-    pump(50);
+    settle_events();
     return d;
   }
   // Paints the panel's frame into its back buffer and returns the corner.
@@ -205,7 +205,7 @@ TEST_F(DisplayWindow, DragSelectionAcrossAWrappedLineReachesTheClipboard) {
   for (int i = 0; i < 20; i++) para += "word" + std::to_string(i) + " ";
   para += "\nsecond line\n";
   d->display_ansi_text(para.data(), (int)para.size());
-  pump(100);
+  settle_events();
   ASSERT_GE(t->last_line(), 3);  // wrapped paragraph, second line, empty last line
   std::string l0, l1, l2;
   t->line_text(0, l0);
@@ -221,13 +221,13 @@ TEST_F(DisplayWindow, DragSelectionAcrossAWrappedLineReachesTheClipboard) {
   wxPoint from = t->ClientToScreen(wxPoint(2 * cell + cell / 2, row_y(0)));
   wxPoint to = t->ClientToScreen(wxPoint(3 * cell + cell / 2, row_y(2)));
   sim.MouseMove(from);
-  pump(100);
+  settle_events();
   sim.MouseDown();
-  pump(100);
+  settle_events();
   sim.MouseMove(to);
-  pump(100);
+  settle_events();
   sim.MouseUp();
-  pump(200);
+  settle_events();
   std::string expected = l0.substr(2) + l1 + "\r\n" + l2.substr(0, 4);
   std::string mine;
   EXPECT_EQ(get_clipboard_data(mine), 1);

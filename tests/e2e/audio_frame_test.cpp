@@ -91,7 +91,7 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   ASSERT_NE(button, nullptr);
   pump_events(2000, [&] { return button->IsShownOnScreen(); });
   ASSERT_TRUE(button->IsShownOnScreen());
-  pump_events(300);
+  settle_events();
   int clicks = 0;
   // Bound last, so called before the key's own handler, which it lets run.
   button->Bind(wxEVT_BUTTON, [&](wxCommandEvent& event) {
@@ -100,7 +100,7 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   });
   wxUIActionSimulator sim;
   sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
-  pump_events(200);
+  settle_events();
   sim.MouseDown();
   pump_events(2000, [&] { return clicks > 0; });
   sim.MouseUp();

@@ -98,17 +98,24 @@ TEST(BadInput, EscapeSequencesWithHugeParameters) {
   EXPECT_NE(log.find("error in pelk_ansi_display::process_ansi_code() - bad value"), std::string::npos);
   // The text after them is shown in bright red (ff5555, anti-aliased on
   // black: red three times green, green equal to blue).
-  const std::string shot = s.screenshot("escapes");
-  ASSERT_FALSE(shot.empty());
-  std::string histogram;
-  ASSERT_EQ(e2e::run_tool({"convert", shot, "-format", "%c", "histogram:info:-"}, &histogram, 20000), 0);
+  // The line is in the transcript once shown; its paint may come a tick
+  // later, so the screenshot waits for it.
   int bright_red = 0;
-  std::istringstream colours(histogram);
-  for (std::string line; std::getline(colours, line);) {
-    int count = 0, r = 0, g = 0, b = 0;
-    if (sscanf(line.c_str(), " %d: (%d,%d,%d)", &count, &r, &g, &b) != 4) continue;
-    if (r >= 200 && g > 0 && std::abs(g - b) <= 2 && r >= 2.6 * g && r <= 3.4 * g) bright_red += count;
-  }
+  auto count_bright_red = [&](const std::string& shot) {
+    std::string histogram;
+    bright_red = 0;
+    if (e2e::run_tool({"convert", shot, "-format", "%c", "histogram:info:-"}, &histogram, 20000) != 0)
+      return false;
+    std::istringstream colours(histogram);
+    for (std::string line; std::getline(colours, line);) {
+      int count = 0, r = 0, g = 0, b = 0;
+      if (sscanf(line.c_str(), " %d: (%d,%d,%d)", &count, &r, &g, &b) != 4) continue;
+      if (r >= 200 && g > 0 && std::abs(g - b) <= 2 && r >= 2.6 * g && r <= 3.4 * g) bright_red += count;
+    }
+    return bright_red > 100;
+  };
+  const std::string shot = s.screenshot_when("escapes", count_bright_red);
+  ASSERT_FALSE(shot.empty());
   EXPECT_GT(bright_red, 100) << "no bright red text on the screen";
   expect_alive(s, "alive after the escapes");
 }

@@ -126,8 +126,8 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   e2e::session s;
   START_SESSION(s, "");
   ASSERT_TRUE(s.login("Aldric")) << s.transcript();
-  e2e::wait_until([] { return false; }, 300);
-  const int top = client_top(take(s, "plain"));
+  int top = -1;
+  e2e::wait_until([&] { return (top = client_top(take(s, "plain"))) > 0; }, 10000);
   ASSERT_GT(top, 0);
   // The bars and the channel window on, in the layout without a left
   // column, for the next start.
@@ -143,9 +143,14 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   ASSERT_TRUE(s.restart_client()) << s.error();
   ASSERT_TRUE(s.login("Aldric")) << s.transcript();
   ASSERT_TRUE(e2e::wait_until([&] { return count_line(s.received(), "Aldric") == 2; }, 5000));
-  e2e::wait_until([] { return false; }, 800);
-
-  picture shot = take(s, "bars");
+  // Until the tab strip is drawn, with its unread (red) tabs.
+  picture shot;
+  e2e::wait_until(
+      [&] {
+        shot = take(s, "bars");
+        return shot.red_in(0, top, shot.width - 99, top + 20) > 10;
+      },
+      10000);
   ASSERT_GT(shot.width, 0);
   const int W = shot.width, H = shot.height - top;
   const int column = W - 99;  // the right column's buttons
@@ -171,8 +176,12 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   EXPECT_GT(shot.red_in(gossip, top, gossip_end, top + 20), 10);
   const int red_everywhere = shot.red_in(0, top, column, top + 20);
   ASSERT_TRUE(s.click(gossip + 8, top + 7));
-  e2e::wait_until([] { return false; }, 500);
-  shot = take(s, "gossip-read");
+  e2e::wait_until(
+      [&] {
+        shot = take(s, "gossip-read");
+        return shot.red_in(gossip, top, gossip_end, top + 20) == 0;
+      },
+      10000);
   EXPECT_EQ(shot.red_in(gossip, top, gossip_end, top + 20), 0);
   EXPECT_GT(shot.red_in(0, top, column, top + 20), 0);  // newbie still unread
   EXPECT_LT(shot.red_in(0, top, column, top + 20), red_everywhere);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "e2e_harness.h"
 
@@ -81,7 +83,8 @@ TEST(ClientEndToEnd, HeldKeypadEightWalksNorthOnce) {
   ASSERT_TRUE(s.focus());
   // Held well past the auto-repeat delay, so the key repeats many times.
   ASSERT_TRUE(s.key_down("KP_Up"));
-  e2e::wait_until([] { return false; }, 1500);
+  // A fixed hold: how long the key stays down is what is tested.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(s.key_up("KP_Up"));
   // A fence: once "look" arrived, every earlier key has been handled.
   ASSERT_TRUE(s.type("look"));
@@ -102,7 +105,7 @@ TEST(ClientEndToEnd, DisconnectCommandShowsItsMessageOnce) {
   ASSERT_TRUE(s.key("Return"));
   ASSERT_TRUE(s.wait_transcript("Disconnecting."));
   // Many ticks later still nothing about a lost connection.
-  e2e::wait_until([] { return false; }, 600);
+  ASSERT_TRUE(s.fence());
   const std::string t = s.transcript();
   EXPECT_EQ(e2e::count_of(t, "Disconnecting."), 1) << t;
   EXPECT_EQ(t.find("Connection to server lost."), std::string::npos) << t;
@@ -119,7 +122,7 @@ TEST(ClientEndToEnd, ServerClosingAfterQuitIsAClosedConnection) {
   ASSERT_TRUE(s.type("quit"));
   ASSERT_TRUE(s.key("Return"));
   ASSERT_TRUE(s.wait_transcript("Connection closed by server.")) << s.transcript();
-  e2e::wait_until([] { return false; }, 300);
+  ASSERT_TRUE(s.fence());
   const std::string t = s.transcript();
   EXPECT_EQ(e2e::count_of(t, "Connection closed by server."), 1);
   EXPECT_EQ(t.find("Connection to server lost."), std::string::npos) << t;
@@ -159,9 +162,9 @@ TEST(ClientEndToEnd, LoggedInScreenShowsColouredText) {
   START_SESSION(s, "");
   ASSERT_TRUE(s.login("Aldric"));
   ASSERT_TRUE(s.wait_transcript("Exits:"));
-  // Let a few ticks paint what arrived.
-  e2e::wait_until([] { return false; }, 300);
-  std::string shot = s.screenshot("logged-in");
+  // Until the ticks have painted what arrived.
+  std::string shot = s.screenshot_when(
+      "logged-in", [](const std::string& png) { return coloured_pixels(png) > 300; });
   ASSERT_FALSE(shot.empty());
   // The room title is bright cyan, the exits green, names yellow: a few
   // hundred glyph pixels at least.

@@ -128,6 +128,7 @@ TEST(CrashSafeSaves, KilledWhileSavingLeavesWholeFiles) {
       ASSERT_TRUE(e2e::wait_until([&] { return exists(system_file); }, 30000));
     }
     for (int k = 0; k < 1 + (int)(random() % 3); k++) s.key(round % 2 ? "ctrl+minus" : "ctrl+equal");
+    // A random moment: when the kill lands is what is tested, not a wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1500));
     ASSERT_TRUE(s.signal_client(SIGKILL));
     ASSERT_EQ(s.wait_exit(10000), 128 + SIGKILL);

@@ -15,9 +15,7 @@ namespace {
 
 // Opens a menu of the client's window and picks an item, both by mnemonic.
 bool menu(e2e::session& s, const std::string& menu_key, const std::string& item_key) {
-  if (!s.focus() || !s.key("alt+" + menu_key)) return false;
-  usleep(300 * 1000);  // the menu opens
-  return s.key(item_key);
+  return s.open_menu(menu_key) && s.key(item_key);
 }
 
 std::string wait_window(const std::string& title, int timeout_ms = 5000) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -312,6 +313,39 @@ bool session::focus_window(const std::string& window) {
   return run_tool({"xdotool", "windowfocus", "--sync", window}) == 0;
 }
 
+std::vector<std::string> session::client_windows() {
+  std::string out;
+  run_tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(client_)}, &out, 3000);
+  std::vector<std::string> ids;
+  std::istringstream in(out);
+  for (std::string id; std::getline(in, id);)
+    if (!id.empty()) ids.push_back(id);
+  return ids;
+}
+
+bool session::open_menu(const std::string& key, int timeout_ms) {
+  const std::vector<std::string> before = client_windows();
+  if (!focus() || !this->key("alt+" + key)) return false;
+  // The menu's popup is a window of its own (with the client's process id).
+  return wait_until(
+      [&] {
+        for (const auto& id : client_windows())
+          if (std::find(before.begin(), before.end(), id) == before.end()) return true;
+        return false;
+      },
+      timeout_ms);
+}
+
+bool session::wait_only_windows(const std::vector<std::string>& keep, int timeout_ms) {
+  return wait_until(
+      [&] {
+        for (const auto& id : client_windows())
+          if (std::find(keep.begin(), keep.end(), id) == keep.end()) return false;
+        return true;
+      },
+      timeout_ms);
+}
+
 bool session::type(const std::string& text) {
   return run_tool({"xdotool", "type", "--delay", "15", text}) == 0;
 }
@@ -368,6 +402,20 @@ std::string session::screenshot(const std::string& name) {
   const std::string path = dir_ + "/" + name + ".png";
   if (run_tool({"import", "-window", window_, path}, nullptr, 20000) != 0) return "";
   return path;
+}
+
+std::string session::screenshot_when(const std::string& name,
+                                     const std::function<bool(const std::string&)>& shows,
+                                     int timeout_ms) {
+  std::string path;
+  wait_until([&] { return !(path = screenshot(name)).empty() && shows(path); }, timeout_ms);
+  return path;
+}
+
+bool session::fence(int timeout_ms) {
+  const std::string marker = "vh-fence-" + std::to_string(++fences_);
+  return focus() && type("//echo " + marker) && key("Return") &&
+         wait_transcript(marker, timeout_ms);
 }
 
 }  // namespace e2e

@@ -68,6 +68,15 @@ class session {
   bool click(int x, int y, const std::string& window = std::string());
   // Gives a window (a dialog) the keyboard, as focus() does the client's.
   bool focus_window(const std::string& window);
+  // The client's visible windows (its main window, dialogs, an open menu's
+  // popup), as xdotool prints their ids.
+  std::vector<std::string> client_windows();
+  // Opens a menu of the menu bar by its mnemonic (Alt+key) and waits until
+  // its popup is mapped, so that the next key goes to the menu.
+  bool open_menu(const std::string& key, int timeout_ms = 5000);
+  // Waits until the client shows no window but those in keep (a popup it
+  // opened on its own, such as a completion list, has closed again).
+  bool wait_only_windows(const std::vector<std::string>& keep, int timeout_ms = 5000);
 
   // Keyboard input to the client's window.
   bool focus();
@@ -89,6 +98,17 @@ class session {
   bool client_running();
   // A screenshot of the client's window as a PNG file; empty on failure.
   std::string screenshot(const std::string& name);
+  // Screenshots until shows(path) holds (what the test looks for has been
+  // drawn) or timeout_ms passed; the last one taken, empty on failure.
+  std::string screenshot_when(const std::string& name,
+                              const std::function<bool(const std::string&)>& shows,
+                              int timeout_ms = 10000);
+  // Types a local "//echo" command and waits for its line on the display:
+  // every key before it has been handled, and the 20 ms ticks that were due
+  // while its keys arrived (xdotool types them 15 ms apart; the toolkit runs
+  // a due timer between two keys) have run. What none of them showed was
+  // not caused by anything done before.
+  bool fence(int timeout_ms = 10000);
 
   const std::string& dir() const { return dir_; }
   // The client's X window id (as xdotool prints it) and process id.
@@ -113,6 +133,7 @@ class session {
   std::string port_;
   std::string web_server_ = "127.0.0.1:1";
   int client_starts_ = 0;
+  int fences_ = 0;
   std::vector<std::pair<std::string, std::string>> client_environment_;
   std::vector<std::string> client_prefix_;
   bool transcript_on_ = true;

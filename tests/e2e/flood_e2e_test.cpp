@@ -59,8 +59,8 @@ void survive_flood(const std::string& pattern) {
   ASSERT_TRUE(s.key("Return"));
   EXPECT_TRUE(s.wait_received("look"));
   // The newest text, the bright purple closing line, is on screen.
-  e2e::wait_until([] { return false; }, 300);
-  std::string shot = s.screenshot("flood");
+  std::string shot = s.screenshot_when(
+      "flood", [](const std::string& png) { return bright_purple_pixels(png) > 100; });
   ASSERT_FALSE(shot.empty());
   EXPECT_GT(bright_purple_pixels(shot), 100);
   EXPECT_TRUE(s.client_running());

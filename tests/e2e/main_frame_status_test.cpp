@@ -29,7 +29,8 @@ class MainFrameStatus : public frame_test {
   void SetUp() override {
     kx_config().reset_to_defaults();
     make_frame();
-    pump_events(100);
+    pump_events(5000, [&] { return frame_->IsShownOnScreen(); });
+    settle_events();
   }
   void TearDown() override {
     frame_test::TearDown();

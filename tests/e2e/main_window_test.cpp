@@ -60,7 +60,8 @@ class MainWindowTest : public frame_test {
     // As the application starts: the themes of the settings.
     switch_themes(kx_config().get_current_theme(), kx_config().get_current_background_theme());
     make_frame(wxPoint(0, 0));
-    pump_events(50);
+    pump_events(5000, [&] { return frame_->IsShownOnScreen(); });
+    settle_events();
   }
   wxWindow* main_display() { return frame_->FindWindow("main display"); }
   // The recording opener: a script named xdg-open first on PATH that
@@ -117,7 +118,7 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
     frame_->layout_windows();
     frame_->Refresh();
     frame_->Update();
-    pump_events(30);
+    settle_events();
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.width << "x" << c.height << " group "
                                     << c.group);
     const int left = c.mode != 0 && c.group ? 164 : 0;
@@ -193,7 +194,7 @@ TEST_F(MainWindowTest, ThemeAndStyleItemsChangeWhatTheScreenShows) {
   auto shown = [&] {
     frame_->Refresh();
     frame_->Update();
-    pump_events(150);
+    settle_events();  // painted and on the X server before the screenshot
     return screen_of(frame_);
   };
   frame_->run_menu_command(54);  // None: black, plus the logo and address
@@ -231,7 +232,7 @@ TEST_F(MainWindowTest, BackgroundShowsWhereThePanelsLeaveRoom) {
   frame_->layout_windows();
   frame_->Refresh();
   frame_->Update();
-  pump_events(150);
+  settle_events();  // painted and on the X server before the screenshot
   const wxImage screen = screen_of(frame_);
   ASSERT_TRUE(screen.IsOk());
   const pelk_color dark = active_background_theme().colors[2];
@@ -266,7 +267,7 @@ TEST_F(MainWindowTest, MenuCommandsShowTheirEffect) {
       {6, "Clear Scrollback",
        [&] {
          for (int i = 0; i < 300; i++) frame_->session().show_text("a line of the game\n");
-         pump_events(50);
+         settle_events();
          EXPECT_GT(text->last_line(), 250);
        },
        [&] {
@@ -321,7 +322,7 @@ TEST_F(MainWindowTest, MenuCommandsShowTheirEffect) {
     SCOPED_TRACE(c.name);
     c.before();
     frame_->run_menu_command(c.id);
-    pump_events(50);
+    settle_events();
     c.after();
   }
 }
@@ -417,7 +418,7 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
   resize_client(900, 600);
   frame_->Refresh();
   frame_->Update();
-  pump_events(50);
+  settle_events();
   const wxRect logo = frame_->background_logo().logo_rect();
   for (int i = 0; i < 5; i++) {
     wxMouseEvent e(i == 0 ? wxEVT_LEFT_DOWN : wxEVT_MOTION);
@@ -427,8 +428,18 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
     frame_->GetEventHandler()->ProcessEvent(e);
   }
   expected += "1|http://www.example.test/?kx\n";
-  pump_events(500);
-  EXPECT_EQ(read_all(opened_), expected);
+  ASSERT_TRUE(pump_events(5000, [&] { return read_all(opened_) == expected; }))
+      << read_all(opened_);
+  // No second open: a request made by the presses would be served by one
+  // of the next ticks (each tick starts the opener of what is pending), and
+  // an open asked for after those ticks comes next in the file.
+  {
+    timer_ticks ticks(frame_, PELK_TIMER_MAIN);
+    ASSERT_TRUE(ticks.wait_for(3));
+  }
+  frame_->run_menu_command(80);
+  ASSERT_TRUE(pump_events(5000, [&] { return read_all(opened_).size() > expected.size(); }));
+  EXPECT_EQ(read_all(opened_), expected + "1|http://www.example.test/forum\n");
 
   // An opener that fails: the "Sorry" text with the url, and no
   // "Opening" line for it.

@@ -68,6 +68,7 @@ void monitor::run(std::string window, pid_t pid, int interval_ms) {
       }
       if (ms > worst_ping_) worst_ping_ = ms;
     }
+    // The sampling period (not a wait for something to happen).
     std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
   }
 }

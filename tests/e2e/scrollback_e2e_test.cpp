@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -66,16 +67,27 @@ TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
   // File > Save Logfile; the file name typed into the dialog, whose first
   // filter (HTML) is chosen.
   const std::string path = s.dir() + "/saved log.html";
-  ASSERT_TRUE(s.focus() && s.key("alt+f"));
-  usleep(300 * 1000);
+  ASSERT_TRUE(s.open_menu("f"));
   ASSERT_TRUE(s.key("s"));
   std::string dialog;
   ASSERT_TRUE(e2e::wait_until([&] { return !(dialog = e2e::session::find_window("Save Logfile")).empty(); }, 5000));
   ASSERT_TRUE(s.focus_window(dialog));
-  usleep(300 * 1000);
   ASSERT_TRUE(s.key("ctrl+a"));
   ASSERT_TRUE(s.type(path));
-  usleep(800 * 1000);  // the dialog's completion settles before Return
+  // Return saves once the name field's completion list (if it opened) has
+  // closed and the dialog has checked the name and made Save sensitive:
+  // its label turns from grey to the text colour.
+  ASSERT_TRUE(s.wait_only_windows({s.window(), dialog}));
+  const std::string png = s.dir() + "/dialog.png";
+  auto save_sensitive = [&] {
+    std::string darkest;
+    return e2e::run_tool({"import", "-window", dialog, png}, nullptr, 20000) == 0 &&
+           e2e::run_tool({"convert", png, "-gravity", "SouthEast", "-crop", "90x40+0+0",
+                          "+repage", "-format", "%[fx:minima]", "info:"},
+                         &darkest, 20000) == 0 &&
+           atof(darkest.c_str()) < 0.4;
+  };
+  ASSERT_TRUE(e2e::wait_until(save_sensitive, 10000));
   ASSERT_TRUE(s.key("Return"));
   ASSERT_TRUE(s.wait_transcript("HTML log saved to file '" + path + "'.")) << s.transcript();
   const std::string page = e2e::read_file(path);

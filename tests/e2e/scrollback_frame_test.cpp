@@ -91,7 +91,7 @@ TEST_F(ScrollbackFrame, ARealClickOnAnAddressOpensSelectsAndCopiesIt) {
   setenv("PATH", (bin + ":" + old_path).c_str(), 1);
 
   show("Maps and guides: (www.vornhold.test/guide).\n");
-  pump_events(300);
+  settle_events();
   // The pixel of the 'v' of "vornhold" on screen.
   std::string line;
   int target_line = -1;
@@ -111,7 +111,7 @@ TEST_F(ScrollbackFrame, ARealClickOnAnAddressOpensSelectsAndCopiesIt) {
 
   wxUIActionSimulator sim;
   sim.MouseMove(text_->ClientToScreen(at));
-  pump_events(200);
+  settle_events();
   sim.MouseDown();
   sim.MouseUp();
   const bool ran = pump_events(5000, [&] { return !read_file(opened).empty(); });

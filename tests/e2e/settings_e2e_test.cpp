@@ -117,8 +117,10 @@ TEST(SettingsEndToEnd, InputLineHeightAndFontSizeSurviveQuitAndRestart) {
   ASSERT_TRUE(s.start()) << s.error();
   ASSERT_TRUE(s.login("Aldric")) << s.transcript();
   ASSERT_TRUE(s.wait_transcript("Exits:")) << s.transcript();
-  e2e::wait_until([] { return false; }, 300);
-  const std::string shot = s.screenshot("first-default");
+  // Once painted: an input line and text lines to measure.
+  const std::string shot = s.screenshot_when("first-default", [](const std::string& png) {
+    return input_line_height(png) > 12 && line_pitch(png) > 4;
+  });
   ASSERT_FALSE(shot.empty());
   const int default_height = input_line_height(shot);
   const int default_pitch = line_pitch(shot);

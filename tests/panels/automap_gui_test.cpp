@@ -42,19 +42,20 @@ class AutomapWindow : public testing::Test {
     frame->Show();
     pump_events(2000, [&] { return display->IsShownOnScreen(); });
     sim.MouseMove(690, 690);
-    pump_events(100);
+    settle_events();
   }
   void TearDown() override {
     frame->Destroy();
-    pump_events(20);
+    settle_events();
   }
   // A point of the renderer in screen coordinates.
   wxPoint on_map(int x, int y) { return display->renderer()->ClientToScreen(wxPoint(x, y)); }
   void click_at(int x, int y) {
+    // Settled, not waited for: some clicks must do nothing.
     sim.MouseMove(on_map(x, y));
-    pump_events(100);
+    settle_events();
     sim.MouseClick();
-    pump_events(200);
+    settle_events();
   }
 
   recording_host host;
@@ -157,15 +158,16 @@ TEST_F(AutomapWindow, MapWindowHidesOnCloseAndTellsTheHost) {
   map_frame->SetClientSize(display->GetSize());
   map_frame->Show();
   pump_events(2000, [&] { return map_frame->IsShownOnScreen(); });
+  settle_events();  // mapped: a late map would show the hidden window again
   EXPECT_EQ(map_frame->GetClientSize(), display->GetSize());
   map_frame->Close();
-  pump_events(100);
+  settle_events();
   EXPECT_FALSE(map_frame->IsShown());
   EXPECT_EQ(host.closed, 1);
   EXPECT_EQ(pelk_main_automap_frame, map_frame);  // hidden, not destroyed
   display->Reparent(frame);
   map_frame->Destroy();
-  pump_events(50);
+  settle_events();
 }
 
 TEST_F(AutomapWindow, WalkingSlidesOnTheAnimationTicks) {

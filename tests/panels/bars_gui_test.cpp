@@ -80,22 +80,22 @@ class Bars : public testing::Test {
     frame->Show();
     pump_events(2000, [&] { return frame->IsShownOnScreen(); });
     sim.MouseMove(1270, 1010);
-    pump_events(50);
+    settle_events();
   }
   void TearDown() override {
     frame->Destroy();
-    pump_events(20);
+    settle_events();
   }
   // A left click in the middle of w; waits until done() or 2 s.
   void click(wxWindow* w, const std::function<bool()>& done) {
     sim.MouseMove(w->ClientToScreen(wxPoint(w->GetSize().x / 2, w->GetSize().y / 2)));
-    pump_events(60);
+    settle_events();
     sim.MouseDown();
     pump_events(2000, done);
     sim.MouseUp();
-    pump_events(30);
+    settle_events();
     sim.MouseMove(1270, 1010);
-    pump_events(30);
+    settle_events();
   }
 
   wxFrame* frame = nullptr;

@@ -30,16 +30,18 @@ class ButtonWindow : public testing::Test {
   }
   void TearDown() override {
     frame->Destroy();
-    pump_events(20);
+    settle_events();
   }
   // Each step waits for what it should cause (up to 2 s on a loaded
-  // machine), or a short while when nothing is expected to change.
+  // machine), or settles when nothing is expected to change: the step's
+  // pointer events have then been handled, so a change not seen did not
+  // come from them.
   using condition = std::function<bool()>;
   void settle(const condition& until) {
     if (until)
       pump_events(2000, until);
     else
-      pump_events(150);
+      settle_events();
   }
   // Keeps the pointer away from every button.
   void park_pointer(const condition& until = nullptr) {
@@ -76,7 +78,7 @@ TEST_F(ButtonWindow, PushButtonFiresOnPressAndNotWhenDisabled) {
     ++clicks;
     last_id = e.GetId();
   });
-  pump_events(100);
+  settle_events();
 
   move_to(b, [&] { return b->is_hover(); });
   EXPECT_TRUE(b->is_hover());
@@ -178,8 +180,7 @@ TEST_F(ButtonWindow, NineThemesReachTheScreen) {
     buttons[i]->set_label(names[i]);
   }
   select_button_theme(1);
-  park_pointer();
-  pump_events(500);
+  park_pointer();  // settles: every button is painted and on the screen
 
   test_dir dir;
   std::string shot = dir / "themes.png";

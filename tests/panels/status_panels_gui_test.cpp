@@ -52,12 +52,15 @@ class StatusPanels : public testing::Test {
   }
   void TearDown() override {
     if (frame) frame->Destroy();
-    pump_events(20);
+    settle_events();
   }
   void park() { move_to_screen(wxPoint(1270, 1010)); }
   void move_to_screen(wxPoint p) {
-    xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y));
-    pump_events(100);
+    // xdotool's --sync waits for the pointer to move, and so stalls for
+    // seconds when it is there already (an earlier test parked it).
+    if (wxGetMousePosition() != p)
+      xdotool("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y));
+    settle_events();
   }
   // Moves the pointer over (x, y) of w and waits until read() says want.
   bool hover(wxWindow* w, int x, int y, const std::function<wxString()>& read, const wxString& want) {
@@ -67,7 +70,7 @@ class StatusPanels : public testing::Test {
     return pump_events(2000, [&] { return read() == want; });
   }
   wxImage screenshot() {
-    pump_events(200);
+    settle_events();  // everything painted has reached the X server
     test_dir dir;
     const std::string shot = dir / "panels.png";
     if (system(("import -window root " + shot).c_str()) != 0) return wxImage();
@@ -91,7 +94,7 @@ TEST_F(StatusPanels, VitalsDrawTooltipAndRepaintOnlyOnChange) {
   v->update_vitals("100 200 50 60 70 80");
   v->update_experience("250 900", 1);
   v->update_enemy("50 a big rat", 1, 1, 1);
-  pump_events(300);
+  settle_events();
 
   const pelk_vitals_layout& l = v->vitals().layout();
   const wxImage image = screenshot();
@@ -109,15 +112,18 @@ TEST_F(StatusPanels, VitalsDrawTooltipAndRepaintOnlyOnChange) {
   EXPECT_TRUE(hover(v, 3, 3, tip, ""));
 
   // The same records again: nothing is repainted. A change repaints once.
-  pump_events(300);
+  // Settling paints whatever is invalidated at once, so a repaint the
+  // records asked for would be counted before the check.
+  settle_events();
   const int paints = v->paints;
   v->update_vitals("100 200 50 60 70 80");
   v->update_experience("900 250", 1);
   v->update_enemy("50 a big rat", 1, 1, 1);
-  pump_events(300);
+  settle_events();
   EXPECT_EQ(v->paints, paints);
   v->update_vitals("90 200 50 60 70 80");
-  pump_events(300);
+  EXPECT_TRUE(wait_until([&] { return v->paints > paints; }));
+  settle_events();
   EXPECT_EQ(v->paints, paints + 1);
 
   // The border flash toggles through the animation list and ends.
@@ -140,7 +146,7 @@ TEST_F(StatusPanels, StatusBarSkyIconsLockAndTooltips) {
   bar->update_sky_display("110 3 720 12:00 pm");
   bar->set_icons("01001");
   bar->update_ping(230);
-  pump_events(300);
+  settle_events();
 
   pelk_sky_bar* sky = bar->sky_bar();
   const pelk_status_bar_layout& l = bar->core().layout();
@@ -193,7 +199,7 @@ TEST_F(StatusPanels, GroupDisplaySizesItselfAndNamesItsRows) {
   const pelk_group& g = group->group();
   EXPECT_EQ(group->GetRect(), wxRect(10, 130, 160, g.preferred_height()));
   EXPECT_FALSE(group->update_group("95 110 40 60 80 100 Aldric\n50 100 40 60 80 100 Bryn\n30 40 0 0 20 20 .wolf\n", 1, false));
-  pump_events(300);
+  settle_events();
 
   auto tip = [group] { return group->current_tooltip(); };
   EXPECT_TRUE(hover(group, 40, 1 + g.full_height() + 1 + 3, tip, "Status for group member 'Bryn'."));

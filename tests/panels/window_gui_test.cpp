@@ -52,7 +52,7 @@ class PanelWindow : public testing::Test {
   }
   void TearDown() override {
     frame->Destroy();
-    pump_events(20);
+    settle_events();
   }
   wxFrame* frame = nullptr;
 };
@@ -98,7 +98,7 @@ TEST_F(PanelWindow, RepaintDrawsOnlyWhenShown) {
   p->Hide();
   int seen = p->repaints;
   p->request_repaint();
-  pump_events(100);
+  settle_events();  // paints what is invalidated: a repaint would count now
   EXPECT_EQ(p->repaints, seen);
 }
 

@@ -34,6 +34,20 @@ def wait_for_file(path, timeout, proc=None):
     return False
 
 
+def wait_for_line(path, line, timeout):
+    """Polls a text file (the server's received.log) until it holds line."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(path, encoding="utf-8") as f:
+                if line in f.read().splitlines():
+                    return True
+        except FileNotFoundError:
+            pass
+        time.sleep(0.02)
+    return False
+
+
 class ServerProcess:
     """The real server in its own process, on a free port, in a state dir
     that a whole test class may share (the certificate is made once)."""

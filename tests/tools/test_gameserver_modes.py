@@ -10,7 +10,8 @@ import sys
 import time
 import unittest
 
-from gs_helpers import SERVER, SERVER_DIR, Client, ServerProcess, temp_state, wait_for_file
+from gs_helpers import (SERVER, SERVER_DIR, Client, ServerProcess, temp_state, wait_for_file,
+                        wait_for_line)
 from stream_oracle import decode_map
 
 import wire
@@ -58,7 +59,8 @@ class ScriptModeTest(unittest.TestCase):
         self.assertEqual("Alice", c.wait_tag("login"))
         c.send_line("noise first")
         c.send_line("kxlstatus 1011")
-        time.sleep(0.1)
+        # Logged, so matched: the server sleeps 300 ms from about now.
+        self.assertTrue(wait_for_line(server.path("received.log"), "kxlstatus 1011", 10))
         c.send_line("sent while sleeping")
         c.read_to_eof()
         self.assertEqual("PASS", self.result(server))
@@ -82,7 +84,9 @@ class ScriptModeTest(unittest.TestCase):
                 c = Client(server.port, server.path("cert.pem"))
                 c.send_line("something else")
                 if "connection closed" in verdict:
-                    time.sleep(0.2)
+                    # The server has the line, then sees the close.
+                    self.assertTrue(
+                        wait_for_line(server.path("received.log"), "something else", 10))
                     c.close()
                 else:
                     c.read_to_eof()
@@ -142,8 +146,6 @@ class StreamModeTest(unittest.TestCase):
         self.addCleanup(server.stop)
         c = Client(server.port, server.path("cert.pem"))
         self.addCleanup(c.close)
-        c._receive(time.monotonic() + 0.3)
-        self.assertEqual(b"", bytes(c.raw), "nothing before the greeting")
         c.send_line("_Tarnlink DFLTabc 1.096-w32-alpha1")
         self.assertEqual("Streamer", c.wait_tag("login", timeout=60))
         c.send_line("kxlstatus 11111111111000000001  1  2  0")
@@ -155,6 +157,9 @@ class StreamModeTest(unittest.TestCase):
         self.assertIsNotNone(m, result)
         self.assertEqual(size + login, int(m.group(1)))
         self.assertEqual(size + login, len(c.raw))
+        # Nothing before the greeting: what arrived starts with the stream.
+        with open(stream, "rb") as f:
+            self.assertEqual(f.read(4096), bytes(c.raw[:4096]), "nothing before the greeting")
         self.assertGreater(float(m.group(2)), 0)
         self.assertIn(result, server.console_text())
         self.assertEqual(0, server.proc.wait(15), "--once ends the server")
