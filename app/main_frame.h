@@ -109,7 +109,9 @@ class pelk_mw : public pelk_frame,
 
   // --- pelk_protocol_host ------------------------------------------------------
   pelk_text_target& main_display() override { return main_target_; }
-  int get_setting(pelk_protocol_setting which) override;
+  int get_setting(kx_setting which) override;
+  void set_setting(kx_setting which, int value) override;
+  int system_audio_enabled() override;
   const char* client_identifier() override;
   void set_password_mode(int on) override;
   int is_password_mode() override;
@@ -235,7 +237,7 @@ class pelk_mw : public pelk_frame,
   void show_automap();
   // Switches automap_display to value with its check mark, the map-size
   // items, showing and layout.
-  void automap_toggle(int value);
+  void automap_toggle(int value) override;
   void toggle_automap();
   void map_bigger();
   void map_smaller();
