@@ -135,7 +135,8 @@ void pelk_mw::build_menus() {
   for (int i = 0; i < 9; i++) radio(button_colors, KX_MENU_FIRST_BUTTON_COLOR + i, color_names[i]);
   themes->AppendSubMenu(button_colors, "Button Colors");
   wxMenu* background_colors = new wxMenu();
-  for (int i = 0; i < 9; i++) radio(background_colors, KX_MENU_FIRST_BACKGROUND_COLOR + i, color_names[i]);
+  for (int i = 0; i < 9; i++)
+    radio(background_colors, KX_MENU_FIRST_BACKGROUND_COLOR + i, color_names[i]);
   themes->AppendSubMenu(background_colors, "Background Colors");
   wxMenu* styles = new wxMenu();
   for (int i = 0; i < 6; i++) radio(styles, KX_MENU_FIRST_BG_STYLE + i, bg_style_names[i]);
@@ -216,12 +217,14 @@ void pelk_mw::sync_check_marks() {
   const int g = c.get_group_status_display();
   set_menu_check(kx_radio_menu_id(KX_RADIO_GROUP_DISPLAY, g >= 0 && g <= 2 ? g : 0), true);
   for (int i = 0; i < 9; i++) {
-    if (color_theme_values[i] == c.get_current_theme()) set_menu_check(KX_MENU_FIRST_BUTTON_COLOR + i, true);
+    if (color_theme_values[i] == c.get_current_theme())
+      set_menu_check(KX_MENU_FIRST_BUTTON_COLOR + i, true);
     if (color_theme_values[i] == c.get_current_background_theme())
       set_menu_check(KX_MENU_FIRST_BACKGROUND_COLOR + i, true);
   }
   for (int i = 0; i < 6; i++)
-    if (bg_style_values[i] == c.get_theme_bg_setting()) set_menu_check(KX_MENU_FIRST_BG_STYLE + i, true);
+    if (bg_style_values[i] == c.get_theme_bg_setting())
+      set_menu_check(KX_MENU_FIRST_BG_STYLE + i, true);
   const int font_color_ids[4] = {MENU_FONT_DEFAULT, MENU_FONT_BRIGHT, MENU_FONT_ZMUD, MENU_FONT_GMUD};
   int f = c.get_font_colors_setting();
   if (f >= 0 && f <= 3) set_menu_check(font_color_ids[f], true);

@@ -30,7 +30,9 @@ struct kx_check {
 };
 constexpr kx_check kx_any() { return {kx_check::any, 0, 0, 0}; }
 constexpr kx_check kx_bit() { return {kx_check::bit, 0, 1, 0}; }
-constexpr kx_check kx_range(int low, int high, int otherwise) { return {kx_check::range, low, high, otherwise}; }
+constexpr kx_check kx_range(int low, int high, int otherwise) {
+  return {kx_check::range, low, high, otherwise};
+}
 constexpr kx_check kx_clamp(int low, int high) { return {kx_check::clamp, low, high, 0}; }
 
 // Radio groups of the menu bar whose item follows one setting's value.

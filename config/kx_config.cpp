@@ -32,7 +32,8 @@ std::string char_file_path(const char* dir, const char* name) {
 int kx_theme_menu_id(int theme, bool background) {
   for (int i = 0; i < 9; i++) {
     if (theme_ids[i] != theme) continue;
-    return (background ? KX_MENU_FIRST_BACKGROUND_COLOR : KX_MENU_FIRST_BUTTON_COLOR) + theme_menu_places[i];
+    const int first = background ? KX_MENU_FIRST_BACKGROUND_COLOR : KX_MENU_FIRST_BUTTON_COLOR;
+    return first + theme_menu_places[i];
   }
   return 0;
 }
@@ -42,8 +43,10 @@ int kx_bg_style_menu_id(int style) {
 }
 
 int kx_radio_menu_id(kx_radio_group group, int value) {
-  static const int layouts[3] = {KX_MENU_LAYOUT_EMBEDDED, KX_MENU_LAYOUT_LEFT_TOP, KX_MENU_LAYOUT_LEFT_BOTTOM};
-  static const int group_displays[3] = {KX_MENU_GROUP_OFF, KX_MENU_GROUP_VERTICAL, KX_MENU_GROUP_HORIZONTAL};
+  static const int layouts[3] = {KX_MENU_LAYOUT_EMBEDDED, KX_MENU_LAYOUT_LEFT_TOP,
+                                 KX_MENU_LAYOUT_LEFT_BOTTOM};
+  static const int group_displays[3] = {KX_MENU_GROUP_OFF, KX_MENU_GROUP_VERTICAL,
+                                        KX_MENU_GROUP_HORIZONTAL};
   switch (group) {
     case KX_RADIO_LAYOUT: return value >= 0 && value <= 2 ? layouts[value] : 0;
     case KX_RADIO_GROUP_DISPLAY: return value >= 0 && value <= 2 ? group_displays[value] : 0;

@@ -41,7 +41,8 @@ void KxConfig::special_effect(unsigned does, int value) {
   if ((does & KX_DO_SKY_BAR) && l.is_connected()) l.show_sky_bar(value);
   if (does & KX_DO_VITALS) {
     l.set_vitals_bars(c.hpbar_enable, c.exp_display, c.enemy_hpbar_enable);
-    if (l.is_connected()) l.show_vitals_display(c.hpbar_enable || c.exp_display || c.enemy_hpbar_enable);
+    if (l.is_connected())
+      l.show_vitals_display(c.hpbar_enable || c.exp_display || c.enemy_hpbar_enable);
   }
   if ((does & KX_DO_HIDE_GROUP) && value == 0) l.hide_group_display();
   if (does & KX_DO_SCROLLBAR) l.set_main_scrollbar(value);

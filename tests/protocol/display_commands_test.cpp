@@ -81,7 +81,8 @@ TEST(DisplayCommands, EachCommandWordSwitchesItsSetting) {
     f.config(r.command);
     EXPECT_EQ((c.*r.get)(), r.after);
     if (r.menu) {
-      EXPECT_TRUE(f.has("menu " + std::to_string(r.menu) + " " + std::to_string(r.after))) << f.ui.joined();
+      EXPECT_TRUE(f.has("menu " + std::to_string(r.menu) + " " + std::to_string(r.after)))
+          << f.ui.joined();
       EXPECT_TRUE(f.has("relayout")) << f.ui.joined();
       EXPECT_TRUE(f.host.toggles.empty());
     } else {

@@ -83,7 +83,9 @@ class recording_host : public pelk_protocol_host {
   }
   int system_audio_enabled() override { return system_audio; }
   int voting_reminders() override { return voting; }
-  void automap_toggle(int value) override { calls.push_back("automap_toggle " + std::to_string(value)); }
+  void automap_toggle(int value) override {
+    calls.push_back("automap_toggle " + std::to_string(value));
+  }
   const char* client_identifier() override { return identifier.c_str(); }
   void set_password_mode(int on) override {
     password = on;
