@@ -105,7 +105,8 @@ TEST(SettingsTable, NamedGettersAndSettersReachTheirRow) {
     cfg.set_setting(n.id, s.default_value);
     EXPECT_EQ((cfg.*n.get)(), s.default_value);
     // Every other row kept its default.
-    for (const auto& other : kx_settings) EXPECT_EQ(cfg.current()->*other.field, other.default_value);
+    for (const auto& other : kx_settings)
+      EXPECT_EQ(cfg.current()->*other.field, other.default_value) << other.element;
   }
 }
 
@@ -126,9 +127,11 @@ TEST(SettingsTable, EffectsFollowTheRow) {
     EXPECT_EQ(l.calls.empty(), s.does == 0) << calls;
     EXPECT_EQ(calls.find("relayout") != std::string::npos, (s.does & KX_DO_RELAYOUT) != 0) << calls;
     EXPECT_EQ(calls.find("repaint") != std::string::npos, (s.does & KX_DO_REPAINT) != 0) << calls;
-    EXPECT_EQ(!l.calls.empty() && l.calls.back() == "status", (s.does & KX_DO_REPORT) != 0) << calls;
+    const bool reported = !l.calls.empty() && l.calls.back() == "status";
+    EXPECT_EQ(reported, (s.does & KX_DO_REPORT) != 0) << calls;
     if ((s.does & KX_DO_MENU) && s.menu.kind == kx_menu_ref::check_item) {
-      EXPECT_EQ(l.calls.front(), "menu " + std::to_string(s.menu.id) + (other_value(s) ? " 1" : " 0"));
+      const std::string checked = other_value(s) ? " 1" : " 0";
+      EXPECT_EQ(l.calls.front(), "menu " + std::to_string(s.menu.id) + checked);
     }
     // A menu check needs an item to check.
     if (s.does & KX_DO_MENU) {
