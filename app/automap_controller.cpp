@@ -143,13 +143,18 @@ void pelk_automap_controller::enable_map_menus() {
   for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; ++id) host_.enable_menu(id, on);
 }
 
-void pelk_automap_controller::automap_toggle(int value) {
+void pelk_automap_controller::automap_toggle(int value) { toggle_to(value, false); }
+void pelk_automap_controller::server_automap_toggle(int value) { toggle_to(value, true); }
+
+void pelk_automap_controller::toggle_to(int value, bool place_first) {
   KxConfig& c = config_;
   c.set_automap_display(value);
   host_.set_menu_check(KX_MENU_AUTOMAP, c.get_automap_display() != 0);
   enable_map_menus();
+  if (place_first) place();
   show();
   host_.layout_windows();
+  if (place_first) host_.refresh_frame();
 }
 
 void pelk_automap_controller::toggle() { automap_toggle(config_.get_automap_display() ? 0 : 1); }

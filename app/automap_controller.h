@@ -35,6 +35,9 @@ class pelk_automap_controller : public pelk_automap_host {
   // Switches automap_display to value with its check mark, the map-size
   // items, showing and layout.
   void automap_toggle(int value);
+  // The same for the server's display commands, which also place the map
+  // before showing it and repaint the whole frame afterwards.
+  void server_automap_toggle(int value);
   void toggle();
   void map_bigger();
   void map_smaller();
@@ -64,6 +67,7 @@ class pelk_automap_controller : public pelk_automap_host {
   void automap_frame_closed() override { automap_toggle(0); }
 
  private:
+  void toggle_to(int value, bool place_first);
   void set_map_scale(int scale);
 
   wxFrame& frame_;

@@ -35,54 +35,31 @@ enum {
   MENU_KEYBOARD_SHORTCUTS = 76,
   MENU_BASIC_COMMANDS = 77,
   MENU_MORE_COMMANDS = 78,
+  // The web pages of the Maps and Online Info menus (app/core/web_pages).
+  MENU_WEB_SITE = 79,
+  MENU_FORUMS = 80,
+  MENU_HELP_SEARCH = 82,
+  MENU_ONLINE_MAPS = 83,
+  MENU_SHOPS = 84,
+  MENU_SPELLS = 85,
+  MENU_QUESTS = 86,
+  MENU_RULES = 88,
+  MENU_ALL_COMMANDS = 89,
+  MENU_SOCIALS = 90,
+  MENU_FAQ = 91,
+  MENU_CHANGES = 92,
   MENU_ABOUT = 93,
   MENU_POPUPS_NOT_CONNECTED = 110,
 };
 
-// The nine colour names and the ids of their first entry.
+// The nine colour names in menu order and the theme id of each.
 const char* const color_names[9] = {"Red",  "Brown", "Yellow", "YGreen", "Green",
                                     "Cyan", "Blue",  "Purple", "Grey"};
 const int color_theme_values[9] = {2, 40, 0, 50, 60, 70, 1, 80, 90};
-const int first_background_color_id = 36;
-const int first_button_color_id = 45;
 
 // Background styles in menu order and the setting value of each.
 const char* const bg_style_names[6] = {"None", "Solid", "Maze1", "Maze2", "Maze3", "Bubbles"};
 const int bg_style_values[6] = {0, 1, 2, 3, 5, 4};
-const int first_bg_style_id = 54;
-
-// Check items toggled by the Preferences menu: id -> setter/getter pair.
-struct toggle_entry {
-  int id;
-  int (KxConfig::*get)() const;
-  void (KxConfig::*set)(int);
-};
-
-const toggle_entry toggles[] = {
-    {22, &KxConfig::get_group_status_inverted_bars, &KxConfig::set_group_status_inverted_bars},
-    {14, &KxConfig::get_status_bar, &KxConfig::set_status_bar},
-    {15, &KxConfig::get_sky_bar, &KxConfig::set_sky_bar},
-    {16, &KxConfig::get_hpbar_enable, &KxConfig::set_hpbar_enable},
-    {18, &KxConfig::get_enemy_hpbar_enable, &KxConfig::set_enemy_hpbar_enable},
-    {17, &KxConfig::get_exp_display, &KxConfig::set_exp_display},
-    {25, &KxConfig::get_colorflash_enable, &KxConfig::set_colorflash_enable},
-    {23, &KxConfig::get_channel_window_enable, &KxConfig::set_channel_window_enable},
-    {24, &KxConfig::get_channel_window_dupe, &KxConfig::set_channel_window_dupe},
-    {10, &KxConfig::get_popup_display, &KxConfig::set_popup_display},
-    {13, &KxConfig::get_fkey_button_display, &KxConfig::set_fkey_button_display},
-    {12, &KxConfig::get_direction_button_enable, &KxConfig::set_direction_button_enable},
-    {11, &KxConfig::get_hint_button_enable, &KxConfig::set_hint_button_enable},
-    {26, &KxConfig::get_cmd_pushthrough, &KxConfig::set_cmd_pushthrough},
-    {28, &KxConfig::get_local_echo, &KxConfig::set_local_echo},
-    {27, &KxConfig::get_cmd_separator, &KxConfig::set_cmd_separator},
-    {29, &KxConfig::get_keypad_walking, &KxConfig::set_keypad_walking},
-    {30, &KxConfig::get_mw_scrollbar_enable, &KxConfig::set_mw_scrollbar_enable},
-    {31, &KxConfig::get_locking_scrollback_enable, &KxConfig::set_locking_scrollback_enable},
-    {32, &KxConfig::get_url_hotlinking, &KxConfig::set_url_hotlinking},
-    {33, &KxConfig::get_compact_mode, &KxConfig::set_compact_mode},
-    {69, &KxConfig::get_automap_display, &KxConfig::set_automap_display},
-    {70, &KxConfig::get_automap_docked, &KxConfig::set_automap_docked},
-};
 
 void add(wxMenu* menu, int id, const char* label) { menu->Append(id, label, wxEmptyString); }
 void check(wxMenu* menu, int id, const char* label) { menu->AppendCheckItem(id, label, wxEmptyString); }
@@ -113,55 +90,56 @@ void pelk_mw::build_menus() {
 
   wxMenu* prefs = new wxMenu();
   wxMenu* layout = new wxMenu();
-  radio(layout, 7, "Embedded");
-  radio(layout, 8, "Left Top");
-  radio(layout, 9, "Left Bottom");
+  radio(layout, KX_MENU_LAYOUT_EMBEDDED, "Embedded");
+  radio(layout, KX_MENU_LAYOUT_LEFT_TOP, "Left Top");
+  radio(layout, KX_MENU_LAYOUT_LEFT_BOTTOM, "Left Bottom");
   prefs->AppendSubMenu(layout, "Layout");
   wxMenu* group = new wxMenu();
-  radio(group, 19, "Off");
-  radio(group, 21, "Vertical");
-  radio(group, 20, "Horizontal");
+  radio(group, KX_MENU_GROUP_OFF, "Off");
+  radio(group, KX_MENU_GROUP_VERTICAL, "Vertical");
+  radio(group, KX_MENU_GROUP_HORIZONTAL, "Horizontal");
   group->AppendSeparator();
-  check(group, 22, "Bar Invert");
+  check(group, KX_MENU_GROUP_BAR_INVERT, "Bar Invert");
   prefs->AppendSubMenu(group, "Group Display");
-  check(prefs, 14, "&Status Bar");
-  check(prefs, 15, "S&ky Bar");
-  check(prefs, 16, "HP Bar");
-  check(prefs, 18, "Enemy HP Bar");
-  check(prefs, 17, "E&xp Bar");
-  check(prefs, 25, "Show &Color Flash Events");
+  check(prefs, KX_MENU_STATUS_BAR, "&Status Bar");
+  check(prefs, KX_MENU_SKY_BAR, "S&ky Bar");
+  check(prefs, KX_MENU_HP_BAR, "HP Bar");
+  check(prefs, KX_MENU_ENEMY_HP_BAR, "Enemy HP Bar");
+  check(prefs, KX_MENU_EXP_BAR, "E&xp Bar");
+  check(prefs, KX_MENU_COLOR_FLASH, "Show &Color Flash Events");
   prefs->AppendSeparator();
-  check(prefs, 23, "Tabbed &Channel Window");
-  check(prefs, 24, "D&uplicate Channel Sends in Main Window");
+  check(prefs, KX_MENU_CHANNEL_WINDOW, "Tabbed &Channel Window");
+  check(prefs, KX_MENU_CHANNEL_DUPE, "D&uplicate Channel Sends in Main Window");
   prefs->AppendSeparator();
-  check(prefs, 10, "&Popup Buttons");
-  check(prefs, 13, "&Function Key Buttons");
-  check(prefs, 12, "&Direction Buttons");
-  check(prefs, 11, "&Hint Buttons");
+  check(prefs, KX_MENU_POPUP_BUTTONS, "&Popup Buttons");
+  check(prefs, KX_MENU_FKEY_BUTTONS, "&Function Key Buttons");
+  check(prefs, KX_MENU_DIRECTION_BUTTONS, "&Direction Buttons");
+  check(prefs, KX_MENU_HINT_BUTTONS, "&Hint Buttons");
   prefs->AppendSeparator();
-  check(prefs, 26, "Select &Last Command");
-  check(prefs, 28, "&Enable Local Echo");
-  check(prefs, 27, "Command Separator");
-  check(prefs, 29, "Move Using &Number Pad");
+  check(prefs, KX_MENU_SELECT_LAST_COMMAND, "Select &Last Command");
+  check(prefs, KX_MENU_LOCAL_ECHO, "&Enable Local Echo");
+  check(prefs, KX_MENU_COMMAND_SEPARATOR, "Command Separator");
+  check(prefs, KX_MENU_NUMBER_PAD, "Move Using &Number Pad");
   prefs->AppendSeparator();
-  check(prefs, 30, "Main Scrollbar");
-  check(prefs, 31, "Locking Scrollback");
-  check(prefs, 32, "Enable URL Linking");
+  check(prefs, KX_MENU_MAIN_SCROLLBAR, "Main Scrollbar");
+  check(prefs, KX_MENU_LOCKING_SCROLLBACK, "Locking Scrollback");
+  check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
-  check(prefs, 34, "Enable Sounds");
+  check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
   menu_bar_->Append(prefs, "&Preferences");
 
   wxMenu* themes = new wxMenu();
   wxMenu* button_colors = new wxMenu();
-  for (int i = 0; i < 9; i++) radio(button_colors, first_button_color_id + i, color_names[i]);
+  for (int i = 0; i < 9; i++) radio(button_colors, KX_MENU_FIRST_BUTTON_COLOR + i, color_names[i]);
   themes->AppendSubMenu(button_colors, "Button Colors");
   wxMenu* background_colors = new wxMenu();
-  for (int i = 0; i < 9; i++) radio(background_colors, first_background_color_id + i, color_names[i]);
+  for (int i = 0; i < 9; i++)
+    radio(background_colors, KX_MENU_FIRST_BACKGROUND_COLOR + i, color_names[i]);
   themes->AppendSubMenu(background_colors, "Background Colors");
   wxMenu* styles = new wxMenu();
-  for (int i = 0; i < 6; i++) radio(styles, first_bg_style_id + i, bg_style_names[i]);
+  for (int i = 0; i < 6; i++) radio(styles, KX_MENU_FIRST_BG_STYLE + i, bg_style_names[i]);
   themes->AppendSubMenu(styles, "Background Styles");
   add(themes, MENU_DEFAULT_THEME, "Default Color/Background");
   themes->AppendSeparator();
@@ -173,7 +151,7 @@ void pelk_mw::build_menus() {
   themes->AppendSubMenu(font_colors, "Font Colors");
   add(themes, MENU_BIGGER_FONT, "Bigger Font");
   add(themes, MENU_SMALLER_FONT, "Smaller Font");
-  check(themes, 33, "Compact Font");
+  check(themes, KX_MENU_COMPACT_FONT, "Compact Font");
   themes->AppendSeparator();
   add(themes, MENU_CHANGE_FONT, "Change &Font");
   add(themes, MENU_CHANGE_BUTTON_FONT, "Change &Button Font");
@@ -185,36 +163,36 @@ void pelk_mw::build_menus() {
   menu_bar_->Append(popups, "&Popups");
 
   wxMenu* maps = new wxMenu();
-  add(maps, 83, "&Online Maps");
+  add(maps, MENU_ONLINE_MAPS, "&Online Maps");
   maps->AppendSeparator();
-  check(maps, 69, "&Automap");
-  check(maps, 70, "Docked Map");
+  check(maps, KX_MENU_AUTOMAP, "&Automap");
+  check(maps, KX_MENU_DOCKED_MAP, "Docked Map");
   maps->AppendSeparator();
-  add(maps, 71, "Big Map");
-  add(maps, 72, "Medium Map");
-  add(maps, 73, "Small Map");
+  add(maps, KX_MENU_BIG_MAP, "Big Map");
+  add(maps, KX_MENU_MEDIUM_MAP, "Medium Map");
+  add(maps, KX_MENU_SMALL_MAP, "Small Map");
   maps->AppendSeparator();
-  add(maps, 74, "Increase Map Size");
-  add(maps, 75, "Decrease Map Size");
+  add(maps, KX_MENU_MAP_BIGGER, "Increase Map Size");
+  add(maps, KX_MENU_MAP_SMALLER, "Decrease Map Size");
   menu_bar_->Append(maps, "&Maps");
 
   wxMenu* info = new wxMenu();
-  add(info, 79, "Vornhold &Web Site");
-  add(info, 80, "Player &Forums");
-  add(info, 82, "&Help Search");
+  add(info, MENU_WEB_SITE, "Vornhold &Web Site");
+  add(info, MENU_FORUMS, "Player &Forums");
+  add(info, MENU_HELP_SEARCH, "&Help Search");
   info->AppendSeparator();
-  // "&Maps" shares id 83 with "&Online Maps": both open the maps page.
-  add(info, 83, "&Maps");
-  add(info, 86, "&Quests");
-  add(info, 85, "S&pells and Skills");
-  add(info, 84, "&Shops and Stores");
+  // "&Maps" shares its id with "&Online Maps": both open the maps page.
+  add(info, MENU_ONLINE_MAPS, "&Maps");
+  add(info, MENU_QUESTS, "&Quests");
+  add(info, MENU_SPELLS, "S&pells and Skills");
+  add(info, MENU_SHOPS, "&Shops and Stores");
   info->AppendSeparator();
-  add(info, 88, "Game &Rules");
-  add(info, 89, "All &Commands");
-  add(info, 90, "S&ocials");
-  add(info, 91, "F.A.&Q.");
+  add(info, MENU_RULES, "Game &Rules");
+  add(info, MENU_ALL_COMMANDS, "All &Commands");
+  add(info, MENU_SOCIALS, "S&ocials");
+  add(info, MENU_FAQ, "F.A.&Q.");
   info->AppendSeparator();
-  add(info, 92, "Recent &Changes");
+  add(info, MENU_CHANGES, "Recent &Changes");
   menu_bar_->Append(info, "Online &Info");
 
   wxMenu* help = new wxMenu();
@@ -230,19 +208,23 @@ void pelk_mw::build_menus() {
 
 void pelk_mw::sync_check_marks() {
   KxConfig& c = kx_config();
-  for (const auto& t : toggles) set_menu_check(t.id, (c.*t.get)() != 0);
-  set_menu_check(34, c.get_system_audio() != 0);
-  set_menu_check(7 + (c.get_current_layout() >= 0 && c.get_current_layout() <= 2 ? c.get_current_layout() : 0), true);
-  const int group_ids[3] = {19, 21, 20};
-  int g = c.get_group_status_display();
-  set_menu_check(group_ids[g >= 0 && g <= 2 ? g : 0], true);
+  for (const auto& s : kx_settings) {
+    if (s.menu.kind == kx_menu_ref::check_item) set_menu_check(s.menu.id, c.get_setting(s.id) != 0);
+  }
+  set_menu_check(KX_MENU_ENABLE_SOUNDS, c.get_system_audio() != 0);
+  const int layout = c.get_current_layout();
+  set_menu_check(kx_radio_menu_id(KX_RADIO_LAYOUT, layout >= 0 && layout <= 2 ? layout : 0), true);
+  const int g = c.get_group_status_display();
+  set_menu_check(kx_radio_menu_id(KX_RADIO_GROUP_DISPLAY, g >= 0 && g <= 2 ? g : 0), true);
   for (int i = 0; i < 9; i++) {
-    if (color_theme_values[i] == c.get_current_theme()) set_menu_check(first_button_color_id + i, true);
+    if (color_theme_values[i] == c.get_current_theme())
+      set_menu_check(KX_MENU_FIRST_BUTTON_COLOR + i, true);
     if (color_theme_values[i] == c.get_current_background_theme())
-      set_menu_check(first_background_color_id + i, true);
+      set_menu_check(KX_MENU_FIRST_BACKGROUND_COLOR + i, true);
   }
   for (int i = 0; i < 6; i++)
-    if (bg_style_values[i] == c.get_theme_bg_setting()) set_menu_check(first_bg_style_id + i, true);
+    if (bg_style_values[i] == c.get_theme_bg_setting())
+      set_menu_check(KX_MENU_FIRST_BG_STYLE + i, true);
   const int font_color_ids[4] = {MENU_FONT_DEFAULT, MENU_FONT_BRIGHT, MENU_FONT_ZMUD, MENU_FONT_GMUD};
   int f = c.get_font_colors_setting();
   if (f >= 0 && f <= 3) set_menu_check(font_color_ids[f], true);
@@ -259,17 +241,16 @@ void pelk_mw::enable_menu(int menu_id, bool enabled) {
   if (menu_bar_->FindItem(menu_id)) menu_bar_->Enable(menu_id, enabled);
 }
 
+// A check item of the Preferences and Themes menus: the setting it shows
+// flips.
 void pelk_mw::toggle_setting(int menu_id) {
+  const kx_setting s = kx_setting_of_check_item(menu_id);
+  if (s == KX_SETTING_COUNT) return;
   KxConfig& c = kx_config();
-  for (const auto& t : toggles) {
-    if (t.id == menu_id) {
-      (c.*t.set)((c.*t.get)() ? 0 : 1);
-      set_menu_check(menu_id, (c.*t.get)() != 0);
-      // The group's bars turn over at once.
-      if (menu_id == KX_MENU_GROUP_BAR_INVERT) status_panels_.repaint_group_display();
-      return;
-    }
-  }
+  c.set_setting(s, c.get_setting(s) ? 0 : 1);
+  set_menu_check(menu_id, c.get_setting(s) != 0);
+  // The group's bars turn over at once.
+  if (menu_id == KX_MENU_GROUP_BAR_INVERT) status_panels_.repaint_group_display();
 }
 
 void pelk_mw::run_menu_command(int menu_id) {
@@ -322,15 +303,15 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       return;
     case MENU_SAVE_LOGFILE: links_.menu_save_logfile(); return;
     case MENU_SAVE_AND_QUIT: menu_file_save_and_quit(); return;
-    case 7: case 8: case 9:
-      c.set_current_layout(id - 7);
-      return;
-    case 19: c.set_group_status_display(0); return;
-    case 21: c.set_group_status_display(1); return;
-    case 20: c.set_group_status_display(2); return;
-    case 34:
+    case KX_MENU_LAYOUT_EMBEDDED: c.set_current_layout(0); return;
+    case KX_MENU_LAYOUT_LEFT_TOP: c.set_current_layout(1); return;
+    case KX_MENU_LAYOUT_LEFT_BOTTOM: c.set_current_layout(2); return;
+    case KX_MENU_GROUP_OFF: c.set_group_status_display(0); return;
+    case KX_MENU_GROUP_VERTICAL: c.set_group_status_display(1); return;
+    case KX_MENU_GROUP_HORIZONTAL: c.set_group_status_display(2); return;
+    case KX_MENU_ENABLE_SOUNDS:
       c.SetSystemAudio(c.get_system_audio() ? 0 : 1);
-      set_menu_check(34, c.get_system_audio() != 0);
+      set_menu_check(KX_MENU_ENABLE_SOUNDS, c.get_system_audio() != 0);
       return;
     case MENU_USE_DEFAULTS:
       c.reset_to_defaults();
@@ -391,16 +372,16 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     default:
       break;
   }
-  if (id >= first_button_color_id && id < first_button_color_id + 9) {
-    c.set_current_theme(color_theme_values[id - first_button_color_id]);
+  if (id >= KX_MENU_FIRST_BUTTON_COLOR && id < KX_MENU_FIRST_BUTTON_COLOR + 9) {
+    c.set_current_theme(color_theme_values[id - KX_MENU_FIRST_BUTTON_COLOR]);
     return;
   }
-  if (id >= first_background_color_id && id < first_background_color_id + 9) {
-    c.set_current_background_theme(color_theme_values[id - first_background_color_id]);
+  if (id >= KX_MENU_FIRST_BACKGROUND_COLOR && id < KX_MENU_FIRST_BACKGROUND_COLOR + 9) {
+    c.set_current_background_theme(color_theme_values[id - KX_MENU_FIRST_BACKGROUND_COLOR]);
     return;
   }
-  if (id >= first_bg_style_id && id < first_bg_style_id + 6) {
-    c.set_theme_bg_setting(bg_style_values[id - first_bg_style_id]);
+  if (id >= KX_MENU_FIRST_BG_STYLE && id < KX_MENU_FIRST_BG_STYLE + 6) {
+    c.set_theme_bg_setting(bg_style_values[id - KX_MENU_FIRST_BG_STYLE]);
     return;
   }
   if (popup_panels_.on_popup_menu(id)) return;

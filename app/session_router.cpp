@@ -30,43 +30,15 @@ pelk_session_router::pelk_session_router(KxConfig& config, kx_system_config& sys
       popups_(popups),
       automap_(automap) {}
 
-void pelk_session_router::automap_toggle(int value) { automap_.automap_toggle(value); }
+void pelk_session_router::automap_toggle(int value) { automap_.server_automap_toggle(value); }
 
 // --- settings and identity ----------------------------------------------------------
 
 pelk_text_target& pelk_session_router::main_display() { return main_target_; }
 
-int pelk_session_router::get_setting(pelk_protocol_setting which) {
-  const KxConfig& c = config_;
-  switch (which) {
-    case PELK_SET_SYSTEM_AUDIO_ENABLE: return c.get_system_audio();
-    case PELK_SET_CMD_SEPARATOR: return c.get_cmd_separator();
-    case PELK_SET_DIRECTION_BUTTON_ENABLE: return c.get_direction_button_enable();
-    case PELK_SET_HINT_BUTTON_ENABLE: return c.get_hint_button_enable();
-    case PELK_SET_FKEY_BUTTON_DISPLAY: return c.get_fkey_button_display();
-    case PELK_SET_STATUS_BAR: return c.get_status_bar();
-    case PELK_SET_SKY_BAR: return c.get_sky_bar();
-    case PELK_SET_EXP_DISPLAY: return c.get_exp_display();
-    case PELK_SET_HPBAR_ENABLE: return c.get_hpbar_enable();
-    case PELK_SET_ENEMY_HPBAR_ENABLE: return c.get_enemy_hpbar_enable();
-    case PELK_SET_POPUP_DISPLAY: return c.get_popup_display();
-    case PELK_SET_GROUP_STATUS_DISPLAY: return c.get_group_status_display();
-    case PELK_SET_CURRENT_LAYOUT: return c.get_current_layout();
-    case PELK_SET_AUTOMAP_DISPLAY: return c.get_automap_display();
-    case PELK_SET_AUTOMAP_DOCKED: return c.get_automap_docked();
-    case PELK_SET_CHANNEL_WINDOW_ENABLE: return c.get_channel_window_enable();
-    case PELK_SET_CHANNEL_WINDOW_DUPE: return c.get_channel_window_dupe();
-    case PELK_SET_COLORFLASH_ENABLE: return c.get_colorflash_enable();
-    case PELK_SET_FONT_COLORS_SETTING: return c.get_font_colors_setting();
-    case PELK_SET_VOTING_REMINDERS: return 0;
-    case PELK_SET_CURRENT_THEME: return c.get_current_theme();
-    case PELK_SET_CURRENT_BACKGROUND_THEME: return c.get_current_background_theme();
-    case PELK_SET_THEME_BG_SETTING: return c.get_theme_bg_setting();
-    case PELK_SET_LOCAL_ECHO: return c.get_local_echo();
-    case PELK_SET_COUNT: break;
-  }
-  return 0;
-}
+int pelk_session_router::get_setting(kx_setting which) { return config_.get_setting(which); }
+void pelk_session_router::set_setting(kx_setting which, int value) { config_.set_setting(which, value); }
+int pelk_session_router::system_audio_enabled() { return config_.get_system_audio(); }
 
 const char* pelk_session_router::client_identifier() {
   // Loaded with the system configuration; a default one is made when

@@ -22,12 +22,14 @@ class pelk_session_router : public pelk_protocol_host {
                       pelk_status_panels& status, pelk_button_panels& buttons, pelk_popup_panels& popups,
                       pelk_automap_controller& automap);
 
-  // The automap toggle (its check mark, map-size items, showing, layout).
-  void automap_toggle(int value);
 
   // --- must be answered ------------------------------------------------------------
   pelk_text_target& main_display() override;
-  int get_setting(pelk_protocol_setting which) override;
+  int get_setting(kx_setting which) override;
+  void set_setting(kx_setting which, int value) override;
+  int system_audio_enabled() override;
+  // The server's "automap" display commands.
+  void automap_toggle(int value) override;
   const char* client_identifier() override;
 
   // --- input line ------------------------------------------------------------------

@@ -22,47 +22,13 @@ struct single_popup_window {
   int height = 0;
 };
 
+// The fields come from config/char_settings.def: a std::string per text
+// row, an int with its default per setting row, in file order.
 struct char_config {
   std::string name;
-  std::string font;
-  int font_size = 9;
-  std::string button_font;
-  int button_font_size = 6;
-  int keypad_walking = 1;
-  int url_hotlinking = 1;
-  int compact_mode = 0;
-  int cmd_pushthrough = 0;
-  int local_echo = 1;
-  int cmd_separator = 1;
-  int hint_button_enable = 1;
-  int direction_button_enable = 0;
-  int fkey_button_display = 0;
-  int button_tooltips = 0;
-  int status_bar = 1;
-  int sky_bar = 1;
-  int exp_display = 1;
-  int hpbar_enable = 1;
-  int hp_display = 0;
-  int enemy_hpbar_enable = 1;
-  int enemy_hp_display = 1;
-  int group_status_display = 1;
-  int group_status_inverted_bars = 1;
-  int popup_display = 1;
-  int locking_scrollback_enable = 0;
-  int mw_scrollbar_enable = 1;
-  int current_layout = 2;
-  int current_theme = 1;
-  int current_background_theme = 2;
-  int font_colors_setting = 0;
-  int theme_bg_setting = 3;
-  int automap_docked = 1;
-  int automap_display = 1;
-  int automap_size = 11;
-  int input_height = 48;
-  int channel_window_enable = 0;
-  int channel_window_height = 25;
-  int channel_window_dupe = 1;
-  int colorflash_enable = 1;
+#define KX_TEXT(field, element) std::string field;
+#define KX_SETTING(ID, field, element, default_value, ...) int field = default_value;
+#include "config/char_settings.def"
   // Newest first.
   std::vector<single_popup_window> popup_window_list;
 

@@ -36,7 +36,11 @@ enum kx_menu_id {
   KX_MENU_COMPACT_FONT = 33,
   KX_MENU_ENABLE_SOUNDS = 34,
   // Background colours 36..44, button colours 45..53, background styles
-  // 54..59: see kx_theme_menu_id() and kx_bg_style_menu_id().
+  // 54..59, each in menu order: see kx_theme_menu_id() and
+  // kx_bg_style_menu_id().
+  KX_MENU_FIRST_BACKGROUND_COLOR = 36,
+  KX_MENU_FIRST_BUTTON_COLOR = 45,
+  KX_MENU_FIRST_BG_STYLE = 54,
   KX_MENU_AUTOMAP = 69,
   KX_MENU_DOCKED_MAP = 70,
   KX_MENU_BIG_MAP = 71,

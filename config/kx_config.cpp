@@ -15,10 +15,13 @@
 
 namespace {
 
+// Each theme id's place in the two colour menus (red, brown, yellow,
+// yellow-green, green, cyan, blue, purple, grey).
 constexpr int theme_ids[9] = {0, 1, 2, 40, 50, 60, 70, 80, 90};
-constexpr int button_theme_menus[9] = {47, 51, 45, 46, 48, 49, 50, 52, 53};
-constexpr int background_theme_menus[9] = {38, 42, 36, 37, 39, 40, 41, 43, 44};
-constexpr int bg_style_menus[6] = {54, 55, 56, 57, 59, 58};
+constexpr int theme_menu_places[9] = {2, 6, 0, 1, 3, 4, 5, 7, 8};
+// Each style's place in the styles menu (None, Solid, Maze1, Maze2, Maze3,
+// Bubbles): style 4 is Bubbles, 5 Maze3.
+constexpr int bg_style_menu_places[6] = {0, 1, 2, 3, 5, 4};
 
 std::string char_file_path(const char* dir, const char* name) {
   return std::string(dir) + "/char_configs/" + name + ".cfg";
@@ -28,12 +31,31 @@ std::string char_file_path(const char* dir, const char* name) {
 
 int kx_theme_menu_id(int theme, bool background) {
   for (int i = 0; i < 9; i++) {
-    if (theme_ids[i] == theme) return background ? background_theme_menus[i] : button_theme_menus[i];
+    if (theme_ids[i] != theme) continue;
+    const int first = background ? KX_MENU_FIRST_BACKGROUND_COLOR : KX_MENU_FIRST_BUTTON_COLOR;
+    return first + theme_menu_places[i];
   }
   return 0;
 }
 
-int kx_bg_style_menu_id(int style) { return style >= 0 && style <= 5 ? bg_style_menus[style] : 0; }
+int kx_bg_style_menu_id(int style) {
+  return style >= 0 && style <= 5 ? KX_MENU_FIRST_BG_STYLE + bg_style_menu_places[style] : 0;
+}
+
+int kx_radio_menu_id(kx_radio_group group, int value) {
+  static const int layouts[3] = {KX_MENU_LAYOUT_EMBEDDED, KX_MENU_LAYOUT_LEFT_TOP,
+                                 KX_MENU_LAYOUT_LEFT_BOTTOM};
+  static const int group_displays[3] = {KX_MENU_GROUP_OFF, KX_MENU_GROUP_VERTICAL,
+                                        KX_MENU_GROUP_HORIZONTAL};
+  switch (group) {
+    case KX_RADIO_LAYOUT: return value >= 0 && value <= 2 ? layouts[value] : 0;
+    case KX_RADIO_GROUP_DISPLAY: return value >= 0 && value <= 2 ? group_displays[value] : 0;
+    case KX_RADIO_BUTTON_THEME: return kx_theme_menu_id(value, false);
+    case KX_RADIO_BACKGROUND_THEME: return kx_theme_menu_id(value, true);
+    case KX_RADIO_BG_STYLE: return kx_bg_style_menu_id(value);
+  }
+  return 0;
+}
 
 KxConfig::KxConfig() : listener_(&silent_listener_) {}
 KxConfig::~KxConfig() = default;
@@ -274,43 +296,22 @@ void KxConfig::sync_menus() {
   if (!current_) return;
   const char_config& c = *current_;
   kx_config_listener& l = *listener_;
-  static const int layout_menus[3] = {KX_MENU_LAYOUT_EMBEDDED, KX_MENU_LAYOUT_LEFT_TOP, KX_MENU_LAYOUT_LEFT_BOTTOM};
-  static const int group_menus[3] = {KX_MENU_GROUP_OFF, KX_MENU_GROUP_VERTICAL, KX_MENU_GROUP_HORIZONTAL};
-  if (c.current_layout >= 0 && c.current_layout <= 2) l.set_menu_check(layout_menus[c.current_layout], true);
-  if (c.group_status_display >= 0 && c.group_status_display <= 2)
-    l.set_menu_check(group_menus[c.group_status_display], true);
-  l.set_menu_check(KX_MENU_STATUS_BAR, c.status_bar);
-  l.set_menu_check(KX_MENU_SKY_BAR, c.sky_bar);
-  l.set_menu_check(KX_MENU_HP_BAR, c.hpbar_enable);
-  l.set_menu_check(KX_MENU_ENEMY_HP_BAR, c.enemy_hpbar_enable);
-  l.set_menu_check(KX_MENU_EXP_BAR, c.exp_display);
+  int id = kx_radio_menu_id(KX_RADIO_LAYOUT, c.current_layout);
+  if (id) l.set_menu_check(id, true);
+  id = kx_radio_menu_id(KX_RADIO_GROUP_DISPLAY, c.group_status_display);
+  if (id) l.set_menu_check(id, true);
+  // Every check item follows the record, so that a character switch never
+  // leaves a stale check mark. The theme items: sync_theme_menus().
+  for (const auto& s : kx_settings) {
+    if (s.menu.kind == kx_menu_ref::check_item) l.set_menu_check(s.menu.id, c.*s.field);
+  }
   if (l.is_connected()) {
     l.show_vitals_display(c.hpbar_enable || c.exp_display || c.enemy_hpbar_enable);
     l.show_status_bar(c.status_bar);
   }
-  l.set_menu_check(KX_MENU_COLOR_FLASH, c.colorflash_enable);
-  l.set_menu_check(KX_MENU_CHANNEL_WINDOW, c.channel_window_enable);
-  l.set_menu_check(KX_MENU_CHANNEL_DUPE, c.channel_window_dupe);
   l.enable_channel_window(c.channel_window_enable);
-  l.set_menu_check(KX_MENU_POPUP_BUTTONS, c.popup_display);
-  l.set_menu_check(KX_MENU_FKEY_BUTTONS, c.fkey_button_display);
-  l.set_menu_check(KX_MENU_DIRECTION_BUTTONS, c.direction_button_enable);
-  l.set_menu_check(KX_MENU_HINT_BUTTONS, c.hint_button_enable);
-  l.set_menu_check(KX_MENU_MAIN_SCROLLBAR, c.mw_scrollbar_enable);
-  l.set_menu_check(KX_MENU_COMPACT_FONT, c.compact_mode);
-  l.set_menu_check(KX_MENU_AUTOMAP, c.automap_display);
-  l.set_menu_check(KX_MENU_DOCKED_MAP, c.automap_docked);
-  // The remaining check items follow the record too, so that a character
-  // switch never leaves a stale check mark.
-  l.set_menu_check(KX_MENU_GROUP_BAR_INVERT, c.group_status_inverted_bars);
-  l.set_menu_check(KX_MENU_SELECT_LAST_COMMAND, c.cmd_pushthrough);
-  l.set_menu_check(KX_MENU_COMMAND_SEPARATOR, c.cmd_separator);
-  l.set_menu_check(KX_MENU_LOCAL_ECHO, c.local_echo);
-  l.set_menu_check(KX_MENU_NUMBER_PAD, c.keypad_walking);
-  l.set_menu_check(KX_MENU_LOCKING_SCROLLBACK, c.locking_scrollback_enable);
-  l.set_menu_check(KX_MENU_URL_LINKING, c.url_hotlinking);
   l.set_automap_size(c.automap_size);
-  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; id++) l.enable_menu(id, c.automap_display);
+  for (id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; id++) l.enable_menu(id, c.automap_display);
   l.show_automap(c.automap_display, c.automap_docked);
   l.set_main_scrollbar(c.mw_scrollbar_enable);
   l.apply_layout_mode();

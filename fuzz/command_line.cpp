@@ -36,12 +36,12 @@ class quiet_display : public pelk_text_target {
 class fuzz_host : public pelk_protocol_host {
  public:
   quiet_display main;
-  int settings[PELK_SET_COUNT] = {0};
+  int settings[KX_SETTING_COUNT] = {0};
   int password = 0;
   int shutdowns = 0;
 
   pelk_text_target& main_display() override { return main; }
-  int get_setting(pelk_protocol_setting which) override { return settings[which]; }
+  int get_setting(kx_setting which) override { return settings[which]; }
   const char* client_identifier() override { return "DFLT0123456789abcdef0123456789ab"; }
   int is_password_mode() override { return password; }
   void set_password_mode(int on) override { password = on; }
@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_link link;
   pelk_game_session session(host, &link);
   session.set_auto_connect_done();
-  host.settings[PELK_SET_LOCAL_ECHO] = flags & 1;
-  host.settings[PELK_SET_CMD_SEPARATOR] = (flags >> 1) & 1;
+  host.settings[KX_SET_LOCAL_ECHO] = flags & 1;
+  host.settings[KX_SET_CMD_SEPARATOR] = (flags >> 1) & 1;
   host.password = (flags >> 2) & 1;
   link.connect_result = (flags & 8) ? -1 : 1;
   if (flags & 16) session.socket_connect(0);

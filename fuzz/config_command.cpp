@@ -1,5 +1,6 @@
 // "config" payloads (the server's display commands) through the session
-// into the settings manager, against a host that only records flashes.
+// into a settings manager, against a host that passes the settings on to it
+// and checks the flashes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,12 +21,23 @@ class fuzz_display : public pelk_text_target {
 
 class fuzz_host : public pelk_protocol_host {
  public:
+  explicit fuzz_host(KxConfig& config) : config(config) {}
   pelk_text_target& main_display() override { return display; }
-  int get_setting(pelk_protocol_setting) override { return 0; }
+  int get_setting(kx_setting which) override {
+    if (which < 0 || which >= KX_SETTING_COUNT) __builtin_trap();
+    return config.get_setting(which);
+  }
+  void set_setting(kx_setting which, int value) override {
+    if (which < 0 || which >= KX_SETTING_COUNT) __builtin_trap();
+    config.set_setting(which, value);
+  }
+  // The window's toggle stores the setting first.
+  void automap_toggle(int value) override { config.set_automap_display(value); }
   const char* client_identifier() override { return "DFLTfuzz"; }
   void start_flash(pelk_flash_target which) override {
     if (which < PELK_FLASH_AUTOMAP || which > PELK_FLASH_INPUT_WINDOW) __builtin_trap();
   }
+  KxConfig& config;
   fuzz_display display;
 };
 
@@ -45,10 +57,10 @@ class idle_link : public pelk_game_link {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static fuzz_host host;
+  static KxConfig config;
+  static fuzz_host host(config);
   static idle_link link;
   static pelk_game_session session(host, &link);
-  KxConfig& config = kx_config();
   if (!config.current()) config.setup_default_config(nullptr);
   std::string payload(reinterpret_cast<const char*>(data), size);
   payload = payload.c_str();

@@ -30,11 +30,15 @@ class shown_text : public pelk_text_target {
 class fuzz_host : public pelk_protocol_host {
  public:
   shown_text main;
-  int settings[PELK_SET_COUNT] = {0};
+  int settings[KX_SETTING_COUNT] = {0};
+  int system_audio = 0;
+  int voting = 0;
   std::string identifier, launcher, directory;
 
   pelk_text_target& main_display() override { return main; }
-  int get_setting(pelk_protocol_setting which) override { return settings[which]; }
+  int get_setting(kx_setting which) override { return settings[which]; }
+  int system_audio_enabled() override { return system_audio; }
+  int voting_reminders() override { return voting; }
   const char* client_identifier() override { return identifier.c_str(); }
   const char* launcher_version() override { return launcher.c_str(); }
   const char* config_directory() override { return directory.c_str(); }
@@ -81,8 +85,9 @@ void check_status(const char* report, const int* settings) {
   if (report[end] != 0 || strlen(flags) != 20) __builtin_trap();
   for (int i = 0; i < 20; i++)
     if (flags[i] < '0' || flags[i] > '9') __builtin_trap();
-  if (theme != settings[PELK_SET_CURRENT_THEME] || background != settings[PELK_SET_CURRENT_BACKGROUND_THEME] ||
-      style != settings[PELK_SET_THEME_BG_SETTING])
+  if (theme != settings[KX_SET_CURRENT_THEME] ||
+      background != settings[KX_SET_CURRENT_BACKGROUND_THEME] ||
+      style != settings[KX_SET_THEME_BG_SETTING])
     __builtin_trap();
 }
 
@@ -97,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::input in(data, size);
   fuzz_host host;
   for (int& s : host.settings) s = (int)in.u32();
+  host.system_audio = (int)in.u32();
+  host.voting = (int)in.u32();
   host.identifier = in.piece(80);
   host.launcher = in.piece(255);
   host.directory = in.piece(255);

@@ -47,11 +47,11 @@ class fuzz_host : public pelk_protocol_host {
  public:
   checking_display main;
   std::map<std::string, std::unique_ptr<checking_display>> popups;
-  int settings[PELK_SET_COUNT] = {0};
+  int settings[KX_SETTING_COUNT] = {0};
   pelk_game_session* session = nullptr;
 
   pelk_text_target& main_display() override { return main; }
-  int get_setting(pelk_protocol_setting which) override { return settings[which]; }
+  int get_setting(kx_setting which) override { return settings[which]; }
   const char* client_identifier() override { return "DFLT0123456789abcdef0123456789ab"; }
   pelk_text_target* find_popup_display(const char* name) override {
     if (!name) __builtin_trap();
@@ -139,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.set_budget_clock(frozen_clock);
   session.set_clock(frozen_clock);
   const uint8_t flags = in.byte();
-  host.settings[PELK_SET_CHANNEL_WINDOW_ENABLE] = flags & 1;
-  host.settings[PELK_SET_CHANNEL_WINDOW_DUPE] = (flags >> 1) & 1;
-  host.settings[PELK_SET_COLORFLASH_ENABLE] = (flags >> 2) & 1;
+  host.settings[KX_SET_CHANNEL_WINDOW_ENABLE] = flags & 1;
+  host.settings[KX_SET_CHANNEL_WINDOW_DUPE] = (flags >> 1) & 1;
+  host.settings[KX_SET_COLORFLASH_ENABLE] = (flags >> 2) & 1;
   for (int i = 0; i < 3; i++)
     if (flags & (8 << i)) host.toggle_popup(i);
 

@@ -25,7 +25,7 @@ int first_word_empty(const char* text) {
 
 void pelk_game_session::process_command_line(const char* text, int echo) {
   if (!text) text = "";
-  if (echo == 1 && !host_.is_password_mode() && host_.get_setting(PELK_SET_LOCAL_ECHO))
+  if (echo == 1 && !host_.is_password_mode() && host_.get_setting(KX_SET_LOCAL_ECHO))
     echo_command(text);
   if (run_client_command(text)) return;
   if (is_connected()) {
@@ -37,7 +37,7 @@ void pelk_game_session::process_command_line(const char* text, int echo) {
 
 void pelk_game_session::echo_command(const char* text) {
   pelk_text_target& main = host_.main_display();
-  bool separator = host_.get_setting(PELK_SET_CMD_SEPARATOR) && text[0];
+  bool separator = host_.get_setting(KX_SET_CMD_SEPARATOR) && text[0];
   main.reset_colors();
   main.add_text("\n");
   if (separator) main.add_text("\n");

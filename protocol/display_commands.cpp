@@ -1,26 +1,15 @@
 // The server-driven display commands ("config" records): a command word
 // naming a part of the screen and a sub-command that switches it on or
-// off or makes it flash, through the same setters the menus use, so the
-// menus, the layout and the status report follow as after a player's
+// off or makes it flash. The words that switch a setting are the command
+// column of the settings table; the host changes them as the menus do, so
+// the menus, the layout and the status report follow as after a player's
 // change.
 #include <cstring>
 
-#include "config/config_listener.h"
-#include "config/kx_config.h"
-#include "protocol/display_commands.h"
+#include "config/char_settings.h"
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
 #include "support/strings.h"
-
-void pelk_automap_toggle(KxConfig& config, int value) {
-  config.set_automap_display(value);
-  kx_config_listener& ui = config.listener();
-  const int shown = config.get_automap_display();
-  ui.set_menu_check(KX_MENU_AUTOMAP, shown != 0);
-  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; id++) ui.enable_menu(id, shown != 0);
-  ui.show_automap(shown != 0, config.get_automap_docked() != 0);
-  ui.relayout();
-}
 
 namespace {
 
@@ -34,16 +23,57 @@ sub_command read_sub_command(const char* text, bool with_toggles) {
   return SUB_NONE;
 }
 
-void bad_command(const char* routine, const char* text) {
-  if (debug_level >= 2) debug_log("Error in pelk_mw::%s(), bad command '%s'.\n", routine, text);
+constexpr int no_flash = -1;
+
+// Each command word: the setting it switches (its word is the table's) or,
+// for the panels that only flash, the word itself; what its "flash" makes
+// flash; and the routine its errors name.
+struct display_command {
+  kx_setting setting;  // KX_SETTING_COUNT: flash only
+  const char* word;    // flash-only commands
+  int flash;           // a pelk_flash_target, or no_flash
+  const char* routine;
+};
+
+const display_command commands[] = {
+    {KX_SET_AUTOMAP_DISPLAY, nullptr, PELK_FLASH_AUTOMAP, "parse_cmd_automap"},
+    {KX_SET_HINT_BUTTON_ENABLE, nullptr, PELK_FLASH_HINT_BUTTONS, "parse_cmd_hint_buttons"},
+    {KX_SET_FKEY_BUTTON_DISPLAY, nullptr, no_flash, "parse_cmd_fkey_buttons"},
+    {KX_SET_HPBAR_ENABLE, nullptr, PELK_FLASH_VITALS, "parse_cmd_status_bar"},
+    {KX_SET_POPUP_DISPLAY, nullptr, PELK_FLASH_POPUP_BUTTONS, "parse_cmd_popup_display"},
+    {KX_SETTING_COUNT, "main_window", PELK_FLASH_MAIN_DISPLAY, "parse_cmd_main_display"},
+    {KX_SETTING_COUNT, "input_window", PELK_FLASH_INPUT_WINDOW, "parse_cmd_input_window"},
+    {KX_SET_DIRECTION_BUTTON_ENABLE, nullptr, no_flash, "parse_cmd_direction_buttons"},
+    {KX_SET_EXP_DISPLAY, nullptr, no_flash, "parse_cmd_exp_bar"},
+};
+
+const char* command_word(const display_command& c) {
+  return c.setting == KX_SETTING_COUNT ? c.word : kx_settings[c.setting].command;
 }
 
-// "enable" / "disable" of a plain setting; false for any other word.
-bool toggle_setting(const char* text, void (KxConfig::*set)(int)) {
-  if (word_equals(text, "enable")) (kx_config().*set)(1);
-  else if (word_equals(text, "disable")) (kx_config().*set)(0);
-  else return false;
-  return true;
+// Switches the setting to value; the automap has its own toggle, used only
+// when the value really changes.
+void switch_setting(pelk_protocol_host& host, kx_setting setting, int value) {
+  if (setting != KX_SET_AUTOMAP_DISPLAY) {
+    host.set_setting(setting, value);
+  } else if ((host.get_setting(setting) != 0) != (value != 0)) {
+    host.automap_toggle(value);
+  }
+}
+
+void run_command(pelk_protocol_host& host, const display_command& c, const char* text) {
+  const bool switches = c.setting != KX_SETTING_COUNT;
+  const sub_command sub = read_sub_command(text, switches);
+  if (sub == SUB_ENABLE || sub == SUB_DISABLE) {
+    switch_setting(host, c.setting, sub == SUB_ENABLE ? 1 : 0);
+    return;
+  }
+  if (sub == SUB_FLASH && c.flash != no_flash) {
+    if (switches) switch_setting(host, c.setting, 1);
+    host.start_flash(static_cast<pelk_flash_target>(c.flash));
+    return;
+  }
+  if (debug_level >= 2) debug_log("Error in pelk_mw::%s(), bad command '%s'.\n", c.routine, text);
 }
 
 }  // namespace
@@ -55,89 +85,12 @@ void pelk_game_session::config_cmd_process(const char* command) {
     if (debug_level >= 2) debug_log("Warning in pelk_mw::config_cmd_process() - got null string?\n");
     return;
   }
-  using routine = void (pelk_game_session::*)(const char*);
-  static const struct {
-    const char* word;
-    routine run;
-  } commands[] = {
-      {"automap", &pelk_game_session::parse_cmd_automap},
-      {"hint_buttons", &pelk_game_session::parse_cmd_hint_buttons},
-      {"fkey_buttons", &pelk_game_session::parse_cmd_fkey_buttons},
-      {"status_bar", &pelk_game_session::parse_cmd_status_bar},
-      {"popup_buttons", &pelk_game_session::parse_cmd_popup_display},
-      {"main_window", &pelk_game_session::parse_cmd_main_display},
-      {"input_window", &pelk_game_session::parse_cmd_input_window},
-      {"direction_buttons", &pelk_game_session::parse_cmd_direction_buttons},
-      {"exp_bar", &pelk_game_session::parse_cmd_exp_bar},
-  };
   for (const auto& c : commands) {
-    if (!word_equals(p, c.word)) continue;
+    if (!word_equals(p, command_word(c))) continue;
     const char* rest = next_arg(p);
-    if (rest) (this->*c.run)(rest);
+    if (rest) run_command(host_, c, rest);
     return;
   }
   if (debug_level >= 2)
     debug_log("Warning in pelk_mw::config_cmd_process() - got unknown command '%s'.\n", command);
-}
-
-void pelk_game_session::parse_cmd_automap(const char* text) {
-  KxConfig& c = kx_config();
-  switch (read_sub_command(text, true)) {
-    case SUB_ENABLE:
-      if (!c.get_automap_display()) pelk_automap_toggle(c, 1);
-      break;
-    case SUB_DISABLE:
-      if (c.get_automap_display()) pelk_automap_toggle(c, 0);
-      break;
-    case SUB_FLASH:
-      if (!c.get_automap_display()) pelk_automap_toggle(c, 1);
-      host_.start_flash(PELK_FLASH_AUTOMAP);
-      break;
-    case SUB_NONE: bad_command("parse_cmd_automap", text); break;
-  }
-}
-
-void pelk_game_session::parse_cmd_hint_buttons(const char* text) {
-  if (toggle_setting(text, &KxConfig::set_hint_button_enable)) return;
-  if (read_sub_command(text, false) != SUB_FLASH) return bad_command("parse_cmd_hint_buttons", text);
-  kx_config().set_hint_button_enable(1);
-  host_.start_flash(PELK_FLASH_HINT_BUTTONS);
-}
-
-void pelk_game_session::parse_cmd_fkey_buttons(const char* text) {
-  if (!toggle_setting(text, &KxConfig::set_fkey_button_display)) bad_command("parse_cmd_fkey_buttons", text);
-}
-
-void pelk_game_session::parse_cmd_status_bar(const char* text) {
-  // The hp bars of the vitals display, not the status bar at the bottom.
-  if (toggle_setting(text, &KxConfig::set_hpbar_enable)) return;
-  if (read_sub_command(text, false) != SUB_FLASH) return bad_command("parse_cmd_status_bar", text);
-  kx_config().set_hpbar_enable(1);
-  host_.start_flash(PELK_FLASH_VITALS);
-}
-
-void pelk_game_session::parse_cmd_popup_display(const char* text) {
-  if (toggle_setting(text, &KxConfig::set_popup_display)) return;
-  if (read_sub_command(text, false) != SUB_FLASH) return bad_command("parse_cmd_popup_display", text);
-  kx_config().set_popup_display(1);
-  host_.start_flash(PELK_FLASH_POPUP_BUTTONS);
-}
-
-void pelk_game_session::parse_cmd_main_display(const char* text) {
-  if (read_sub_command(text, false) != SUB_FLASH) return bad_command("parse_cmd_main_display", text);
-  host_.start_flash(PELK_FLASH_MAIN_DISPLAY);
-}
-
-void pelk_game_session::parse_cmd_input_window(const char* text) {
-  if (read_sub_command(text, false) != SUB_FLASH) return bad_command("parse_cmd_input_window", text);
-  host_.start_flash(PELK_FLASH_INPUT_WINDOW);
-}
-
-void pelk_game_session::parse_cmd_direction_buttons(const char* text) {
-  if (!toggle_setting(text, &KxConfig::set_direction_button_enable))
-    bad_command("parse_cmd_direction_buttons", text);
-}
-
-void pelk_game_session::parse_cmd_exp_bar(const char* text) {
-  if (!toggle_setting(text, &KxConfig::set_exp_display)) bad_command("parse_cmd_exp_bar", text);
 }

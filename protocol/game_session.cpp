@@ -195,38 +195,19 @@ void pelk_game_session::send_abort() {
 
 void pelk_game_session::build_status_report(char* out, int size) {
   if (!out || size <= 0) return;
-  auto flag = [this](pelk_protocol_setting s) { return host_.get_setting(s) ? '1' : '0'; };
-  auto one_or_two = [this](pelk_protocol_setting s) {
-    int v = host_.get_setting(s);
-    return v == 1 ? '1' : v == 2 ? '2' : '0';
-  };
-  int palette = host_.get_setting(PELK_SET_FONT_COLORS_SETTING);
-  char fields[21] = {
-      flag(PELK_SET_SYSTEM_AUDIO_ENABLE),
-      flag(PELK_SET_CMD_SEPARATOR),
-      flag(PELK_SET_DIRECTION_BUTTON_ENABLE),
-      flag(PELK_SET_HINT_BUTTON_ENABLE),
-      flag(PELK_SET_FKEY_BUTTON_DISPLAY),
-      flag(PELK_SET_STATUS_BAR),
-      flag(PELK_SET_SKY_BAR),
-      flag(PELK_SET_EXP_DISPLAY),
-      flag(PELK_SET_HPBAR_ENABLE),
-      flag(PELK_SET_ENEMY_HPBAR_ENABLE),
-      flag(PELK_SET_POPUP_DISPLAY),
-      one_or_two(PELK_SET_GROUP_STATUS_DISPLAY),
-      one_or_two(PELK_SET_CURRENT_LAYOUT),
-      flag(PELK_SET_AUTOMAP_DISPLAY),
-      flag(PELK_SET_AUTOMAP_DOCKED),
-      flag(PELK_SET_CHANNEL_WINDOW_ENABLE),
-      flag(PELK_SET_CHANNEL_WINDOW_DUPE),
-      flag(PELK_SET_COLORFLASH_ENABLE),
-      (palette >= 0 && palette <= 3) ? static_cast<char>('0' + palette) : '9',
-      flag(PELK_SET_VOTING_REMINDERS),
-      0};
-  snprintf(out, size, "kxlstatus %s %2d %2d %2d", fields,
-           host_.get_setting(PELK_SET_CURRENT_THEME),
-           host_.get_setting(PELK_SET_CURRENT_BACKGROUND_THEME),
-           host_.get_setting(PELK_SET_THEME_BG_SETTING));
+  char fields[kx_report_flag_count + 1];
+  memset(fields, '0', kx_report_flag_count);
+  fields[kx_report_flag_count] = 0;
+  int numbers[kx_report_number_count] = {0};
+  fields[kx_report_audio_flag] = host_.system_audio_enabled() ? '1' : '0';
+  fields[kx_report_voting_flag] = host_.voting_reminders() ? '1' : '0';
+  for (const auto& s : kx_settings) {
+    if (s.report.kind == kx_report::none) continue;
+    const int value = host_.get_setting(s.id);
+    if (s.report.kind == kx_report::number) numbers[s.report.index] = value;
+    else fields[s.report.index] = s.report.character(value);
+  }
+  snprintf(out, size, "kxlstatus %s %2d %2d %2d", fields, numbers[0], numbers[1], numbers[2]);
 }
 
 void pelk_game_session::send_status_report() {
@@ -275,8 +256,8 @@ void pelk_game_session::stream_chunk_end() {
 void pelk_game_session::stream_text(const char* text, int length) {
   if (channel_divert_) {
     host_.channel_display_socket_data(text, length);
-    bool channel_only = host_.get_setting(PELK_SET_CHANNEL_WINDOW_ENABLE) &&
-                        !host_.get_setting(PELK_SET_CHANNEL_WINDOW_DUPE);
+    bool channel_only = host_.get_setting(KX_SET_CHANNEL_WINDOW_ENABLE) &&
+                        !host_.get_setting(KX_SET_CHANNEL_WINDOW_DUPE);
     if (!channel_only) host_.main_display().display_ansi_text(text, length);
     return;
   }

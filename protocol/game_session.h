@@ -67,7 +67,8 @@ class pelk_game_session : private pelk_stream_sink {
     return login_state_ == LOGIN_PLAYING && status_report_pending_;
   }
   void send_status_report();
-  // "kxlstatus " + twenty flag characters + " %2d %2d %2d".
+  // "kxlstatus " + twenty flag characters + " %2d %2d %2d"; the places of
+  // the character settings are the report column of their table.
   void build_status_report(char* out, int size);
   void set_status_report_pending() { status_report_pending_ = 1; }
   int status_report_pending() const { return status_report_pending_; }
@@ -94,7 +95,7 @@ class pelk_game_session : private pelk_stream_sink {
   void process_tagged_data(const char* name, const char* data, int length);
   pelk_tag_dispatcher& dispatcher() { return dispatcher_; }
   // The server's display commands ("config" records): one command word
-  // and its sub-command through the settings' setters.
+  // and its sub-command, through the host's settings.
   void config_cmd_process(const char* command);
   const pelk_dirs_state& dirs() const { return dirs_; }
 
@@ -141,17 +142,6 @@ class pelk_game_session : private pelk_stream_sink {
   // resumed if a divert suspended it.
   void leave_target();
   void show_no_popup_message();
-
-  // Display commands, one per command word (the text after it).
-  void parse_cmd_automap(const char* text);
-  void parse_cmd_hint_buttons(const char* text);
-  void parse_cmd_fkey_buttons(const char* text);
-  void parse_cmd_status_bar(const char* text);
-  void parse_cmd_popup_display(const char* text);
-  void parse_cmd_main_display(const char* text);
-  void parse_cmd_input_window(const char* text);
-  void parse_cmd_direction_buttons(const char* text);
-  void parse_cmd_exp_bar(const char* text);
 
   int run_client_command(const char* text);
   void run_disconnected_command(const char* text);

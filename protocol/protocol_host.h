@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "config/char_settings.h"
+
 // One display that server text can be sent to: the main scrollback or a
 // popup window's display.
 class pelk_text_target {
@@ -43,35 +45,6 @@ class pelk_text_target {
   virtual void parse_colorflash(const char* arguments) { (void)arguments; }
 };
 
-// Settings the protocol reads (character settings and two system ones).
-enum pelk_protocol_setting {
-  PELK_SET_SYSTEM_AUDIO_ENABLE,
-  PELK_SET_CMD_SEPARATOR,
-  PELK_SET_DIRECTION_BUTTON_ENABLE,
-  PELK_SET_HINT_BUTTON_ENABLE,
-  PELK_SET_FKEY_BUTTON_DISPLAY,
-  PELK_SET_STATUS_BAR,
-  PELK_SET_SKY_BAR,
-  PELK_SET_EXP_DISPLAY,
-  PELK_SET_HPBAR_ENABLE,
-  PELK_SET_ENEMY_HPBAR_ENABLE,
-  PELK_SET_POPUP_DISPLAY,
-  PELK_SET_GROUP_STATUS_DISPLAY,
-  PELK_SET_CURRENT_LAYOUT,
-  PELK_SET_AUTOMAP_DISPLAY,
-  PELK_SET_AUTOMAP_DOCKED,
-  PELK_SET_CHANNEL_WINDOW_ENABLE,
-  PELK_SET_CHANNEL_WINDOW_DUPE,
-  PELK_SET_COLORFLASH_ENABLE,
-  PELK_SET_FONT_COLORS_SETTING,
-  PELK_SET_VOTING_REMINDERS,
-  PELK_SET_CURRENT_THEME,
-  PELK_SET_CURRENT_BACKGROUND_THEME,
-  PELK_SET_THEME_BG_SETTING,
-  PELK_SET_LOCAL_ECHO,
-  PELK_SET_COUNT
-};
-
 // Panels a server display command can make flash.
 enum pelk_flash_target {
   PELK_FLASH_AUTOMAP,
@@ -89,10 +62,26 @@ class pelk_protocol_host {
   // --- must be answered ---------------------------------------------------
   // The main scrollback; lives as long as the host.
   virtual pelk_text_target& main_display() = 0;
-  // A setting's current value (flags are 0/1, enumerations their number).
-  virtual int get_setting(pelk_protocol_setting which) = 0;
+  // A character setting's current value (flags are 0/1, enumerations their
+  // number).
+  virtual int get_setting(kx_setting which) = 0;
   // The identifier sent in the greeting (at most 33 characters).
   virtual const char* client_identifier() = 0;
+
+  // --- settings -------------------------------------------------------------
+  // Changes a character setting as the player's menu would, so menus,
+  // layout and status report follow.
+  virtual void set_setting(kx_setting which, int value) {
+    (void)which;
+    (void)value;
+  }
+  // The two values of the status report that are no character settings:
+  // the sound flag of the system file and the voting reminders.
+  virtual int system_audio_enabled() { return 0; }
+  virtual int voting_reminders() { return 0; }
+  // Switches the automap on (1) or off (0) with its menu items, showing it
+  // docked or in its own frame, and the layout.
+  virtual void automap_toggle(int value) { (void)value; }
 
   // --- input line ----------------------------------------------------------
   virtual void set_password_mode(int on) { (void)on; }

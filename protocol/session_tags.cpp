@@ -95,7 +95,7 @@ void pelk_game_session::tag_dirs(const char* data) {
 
 void pelk_game_session::tag_event(const char* data) {
   if (word_equals(data, "colorflash")) {
-    if (host_.get_setting(PELK_SET_COLORFLASH_ENABLE)) {
+    if (host_.get_setting(KX_SET_COLORFLASH_ENABLE)) {
       const char* arguments = next_arg(data);
       current_text_target().parse_colorflash(arguments ? arguments : "");
     }

@@ -69,7 +69,7 @@ rank = {name: i for i, name in enumerate(layers)}
 libraries = {n for n, t in targets.items() if t["type"].endswith("_LIBRARY")}
 # Targets that own headers: the libraries and the program.
 owners = sorted(libraries | {n for n in layers if n in targets})
-header_ext = (".h", ".hpp")
+header_ext = (".h", ".hpp", ".def")
 source_ext = (".c", ".cc", ".cpp")
 
 # Headers and the library that owns each.

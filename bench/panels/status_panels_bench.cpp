@@ -71,7 +71,7 @@ class panels_host : public pelk_protocol_host {
     sky.generate_stars(half_below, quarter);
   }
   pelk_text_target& main_display() override { return display; }
-  int get_setting(pelk_protocol_setting) override { return 1; }
+  int get_setting(kx_setting) override { return 1; }
   const char* client_identifier() override { return "DFLTbench"; }
   void update_vitals(const char* p) override { vitals_dirty |= vitals.update_vitals(p); }
   void update_group(const char* p) override { group_dirty |= group.update(p); }

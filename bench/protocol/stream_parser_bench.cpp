@@ -112,7 +112,7 @@ struct null_display : pelk_text_target {
 struct null_host : pelk_protocol_host {
   null_display main;
   pelk_text_target& main_display() override { return main; }
-  int get_setting(pelk_protocol_setting) override { return 0; }
+  int get_setting(kx_setting) override { return 0; }
   const char* client_identifier() override { return "DFLT"; }
 };
 struct idle_link : pelk_game_link {

@@ -119,7 +119,7 @@ TEST(ClientCommands, MinimumAbbreviationsAndDisconnectedCommands) {
 TEST(ClientCommands, EchoWithAndWithoutSeparator) {
   {
     session_fixture f;
-    f.host.settings[PELK_SET_CMD_SEPARATOR] = 1;
+    f.host.settings[KX_SET_CMD_SEPARATOR] = 1;
     f.session.process_command_line("//echo", 1);  // a client command still echoes
     std::string dashes(73, '-');
     EXPECT_EQ(f.host.main.text, "{reset}\n\n{1,33}>{reset}//echo{1,33}<{1,37}\n" + dashes +
@@ -127,7 +127,7 @@ TEST(ClientCommands, EchoWithAndWithoutSeparator) {
   }
   {
     session_fixture f;
-    f.host.settings[PELK_SET_CMD_SEPARATOR] = 1;
+    f.host.settings[KX_SET_CMD_SEPARATOR] = 1;
     f.session.process_command_line("", 1);  // empty line: no separator
     EXPECT_EQ(f.host.main.text, "{reset}\n{1,33}>{reset}{1,33}<{reset}");
   }
@@ -137,7 +137,7 @@ TEST(ClientCommands, EchoWithAndWithoutSeparator) {
     f.host.password = 1;
     f.session.process_command_line("secret", 1);  // nor passwords
     f.host.password = 0;
-    f.host.settings[PELK_SET_LOCAL_ECHO] = 0;
+    f.host.settings[KX_SET_LOCAL_ECHO] = 0;
     f.session.process_command_line("look", 1);
     EXPECT_EQ(f.host.main.text, "");
   }

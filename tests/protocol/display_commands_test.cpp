@@ -1,7 +1,8 @@
 // The server's display commands ("config" records) through the real
-// session and the real settings manager: which setting each command word
-// switches, what the menus, the layout and the status report see, the
-// flashes, and the warning and error lines.
+// session, and a host that hands the settings to a real settings manager:
+// which setting each command word switches, what the menus, the layout and
+// the status report see, the automap toggle, the flashes, and the warning
+// and error lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,20 +18,36 @@
 
 namespace {
 
+// Settings go to the manager as the main window's do; the automap toggle
+// is the window's, so here it only stores the setting and is recorded.
+class settings_host : public recording_host {
+ public:
+  explicit settings_host(KxConfig& config) : config_(config) {}
+  std::vector<int> toggles;
+
+  int get_setting(kx_setting which) override { return config_.get_setting(which); }
+  void set_setting(kx_setting which, int value) override { config_.set_setting(which, value); }
+  void automap_toggle(int value) override {
+    toggles.push_back(value);
+    config_.set_automap_display(value);
+  }
+
+ private:
+  KxConfig& config_;
+};
+
 struct fixture {
-  recording_host host;
+  KxConfig c;
+  settings_host host{c};
   scripted_link link;
   pelk_game_session session{host, &link};
   recording_listener ui;
 
   fixture() {
-    KxConfig& c = kx_config();
     c.set_listener(&ui);
-    if (!c.current()) c.setup_default_config(nullptr);
-    c.reset_to_defaults();
+    c.setup_default_config(nullptr);
     ui.calls.clear();
   }
-  ~fixture() { kx_config().set_listener(nullptr); }
   void config(const char* command) { session.process_tagged_data("config", command, (int)strlen(command)); }
   bool has(const std::string& call) const {
     return std::find(ui.calls.begin(), ui.calls.end(), call) != ui.calls.end();
@@ -42,7 +59,7 @@ TEST(DisplayCommands, EachCommandWordSwitchesItsSetting) {
     const char* command;
     int (KxConfig::*get)() const;
     int before, after;
-    int menu;  // the check mark that follows
+    int menu;  // the check mark that follows; 0: through the automap toggle
   };
   const row rows[] = {
       {"hint_buttons disable", &KxConfig::get_hint_button_enable, 1, 0, KX_MENU_HINT_BUTTONS},
@@ -52,44 +69,55 @@ TEST(DisplayCommands, EachCommandWordSwitchesItsSetting) {
       {"exp_bar disable", &KxConfig::get_exp_display, 1, 0, KX_MENU_EXP_BAR},
       // The vitals' hp bars, not the status bar.
       {"STATUS_BAR Disable", &KxConfig::get_hpbar_enable, 1, 0, KX_MENU_HP_BAR},
-      {"automap enable", &KxConfig::get_automap_display, 0, 1, KX_MENU_AUTOMAP},
+      {"automap enable", &KxConfig::get_automap_display, 0, 1, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.command);
     fixture f;
-    KxConfig& c = kx_config();
+    KxConfig& c = f.c;
     c.set_automap_display(0);
     f.ui.calls.clear();
     ASSERT_EQ((c.*r.get)(), r.before);
     f.config(r.command);
     EXPECT_EQ((c.*r.get)(), r.after);
-    EXPECT_TRUE(f.has("menu " + std::to_string(r.menu) + " " + std::to_string(r.after))) << f.ui.joined();
-    EXPECT_TRUE(f.has("relayout")) << f.ui.joined();
+    if (r.menu) {
+      EXPECT_TRUE(f.has("menu " + std::to_string(r.menu) + " " + std::to_string(r.after)))
+          << f.ui.joined();
+      EXPECT_TRUE(f.has("relayout")) << f.ui.joined();
+      EXPECT_TRUE(f.host.toggles.empty());
+    } else {
+      EXPECT_EQ(f.host.toggles, std::vector<int>{r.after});
+    }
     EXPECT_TRUE(f.has("status")) << f.ui.joined();
     EXPECT_EQ(c.get_status_bar(), 1);
   }
 }
 
-TEST(DisplayCommands, AutomapToggleFollowsMenusAndOnlyActsOnAChange) {
+TEST(DisplayCommands, AutomapGoesThroughTheHostsToggleOnlyOnAChange) {
   fixture f;
-  KxConfig& c = kx_config();
+  KxConfig& c = f.c;
   c.set_automap_display(1);
   f.ui.calls.clear();
   f.config("automap enable");  // already on: nothing, no status report
   EXPECT_TRUE(f.ui.calls.empty()) << f.ui.joined();
+  EXPECT_TRUE(f.host.toggles.empty());
 
   f.config("automap disable");
   EXPECT_EQ(c.get_automap_display(), 0);
-  EXPECT_EQ(f.ui.joined(),
-            "status, menu 69 0, enable 71 0, enable 72 0, enable 73 0, enable 74 0, enable 75 0, automap 01, relayout");
+  EXPECT_EQ(f.host.toggles, std::vector<int>{0});
+  f.config("automap disable");  // already off
+  EXPECT_EQ(f.host.toggles, std::vector<int>{0});
 
-  // Flash while off: on, laid out, then the flash.
-  f.ui.calls.clear();
+  // Flash while off: switched on first, then the flash; while on only the
+  // flash.
   f.host.calls.clear();
   f.config("automap flash");
   EXPECT_EQ(c.get_automap_display(), 1);
-  EXPECT_TRUE(f.has("relayout"));
+  EXPECT_EQ(f.host.toggles, (std::vector<int>{0, 1}));
   EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(PELK_FLASH_AUTOMAP)}));
+  f.config("automap flash");
+  EXPECT_EQ(f.host.toggles, (std::vector<int>{0, 1}));
+  EXPECT_EQ(f.host.count_calls("flash " + std::to_string(PELK_FLASH_AUTOMAP)), 2);
 }
 
 TEST(DisplayCommands, FlashesSwitchTheirPanelOnFirst) {
@@ -108,7 +136,7 @@ TEST(DisplayCommands, FlashesSwitchTheirPanelOnFirst) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.command);
     fixture f;
-    KxConfig& c = kx_config();
+    KxConfig& c = f.c;
     c.set_hint_button_enable(0);
     c.set_hpbar_enable(0);
     c.set_popup_display(0);
@@ -138,8 +166,7 @@ TEST(DisplayCommands, WholeCommandsActAndNoCutOfThemDoes) {
       {"main_window flash", nullptr, PELK_FLASH_MAIN_DISPLAY},
       {"input_window flash", nullptr, PELK_FLASH_INPUT_WINDOW},
   };
-  auto all_off = [] {
-    KxConfig& c = kx_config();
+  auto all_off = [](KxConfig& c) {
     c.set_automap_display(0);
     c.set_hpbar_enable(0);
     c.set_hint_button_enable(0);
@@ -153,7 +180,7 @@ TEST(DisplayCommands, WholeCommandsActAndNoCutOfThemDoes) {
     const std::string whole = r.command;
     for (size_t n = 0; n <= whole.size(); n++) {
       fixture f;
-      all_off();
+      all_off(f.c);
       f.ui.calls.clear();
       const std::unique_ptr<char[]> cut = exact_cut(whole, n);
       f.session.process_tagged_data("config", cut.get(), int(n));
@@ -164,7 +191,7 @@ TEST(DisplayCommands, WholeCommandsActAndNoCutOfThemDoes) {
         continue;
       }
       if (r.get) {
-        EXPECT_EQ((kx_config().*r.get)(), 1);
+        EXPECT_EQ((f.c.*r.get)(), 1);
         EXPECT_TRUE(f.has("status")) << f.ui.joined();
       }
       if (r.flash >= 0) EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(r.flash)}));

@@ -64,17 +64,28 @@ class recording_host : public pelk_protocol_host {
   std::map<std::string, recording_display> popups;
   std::vector<std::string> calls;
   std::string channel_text;
-  int settings[PELK_SET_COUNT] = {0};
+  int settings[KX_SETTING_COUNT] = {0};
+  int system_audio = 0;
+  int voting = 0;
   int password = 0;
   int shutdowns = 0;
   int beeps = 0;
   std::string title;
   std::string identifier = "DFLT0123456789abcdef0123456789ab";
 
-  recording_host() { settings[PELK_SET_LOCAL_ECHO] = 1; }
+  recording_host() { settings[KX_SET_LOCAL_ECHO] = 1; }
 
   pelk_text_target& main_display() override { return main; }
-  int get_setting(pelk_protocol_setting which) override { return settings[which]; }
+  int get_setting(kx_setting which) override { return settings[which]; }
+  void set_setting(kx_setting which, int value) override {
+    settings[which] = value;
+    calls.push_back("set " + std::to_string(which) + " " + std::to_string(value));
+  }
+  int system_audio_enabled() override { return system_audio; }
+  int voting_reminders() override { return voting; }
+  void automap_toggle(int value) override {
+    calls.push_back("automap_toggle " + std::to_string(value));
+  }
   const char* client_identifier() override { return identifier.c_str(); }
   void set_password_mode(int on) override {
     password = on;

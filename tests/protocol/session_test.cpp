@@ -213,6 +213,46 @@ TEST(Session, FailedConnects) {
   }
 }
 
+// Each report character belongs to one setting, whatever else is set.
+TEST(Session, StatusReportPlacesEachSettingAtItsCharacter) {
+  struct row {
+    kx_setting setting;
+    int place;
+  };
+  const row rows[] = {
+      {KX_SET_CMD_SEPARATOR, 1},         {KX_SET_DIRECTION_BUTTON_ENABLE, 2},
+      {KX_SET_HINT_BUTTON_ENABLE, 3},    {KX_SET_FKEY_BUTTON_DISPLAY, 4},
+      {KX_SET_STATUS_BAR, 5},            {KX_SET_SKY_BAR, 6},
+      {KX_SET_EXP_DISPLAY, 7},           {KX_SET_HPBAR_ENABLE, 8},
+      {KX_SET_ENEMY_HPBAR_ENABLE, 9},    {KX_SET_POPUP_DISPLAY, 10},
+      {KX_SET_GROUP_STATUS_DISPLAY, 11}, {KX_SET_CURRENT_LAYOUT, 12},
+      {KX_SET_AUTOMAP_DISPLAY, 13},      {KX_SET_AUTOMAP_DOCKED, 14},
+      {KX_SET_CHANNEL_WINDOW_ENABLE, 15}, {KX_SET_CHANNEL_WINDOW_DUPE, 16},
+      {KX_SET_COLORFLASH_ENABLE, 17},    {KX_SET_FONT_COLORS_SETTING, 18},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.place);
+    session_fixture f;
+    f.host.settings[KX_SET_LOCAL_ECHO] = 0;
+    f.host.settings[r.setting] = 1;
+    char report[128];
+    f.session.build_status_report(report, sizeof(report));
+    std::string flags(20, '0');
+    flags[r.place] = '1';
+    EXPECT_EQ(std::string(report), "kxlstatus " + flags + "  0  0  0");
+  }
+  // The three numbers, and the two system flags at the ends.
+  session_fixture f;
+  f.host.settings[KX_SET_CURRENT_THEME] = 7;
+  f.host.settings[KX_SET_CURRENT_BACKGROUND_THEME] = 8;
+  f.host.settings[KX_SET_THEME_BG_SETTING] = 9;
+  f.host.system_audio = 1;
+  f.host.voting = 1;
+  char report[128];
+  f.session.build_status_report(report, sizeof(report));
+  EXPECT_STREQ(report, "kxlstatus 10000000000000000001  7  8  9");
+}
+
 TEST(Session, StatusReportOnlyAfterLogin) {
   session_fixture f;
   f.session.socket_handler();
@@ -220,15 +260,15 @@ TEST(Session, StatusReportOnlyAfterLogin) {
   EXPECT_FALSE(f.session.status_report_due());
 
   int* s = f.host.settings;
-  s[PELK_SET_SYSTEM_AUDIO_ENABLE] = 1;
-  s[PELK_SET_STATUS_BAR] = 5;  // any non-zero value is on
-  s[PELK_SET_GROUP_STATUS_DISPLAY] = 2;
-  s[PELK_SET_CURRENT_LAYOUT] = 3;  // out of range: 0
-  s[PELK_SET_FONT_COLORS_SETTING] = 7;  // out of range: 9
-  s[PELK_SET_VOTING_REMINDERS] = 1;
-  s[PELK_SET_CURRENT_THEME] = 1;
-  s[PELK_SET_CURRENT_BACKGROUND_THEME] = 40;
-  s[PELK_SET_THEME_BG_SETTING] = 3;
+  f.host.system_audio = 1;
+  s[KX_SET_STATUS_BAR] = 5;  // any non-zero value is on
+  s[KX_SET_GROUP_STATUS_DISPLAY] = 2;
+  s[KX_SET_CURRENT_LAYOUT] = 3;  // out of range: 0
+  s[KX_SET_FONT_COLORS_SETTING] = 7;  // out of range: 9
+  f.host.voting = 1;
+  s[KX_SET_CURRENT_THEME] = 1;
+  s[KX_SET_CURRENT_BACKGROUND_THEME] = 40;
+  s[KX_SET_THEME_BG_SETTING] = 3;
 
   f.feed(";slogin;Arwen\nextra;elogin;");
   EXPECT_TRUE(f.session.status_report_due());
@@ -286,10 +326,10 @@ TEST(SessionTags, LoginAndEvents) {
     f.feed(";sevent;KXPONG;eevent;");
     EXPECT_EQ(log.count("got unhandled event 'KXPONG'"), 1);
   }
-  f.host.settings[PELK_SET_COLORFLASH_ENABLE] = 1;
+  f.host.settings[KX_SET_COLORFLASH_ENABLE] = 1;
   f.feed(";sevent;COLORFLASH ff0000 00ff00 500;eevent;");
   EXPECT_EQ(f.host.main.calls.back(), "flash ff0000 00ff00 500");
-  f.host.settings[PELK_SET_COLORFLASH_ENABLE] = 0;
+  f.host.settings[KX_SET_COLORFLASH_ENABLE] = 0;
   size_t calls = f.host.main.calls.size();
   f.feed(";sevent;colorflash ff0000 00ff00 500;eevent;");
   EXPECT_EQ(f.host.main.calls.size(), calls);
@@ -376,8 +416,8 @@ TEST(SessionTags, ChannelDivertRouting) {
   for (const row& r : rows) {
     SCOPED_TRACE(std::to_string(r.enable) + std::to_string(r.dupe));
     session_fixture f;
-    f.host.settings[PELK_SET_CHANNEL_WINDOW_ENABLE] = r.enable;
-    f.host.settings[PELK_SET_CHANNEL_WINDOW_DUPE] = r.dupe;
+    f.host.settings[KX_SET_CHANNEL_WINDOW_ENABLE] = r.enable;
+    f.host.settings[KX_SET_CHANNEL_WINDOW_DUPE] = r.dupe;
     f.feed(";schdiv;gossip;echdiv;hello all;tchudiv;after");
     EXPECT_EQ(f.host.channel_text, "hello all");
     EXPECT_EQ(f.host.main.ansi, r.main_gets_it ? "hello allafter" : "after");

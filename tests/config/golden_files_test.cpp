@@ -1,0 +1,128 @@
+// The two settings files byte for byte as the client writes them: a
+// character file and the system file, kept as data in tests/config/golden/.
+// Players keep these files across versions, so any change to how settings
+// are declared, loaded or saved must leave both files exactly as they are.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "config/kx_config.h"
+#include "config/system_config.h"
+#include "support/xml/xml_writer.h"
+#include "tests/config/config_test_util.h"
+
+namespace {
+
+// Needs escaping in the file, and is still a safe file name.
+const char* const golden_name = "Ann <&> Bo";
+
+std::string golden_path(const char* file) {
+  const char* source = getenv("VH_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/tests/config/golden/" + file;
+}
+
+// Every setting away from its default (and inside what a load keeps), fonts
+// and popup geometry included.
+char_config golden_record() {
+  char_config c;
+  c.name = golden_name;
+  c.font = "Monospace Bold 12 <&>";
+  c.font_size = 12;
+  c.button_font = "Sans & Serif 7";
+  c.button_font_size = 7;
+  c.keypad_walking = 0;
+  c.url_hotlinking = 0;
+  c.compact_mode = 1;
+  c.cmd_pushthrough = 1;
+  c.local_echo = 0;
+  c.cmd_separator = 0;
+  c.hint_button_enable = 0;
+  c.direction_button_enable = 1;
+  c.fkey_button_display = 1;
+  c.button_tooltips = 1;
+  c.status_bar = 0;
+  c.sky_bar = 0;
+  c.exp_display = 0;
+  c.hpbar_enable = 0;
+  c.hp_display = 1;
+  c.enemy_hpbar_enable = 0;
+  c.enemy_hp_display = 0;
+  c.group_status_display = 2;
+  c.group_status_inverted_bars = 0;
+  c.popup_display = 0;
+  c.locking_scrollback_enable = 1;
+  c.mw_scrollbar_enable = 0;
+  c.current_layout = 1;
+  c.current_theme = 70;
+  c.current_background_theme = 90;
+  c.font_colors_setting = 3;
+  c.theme_bg_setting = 5;
+  c.automap_docked = 0;
+  c.automap_display = 0;
+  c.automap_size = 15;
+  c.input_height = 60;
+  c.channel_window_enable = 1;
+  c.channel_window_height = 40;
+  c.channel_window_dupe = 0;
+  c.colorflash_enable = 0;
+  single_popup_window a;
+  a.name = "who <&> else";
+  a.x = 10;
+  a.y = 20;
+  a.width = 300;
+  a.height = 200;
+  single_popup_window b;
+  b.name = "inventory";
+  b.x = -5;
+  b.y = 7;
+  c.popup_window_list = {a, b};
+  return c;
+}
+
+std::string file_form(const char_config& c) {
+  pelk_xml_string_writer w;
+  write_char_config(w, c);
+  return w.text();
+}
+
+TEST(GoldenFiles, CharacterFileIsWrittenAsBefore) {
+  config_env env;
+  const std::string golden = read_file(golden_path("character.cfg"));
+  ASSERT_FALSE(golden.empty());
+  KxConfig cfg;
+  ASSERT_EQ(cfg.save(golden_record()), 1);
+  EXPECT_EQ(read_file(env.char_file(golden_name)), golden);
+}
+
+TEST(GoldenFiles, BothFilesLoadAndSaveBackUnchanged) {
+  config_env env;
+  const std::string system_golden = read_file(golden_path("system.cfg"));
+  const std::string char_golden = read_file(golden_path("character.cfg"));
+  ASSERT_FALSE(system_golden.empty());
+  ASSERT_FALSE(char_golden.empty());
+  mkdir((env.dir() + "/char_configs").c_str(), 0700);
+  write_file(env.dir() + "/vornhold.cfg", system_golden);
+  write_file(env.char_file(golden_name), char_golden);
+
+  KxConfig cfg;
+  kx_system_config sys(cfg);
+  sys.load_system_config_file();
+  ASSERT_NE(cfg.current(), nullptr);
+  EXPECT_EQ(file_form(*cfg.current()), file_form(golden_record()));
+  EXPECT_EQ(cfg.get_system_audio(), 0);
+  EXPECT_EQ(sys.last_voting_time(), 1700000001);
+  EXPECT_EQ(sys.last_voting_reminder_time(), 1700000002);
+  EXPECT_EQ(sys.voting_reminders(), 3);
+  EXPECT_EQ(sys.scrollback_limit_mb(), 512);
+  EXPECT_EQ(sys.vote_menu_name(15), "Last & <best>");
+
+  // Both files are written anew from what was loaded.
+  remove((env.dir() + "/vornhold.cfg").c_str());
+  remove(env.char_file(golden_name).c_str());
+  ASSERT_EQ(sys.save_system_config_file(), 1);
+  EXPECT_EQ(read_file(env.dir() + "/vornhold.cfg"), system_golden);
+  EXPECT_EQ(read_file(env.char_file(golden_name)), char_golden);
+}
+
+}  // namespace
