@@ -7,6 +7,8 @@
 #include "app/background_logo.h"
 #include "app/button_panels.h"
 #include "app/display_target.h"
+#include "app/dialogs.h"
+#include "app/font_dialog.h"
 #include "app/frame_host.h"
 #include "app/main_display.h"
 #include "app/popup_panels.h"
@@ -127,4 +129,33 @@ void pelk_fonts_themes::apply_themes(bool force_background) {
   status_.redraw();
   host_.layout_windows();
   host_.refresh_frame();
+}
+
+void pelk_fonts_themes::show_font_dialog(wxWindow& owner, bool button_font) {
+  pelk_font_dialog*& dialog = button_font ? button_font_dialog_ : font_dialog_;
+  if (!dialog)
+    dialog = new pelk_font_dialog(&owner, button_font ? "Change Button Font" : "Change Font", !button_font);
+  pelk_font* preset = button_font ? pelk_small_font : pelk_main_font;
+  if (!preset) return;
+  dialog->preset(*preset, [this, button_font](const wxFont& chosen) {
+    const int size = chosen.GetPointSize();
+    if (!button_font) {
+      if (!pelk_main_font) return;
+      pelk_main_font->assign_font(chosen);
+      config_.set_main_font(kx_font_description(chosen).c_str(), size);
+      main_target_.follow_output();
+      apply_text_font();
+    } else {
+      if (!pelk_small_font || !pelk_button_font) return;
+      pelk_small_font->assign_font(chosen);
+      wxFont bigger = chosen;
+      bigger.SetPointSize(size + 2);
+      pelk_button_font->assign_font(bigger);
+      config_.set_button_font(kx_font_description(chosen).c_str(), size);
+      apply_button_font();
+    }
+    host_.layout_windows();
+    host_.refresh_frame();
+  });
+  pelk_show_dialog(&owner, dialog);
 }

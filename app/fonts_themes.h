@@ -5,6 +5,8 @@
 #pragma once
 
 class KxConfig;
+class wxWindow;
+class pelk_font_dialog;
 class pelk_automap_controller;
 class pelk_background_logo;
 class pelk_button_panels;
@@ -32,6 +34,9 @@ class pelk_fonts_themes {
   // One point, within what loading a character file accepts.
   void font_bigger();
   void font_smaller();
+  // Change Font / Change Button Font: a chooser beside the game (not
+  // modal), owned by owner; OK applies.
+  void show_font_dialog(wxWindow& owner, bool button_font);
 
  private:
   void rebuild_panel_buttons();
@@ -45,4 +50,6 @@ class pelk_fonts_themes {
   pelk_popup_panels& popups_;
   pelk_automap_controller& automap_;
   pelk_background_logo& background_;
+  pelk_font_dialog* font_dialog_ = nullptr;
+  pelk_font_dialog* button_font_dialog_ = nullptr;
 };

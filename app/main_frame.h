@@ -31,7 +31,6 @@
 
 class KxConfig;
 class pelk_confirm_dialog;
-class pelk_font_dialog;
 class pelk_game_session;
 class pelk_input_window;
 class wxMenuBar;
@@ -126,7 +125,6 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   void on_idle(wxIdleEvent& event);
   void toggle_setting(int menu_id);
   void select_palette_from_setting();
-  void show_font_dialog(bool button_font);
   void on_paint(wxPaintEvent& event);
   void on_erase_background(wxEraseEvent& event);
   void on_mouse(wxMouseEvent& event);
@@ -156,8 +154,6 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   wxTimer save_timer_;
   wxMenuBar* menu_bar_ = nullptr;
   pelk_confirm_dialog* dialogs_[PELK_DIALOG_COUNT] = {};
-  pelk_font_dialog* font_dialog_ = nullptr;
-  pelk_font_dialog* button_font_dialog_ = nullptr;
 
   pelk_exit_countdown countdown_;
   int last_width_ = -1;

@@ -4,13 +4,10 @@
 
 #include "app/core/web_pages.h"
 #include "app/dialogs.h"
-#include "app/font_dialog.h"
 #include "app/main_frame.h"
 #include "config/kx_config.h"
-#include "config/wx_fonts.h"
 #include "display/ansi_palette.h"
 #include "input/input_window.h"
-#include "panels/font.h"
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
 
@@ -346,8 +343,8 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     }
     case MENU_BIGGER_FONT: fonts_.font_bigger(); return;
     case MENU_SMALLER_FONT: fonts_.font_smaller(); return;
-    case MENU_CHANGE_FONT: show_font_dialog(false); return;
-    case MENU_CHANGE_BUTTON_FONT: show_font_dialog(true); return;
+    case MENU_CHANGE_FONT: fonts_.show_font_dialog(*this, false); return;
+    case MENU_CHANGE_BUTTON_FONT: fonts_.show_font_dialog(*this, true); return;
     case MENU_KEYBOARD_SHORTCUTS: s.show_keyboard_shortcuts(); return;
     case MENU_ABOUT: s.show_version(); return;
     case MENU_BASIC_COMMANDS:
@@ -386,35 +383,4 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
   }
   if (popup_panels_.on_popup_menu(id)) return;
   toggle_setting(id);
-}
-
-// The font dialogs stay open beside the game (not modal); OK applies.
-void pelk_mw::show_font_dialog(bool button_font) {
-  pelk_font_dialog*& dialog = button_font ? button_font_dialog_ : font_dialog_;
-  if (!dialog)
-    dialog = new pelk_font_dialog(this, button_font ? "Change Button Font" : "Change Font", !button_font);
-  pelk_font* preset = button_font ? pelk_small_font : pelk_main_font;
-  if (!preset) return;
-  dialog->preset(*preset, [this, button_font](const wxFont& chosen) {
-    KxConfig& c = kx_config();
-    const int size = chosen.GetPointSize();
-    if (!button_font) {
-      if (!pelk_main_font) return;
-      pelk_main_font->assign_font(chosen);
-      c.set_main_font(kx_font_description(chosen).c_str(), size);
-      input_host_.main_follow_output();
-      fonts_.apply_text_font();
-    } else {
-      if (!pelk_small_font || !pelk_button_font) return;
-      pelk_small_font->assign_font(chosen);
-      wxFont bigger = chosen;
-      bigger.SetPointSize(size + 2);
-      pelk_button_font->assign_font(bigger);
-      c.set_button_font(kx_font_description(chosen).c_str(), size);
-      fonts_.apply_button_font();
-    }
-    layout_windows();
-    Refresh(false);
-  });
-  pelk_show_dialog(this, dialog);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <wx/button.h>
 #include <wx/image.h>
+#include <wx/spinctrl.h>
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -473,3 +474,37 @@ TEST_F(MainWindowTest, SizesFromTheMenuStayWithinWhatLoadingAccepts) {
 }
 
 }  // namespace
+
+// Change Font and Change Button Font open their choosers beside the game
+// (the frame keeps running); OK stores the size and hands the font out.
+TEST_F(MainWindowTest, FontChoosersApplyTheChosenSize) {
+  const struct {
+    int id;
+    const char* title;
+    int size;
+  } cases[] = {{67, "Change Font", 12}, {68, "Change Button Font", 8}};
+  for (const auto& c : cases) {
+    frame_->run_menu_command(c.id);
+    wxDialog* dialog = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (w->IsShown() && w->GetLabel() == c.title) dialog = dynamic_cast<wxDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << c.title;
+    EXPECT_FALSE(dialog->IsModal());
+    wxSpinCtrl* size = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+      if (auto* s = dynamic_cast<wxSpinCtrl*>(child)) size = s;
+    ASSERT_NE(size, nullptr);
+    size->SetValue(c.size);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(ok);
+    if (c.id == 67) {
+      EXPECT_EQ(kx_config().get_font_size(), c.size);
+      EXPECT_EQ(pelk_main_font->GetPointSize(), c.size);
+    } else {
+      EXPECT_EQ(kx_config().get_button_font_size(), c.size);
+      EXPECT_EQ(pelk_small_font->GetPointSize(), c.size);
+      EXPECT_EQ(pelk_button_font->GetPointSize(), c.size + 2);
+    }
+  }
+}
