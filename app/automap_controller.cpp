@@ -23,12 +23,15 @@ constexpr int small_map_scale = 7;
 
 }  // namespace
 
-pelk_automap_controller::pelk_automap_controller(wxFrame& frame, KxConfig& config, pelk_game_session& session,
-                                                 pelk_frame_host& host, const pelk_frame_windows& windows)
+pelk_automap_controller::pelk_automap_controller(wxFrame& frame, KxConfig& config,
+                                                 pelk_game_session& session, pelk_frame_host& host,
+                                                 const pelk_frame_windows& windows)
     : frame_(frame), config_(config), session_(session), host_(host), windows_(windows) {}
 
 bool pelk_automap_controller::automap_connected() { return session_.is_connected(); }
-void pelk_automap_controller::automap_command(const char* word) { session_.process_command_line(word, 1); }
+void pelk_automap_controller::automap_command(const char* word) {
+  session_.process_command_line(word, 1);
+}
 void pelk_automap_controller::automap_focus(wxWindow* window) { host_.transfer_focus_main(window); }
 
 void pelk_automap_controller::create() {
@@ -43,8 +46,12 @@ void pelk_automap_controller::create() {
   tags.register_tag("map", [this](const char*, const char* data, int length) {
     automap_display_->display_map(data, length);
   });
-  tags.register_tag("walkfail", [this](const char*, const char* data, int) { automap_display_->walk_failed(data); });
-  tags.register_tag("areaname", [this](const char*, const char* data, int) { automap_display_->set_area_name(data); });
+  tags.register_tag("walkfail", [this](const char*, const char* data, int) {
+    automap_display_->walk_failed(data);
+  });
+  tags.register_tag("areaname", [this](const char*, const char* data, int) {
+    automap_display_->set_area_name(data);
+  });
 }
 
 void pelk_automap_controller::set_combat(int on) {
@@ -86,15 +93,17 @@ void pelk_automap_controller::place() {
   const KxConfig& c = config_;
   automap_display_->Show(c.get_automap_display() != 0);
   if (c.get_automap_docked()) {
-    wxWindow* parent =
-        c.get_current_layout() == 0 ? pelk_main_display_overlay_parent(windows_.main_display) : &frame_;
+    wxWindow* parent = c.get_current_layout() == 0
+                           ? pelk_main_display_overlay_parent(windows_.main_display)
+                           : &frame_;
     if (parent && automap_display_->GetParent() != parent) automap_display_->Reparent(parent);
     automap_frame_->Hide();
     return;
   }
   if (automap_display_->GetParent() != automap_frame_) automap_display_->Reparent(automap_frame_);
   const wxSize size = automap_display_->preferred_size();
-  automap_display_->set_dimensions(0, 0, std::max(1, size.GetWidth()), std::max(1, size.GetHeight()));
+  automap_display_->set_dimensions(0, 0, std::max(1, size.GetWidth()),
+                                   std::max(1, size.GetHeight()));
   automap_frame_->SetClientSize(automap_display_->GetSize());
   automap_frame_->Show(c.get_automap_display() != 0);
   automap_frame_->Refresh(false);

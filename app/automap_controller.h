@@ -17,8 +17,8 @@ struct pelk_layout_panels;
 
 class pelk_automap_controller : public pelk_automap_host {
  public:
-  pelk_automap_controller(wxFrame& frame, KxConfig& config, pelk_game_session& session, pelk_frame_host& host,
-                          const pelk_frame_windows& windows);
+  pelk_automap_controller(wxFrame& frame, KxConfig& config, pelk_game_session& session,
+                          pelk_frame_host& host, const pelk_frame_windows& windows);
 
   // The map's own window, then the map (the main display's overlay) and
   // its tags.

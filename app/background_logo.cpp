@@ -2,11 +2,10 @@
 // visible, the logo in the layout mode's corner, and a press on it.
 #include "app/background_logo.h"
 
+#include <cairo.h>
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 #include <wx/wx.h>
-
-#include <cairo.h>
 
 #include <string>
 #include <vector>
@@ -30,8 +29,8 @@ void paint_parts(wxDC& dc, const pelk_bitmap& bg, const std::vector<pelk_rect>& 
   cairo_t* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
   cairo_surface_t* surface =
       cr ? cairo_image_surface_create_for_data(
-               reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bg.pixels())), CAIRO_FORMAT_RGB24,
-               bg.GetWidth(), bg.GetHeight(), bg.GetWidth() * 4)
+               reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bg.pixels())),
+               CAIRO_FORMAT_RGB24, bg.GetWidth(), bg.GetHeight(), bg.GetWidth() * 4)
          : nullptr;
   if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     if (surface) cairo_surface_destroy(surface);
@@ -50,7 +49,8 @@ void paint_parts(wxDC& dc, const pelk_bitmap& bg, const std::vector<pelk_rect>& 
 
 }  // namespace
 
-pelk_background_logo::pelk_background_logo(wxWindow& frame, KxConfig& config, pelk_logfile_urls& links)
+pelk_background_logo::pelk_background_logo(wxWindow& frame, KxConfig& config,
+                                           pelk_logfile_urls& links)
     : frame_(frame), config_(config), links_(links) {}
 
 void pelk_background_logo::rebuild(bool forced) {
@@ -88,7 +88,8 @@ void pelk_background_logo::paint() {
   // address under it.
   const pelk_bitmap& logo = pelk_logo_image();
   static pelk_bitmap logo_on_black;
-  if (logo_on_black.GetWidth() != logo.GetWidth() || logo_on_black.GetHeight() != logo.GetHeight()) {
+  if (logo_on_black.GetWidth() != logo.GetWidth() ||
+      logo_on_black.GetHeight() != logo.GetHeight()) {
     logo_on_black = pelk_bitmap(logo.GetWidth(), logo.GetHeight());
     logo_on_black.DrawBitmapNukeAlpha(logo, 0, 0);
   }

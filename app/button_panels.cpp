@@ -12,7 +12,8 @@
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
 
-pelk_button_panels::pelk_button_panels(wxWindow& frame, pelk_game_session& session, pelk_panel_host& panel_host)
+pelk_button_panels::pelk_button_panels(wxWindow& frame, pelk_game_session& session,
+                                       pelk_panel_host& panel_host)
     : frame_(frame), session_(session), panel_host_(panel_host) {}
 
 void pelk_button_panels::create() {
@@ -29,8 +30,9 @@ void pelk_button_panels::create() {
   const pelk_command_handler run_command = [this](const char* command) {
     if (pelk_is_client_command(command)) {
       if (debug_level >= 1)
-        debug_log("Warning in pelk_command_button::on_click(), refusing client command '%s' from the server.\n",
-                  command);
+        debug_log(
+            "Warning in pelk_command_button::on_click(), refusing client command '%s' from the server.\n",
+            command);
     } else {
       session_.process_command_line(command, 1);
     }
@@ -72,7 +74,8 @@ void pelk_button_panels::apply_layout(const pelk_layout& l) {
   if (direction_buttons_) {
     direction_buttons_->set_visible(l.direction_visible);
     if (l.direction_visible)
-      direction_buttons_->set_area(l.direction.x, l.direction.y, l.direction.width, l.direction.height);
+      direction_buttons_->set_area(l.direction.x, l.direction.y, l.direction.width,
+                                   l.direction.height);
   }
   if (hint_buttons_) {
     hint_buttons_->set_visible(l.hint_visible);

@@ -4,7 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-pelk_confirm_dialog::pelk_confirm_dialog(wxWindow* parent, pelk_dialog_kind kind, pelk_dialog_host& host)
+pelk_confirm_dialog::pelk_confirm_dialog(wxWindow* parent, pelk_dialog_kind kind,
+                                         pelk_dialog_host& host)
     : wxDialog(parent, wxID_ANY, pelk_dialog_texts(kind).title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE, "dialog"),
       kind_(kind),
@@ -19,10 +20,10 @@ pelk_confirm_dialog::pelk_confirm_dialog(wxWindow* parent, pelk_dialog_kind kind
   buttons->SetAffirmativeButton(new wxButton(this, wxID_OK, t.affirmative, wxDefaultPosition,
                                              wxDefaultSize, 0, wxDefaultValidator, "button"));
   if (t.negative)
-    buttons->SetNegativeButton(new wxButton(this, wxID_NO, t.negative, wxDefaultPosition, wxDefaultSize, 0,
-                                            wxDefaultValidator, "button"));
-  buttons->SetCancelButton(new wxButton(this, wxID_CANCEL, t.cancel, wxDefaultPosition, wxDefaultSize, 0,
-                                        wxDefaultValidator, "button"));
+    buttons->SetNegativeButton(new wxButton(this, wxID_NO, t.negative, wxDefaultPosition,
+                                            wxDefaultSize, 0, wxDefaultValidator, "button"));
+  buttons->SetCancelButton(new wxButton(this, wxID_CANCEL, t.cancel, wxDefaultPosition,
+                                        wxDefaultSize, 0, wxDefaultValidator, "button"));
   buttons->Realize();
   sizer->Add(buttons, 0, t.button_border ? wxALL | wxEXPAND : wxEXPAND, t.button_border);
   SetSizerAndFit(sizer);
@@ -36,15 +37,16 @@ pelk_confirm_dialog::pelk_confirm_dialog(wxWindow* parent, pelk_dialog_kind kind
 void pelk_confirm_dialog::on_button(wxCommandEvent& event) {
   // Hidden first: a handler may start the shutdown, which destroys us.
   Hide();
-  pelk_run_dialog_button(kind_, event.GetId() == wxID_OK ? PELK_BUTTON_AFFIRMATIVE : PELK_BUTTON_NEGATIVE,
-                         host_);
+  pelk_run_dialog_button(
+      kind_, event.GetId() == wxID_OK ? PELK_BUTTON_AFFIRMATIVE : PELK_BUTTON_NEGATIVE, host_);
 }
 
 void pelk_show_dialog(wxWindow* owner, wxDialog* dialog) {
   if (!owner || !dialog) return;
   const wxRect frame = owner->GetRect();
   const wxSize size = dialog->GetSize();
-  dialog->Move(frame.x + (frame.width - size.GetWidth()) / 2, frame.y + (frame.height - size.GetHeight()) / 2);
+  dialog->Move(frame.x + (frame.width - size.GetWidth()) / 2,
+               frame.y + (frame.height - size.GetHeight()) / 2);
   if (dialog->IsShown()) dialog->Hide();
   dialog->Show();
   dialog->Raise();

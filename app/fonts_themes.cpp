@@ -6,8 +6,8 @@
 #include "app/automap_controller.h"
 #include "app/background_logo.h"
 #include "app/button_panels.h"
-#include "app/display_target.h"
 #include "app/dialogs.h"
+#include "app/display_target.h"
 #include "app/font_dialog.h"
 #include "app/frame_host.h"
 #include "app/main_display.h"
@@ -27,10 +27,12 @@ constexpr int max_font_size = 150;
 
 }  // namespace
 
-pelk_fonts_themes::pelk_fonts_themes(KxConfig& config, pelk_frame_host& host, const pelk_frame_windows& windows,
+pelk_fonts_themes::pelk_fonts_themes(KxConfig& config, pelk_frame_host& host,
+                                     const pelk_frame_windows& windows,
                                      pelk_display_target& main_target, pelk_status_panels& status,
                                      pelk_button_panels& buttons, pelk_popup_panels& popups,
-                                     pelk_automap_controller& automap, pelk_background_logo& background)
+                                     pelk_automap_controller& automap,
+                                     pelk_background_logo& background)
     : config_(config),
       host_(host),
       windows_(windows),
@@ -76,14 +78,16 @@ void pelk_fonts_themes::apply_fonts(const char* font, int font_size, const char*
     const bool same = pelk_main_font->GetPointSize() == font_size &&
                       (!font || !*font || kx_font_description(*pelk_main_font) == font);
     if (!same) {
-      if (font && kx_font_from_description(font, font_size, chosen)) pelk_main_font->assign_font(chosen);
+      if (font && kx_font_from_description(font, font_size, chosen))
+        pelk_main_font->assign_font(chosen);
       else pelk_main_font->set_point_size(font_size);
       main_changed = true;
     }
   }
   if (button_font_size >= 3 && pelk_small_font && pelk_button_font) {
-    const bool same = pelk_small_font->GetPointSize() == button_font_size &&
-                      (!button_font || !*button_font || kx_font_description(*pelk_small_font) == button_font);
+    const bool same =
+        pelk_small_font->GetPointSize() == button_font_size &&
+        (!button_font || !*button_font || kx_font_description(*pelk_small_font) == button_font);
     if (!same) {
       // The button font is the small label font two points bigger.
       if (button_font && kx_font_from_description(button_font, button_font_size, chosen)) {
@@ -134,7 +138,8 @@ void pelk_fonts_themes::apply_themes(bool force_background) {
 void pelk_fonts_themes::show_font_dialog(wxWindow& owner, bool button_font) {
   pelk_font_dialog*& dialog = button_font ? button_font_dialog_ : font_dialog_;
   if (!dialog)
-    dialog = new pelk_font_dialog(&owner, button_font ? "Change Button Font" : "Change Font", !button_font);
+    dialog = new pelk_font_dialog(&owner, button_font ? "Change Button Font" : "Change Font",
+                                  !button_font);
   pelk_font* preset = button_font ? pelk_small_font : pelk_main_font;
   if (!preset) return;
   dialog->preset(*preset, [this, button_font](const wxFont& chosen) {

@@ -19,8 +19,9 @@ struct pelk_frame_windows;
 class pelk_fonts_themes {
  public:
   pelk_fonts_themes(KxConfig& config, pelk_frame_host& host, const pelk_frame_windows& windows,
-                    pelk_display_target& main_target, pelk_status_panels& status, pelk_button_panels& buttons,
-                    pelk_popup_panels& popups, pelk_automap_controller& automap, pelk_background_logo& background);
+                    pelk_display_target& main_target, pelk_status_panels& status,
+                    pelk_button_panels& buttons, pelk_popup_panels& popups,
+                    pelk_automap_controller& automap, pelk_background_logo& background);
 
   // Sets the global main font and the glyph fonts from the settings (the
   // button font is button_font_size + 2); only a real change of the main

@@ -100,7 +100,8 @@ bool pelk_gui_app::OnInit() {
     pelk_screen_height = 480;
   }
   if (debug_level >= 2)
-    debug_log("OnInit(), got screen/display size of %d, %d.\n", pelk_screen_width, pelk_screen_height);
+    debug_log("OnInit(), got screen/display size of %d, %d.\n", pelk_screen_width,
+              pelk_screen_height);
 
   // 13. The sound-pack updater thread.
   pelk_soundpack_updater::start_updater();

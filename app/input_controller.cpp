@@ -21,9 +21,12 @@ constexpr int max_input_height = 800;
 
 }  // namespace
 
-pelk_input_controller::pelk_input_controller(KxConfig& config, pelk_game_session& session, pelk_frame_host& host,
-                                             pelk_display_target& main_target, pelk_fonts_themes& fonts,
-                                             pelk_automap_controller& automap, pelk_popup_panels& popups)
+pelk_input_controller::pelk_input_controller(KxConfig& config, pelk_game_session& session,
+                                             pelk_frame_host& host,
+                                             pelk_display_target& main_target,
+                                             pelk_fonts_themes& fonts,
+                                             pelk_automap_controller& automap,
+                                             pelk_popup_panels& popups)
     : config_(config),
       session_(session),
       host_(host),
@@ -32,12 +35,16 @@ pelk_input_controller::pelk_input_controller(KxConfig& config, pelk_game_session
       automap_(automap),
       popups_(popups) {}
 
-void pelk_input_controller::input_command(const char* text, int echo) { session_.process_command_line(text, echo); }
+void pelk_input_controller::input_command(const char* text, int echo) {
+  session_.process_command_line(text, echo);
+}
 
 bool pelk_input_controller::input_connected() { return session_.is_connected(); }
 bool pelk_input_controller::setting_keypad_walking() { return config_.get_keypad_walking() != 0; }
 bool pelk_input_controller::setting_cmd_pushthrough() { return config_.get_cmd_pushthrough() != 0; }
-bool pelk_input_controller::setting_locking_scrollback() { return config_.get_locking_scrollback_enable() != 0; }
+bool pelk_input_controller::setting_locking_scrollback() {
+  return config_.get_locking_scrollback_enable() != 0;
+}
 
 void pelk_input_controller::show_client_text(const char* text) {
   session_.start_client_message();
@@ -85,7 +92,9 @@ bool pelk_input_controller::channel_following() { return popups_.channel_followi
 void pelk_input_controller::channel_follow_output() { popups_.channel_follow_output(); }
 void pelk_input_controller::channel_clear_selection() { popups_.channel_clear_selection(); }
 
-bool pelk_input_controller::get_clipboard_text(std::string* text) { return pelk_main_display_get_clipboard(text); }
+bool pelk_input_controller::get_clipboard_text(std::string* text) {
+  return pelk_main_display_get_clipboard(text);
+}
 
 bool pelk_input_controller::set_clipboard_text(const std::string& text) {
   return pelk_main_display_set_clipboard(text);

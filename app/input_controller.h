@@ -17,8 +17,8 @@ class pelk_popup_panels;
 class pelk_input_controller : public pelk_input_host {
  public:
   pelk_input_controller(KxConfig& config, pelk_game_session& session, pelk_frame_host& host,
-                        pelk_display_target& main_target, pelk_fonts_themes& fonts, pelk_automap_controller& automap,
-                        pelk_popup_panels& popups);
+                        pelk_display_target& main_target, pelk_fonts_themes& fonts,
+                        pelk_automap_controller& automap, pelk_popup_panels& popups);
 
   // Size operations of the keyboard shortcuts, and break and abort.
   void input_bigger();

@@ -57,8 +57,9 @@ void pelk_logfile_urls::browser_failed(const char* url) { queue_.browser_failed(
 // --- the log file -------------------------------------------------------------------
 
 void pelk_logfile_urls::menu_save_logfile() {
-  wxFileDialog dialog(&parent_, "Save Logfile", "", "", "Save as HTML|*.html|Save as Plain Text|*.txt",
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+  wxFileDialog dialog(
+      &parent_, "Save Logfile", "", "", "Save as HTML|*.html|Save as Plain Text|*.txt",
+      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return;
   save_logfile(dialog.GetPath(), dialog.GetFilterIndex());
 }
@@ -69,9 +70,10 @@ int pelk_logfile_urls::save_logfile(const wxString& path, int filter) {
   // dialog gave it; only the message converts it for the screen.
   const wxScopedCharBuffer file_name = path.fn_str();
   const bool text = filter == 1;
-  const int saved = display && file_name.data() && *file_name.data()
-                        ? (text ? display->export_text(file_name.data()) : display->export_html(file_name.data()))
-                        : 0;
+  const int saved =
+      display && file_name.data() && *file_name.data()
+          ? (text ? display->export_text(file_name.data()) : display->export_html(file_name.data()))
+          : 0;
   // The display reads its text as Latin-1; a name outside it is shown in
   // UTF-8 rather than not at all.
   wxScopedCharBuffer shown = path.mb_str(wxConvISO8859_1);

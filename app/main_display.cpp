@@ -30,7 +30,8 @@ class frame_display_host : public pelk_display_host, public pelk_main_window_hos
     return frame->transfer_focus_main(frame->input_window()) != 0;
   }
   void repaint_status_bar() override {
-    pelk_status_bar* bar = pelk_main_frame ? pelk_main_frame->status_panels().status_bar() : nullptr;
+    pelk_status_bar* bar =
+        pelk_main_frame ? pelk_main_frame->status_panels().status_bar() : nullptr;
     if (bar) bar->following_changed();
   }
   int compact_mode() const override { return kx_config().get_compact_mode(); }
@@ -43,7 +44,8 @@ class frame_display_host : public pelk_display_host, public pelk_main_window_hos
     return pelk_main_frame && pelk_main_frame->input_host().input_connected();
   }
   bool group_is_empty() const override {
-    pelk_group_display* g = pelk_main_frame ? pelk_main_frame->status_panels().group_display() : nullptr;
+    pelk_group_display* g =
+        pelk_main_frame ? pelk_main_frame->status_panels().group_display() : nullptr;
     return !g || g->is_empty();
   }
 };

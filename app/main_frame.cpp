@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/core/layout_input.h"
 #include "app/dialogs.h"
 #include "app/main_display.h"
 #include "app/system_config_seam.h"
@@ -18,7 +19,6 @@
 #include "config/system_config.h"
 #include "display/ansi_palette.h"
 #include "input/input_window.h"
-#include "app/core/layout_input.h"
 #include "panels/buttons.h"
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
@@ -52,12 +52,13 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       popup_panels_(*this, config_, *session_, windows_, main_target_),
       button_panels_(*this, *session_, popup_panels_),
       automap_(*this, config_, *session_, *this, windows_),
-      fonts_(config_, *this, windows_, main_target_, status_panels_, button_panels_, popup_panels_, automap_,
-             background_logo_),
+      fonts_(config_, *this, windows_, main_target_, status_panels_, button_panels_, popup_panels_,
+             automap_, background_logo_),
       input_host_(config_, *session_, *this, main_target_, fonts_, automap_, popup_panels_),
-      settings_(*this, *session_, windows_, main_target_, status_panels_, automap_, fonts_, background_logo_),
-      router_(config_, kx_system(), *this, windows_, main_target_, status_panels_, button_panels_, popup_panels_,
-              automap_),
+      settings_(*this, *session_, windows_, main_target_, status_panels_, automap_, fonts_,
+                background_logo_),
+      router_(config_, kx_system(), *this, windows_, main_target_, status_panels_, button_panels_,
+              popup_panels_, automap_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -74,9 +75,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
   // The server may hand out the client identifier.
-  session_->dispatcher().register_tag("uuid", [](const char*, const char* data, int) {
-    kx_system().set_uuid(data);
-  });
+  session_->dispatcher().register_tag(
+      "uuid", [](const char*, const char* data, int) { kx_system().set_uuid(data); });
   // Sound effects named by the server (and by "//soundtest"), while the
   // player has sounds enabled.
   session_->dispatcher().register_tag("sound", [](const char*, const char* data, int) {
@@ -130,8 +130,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // switched off (and saved so) and the client goes on silently.
   if (config_.get_system_audio() && !::start_audio()) {
     if (debug_level >= 2)
-      debug_log("Warning in pelk_mw::delayed_initialization() - unable to open audio path.  "
-                "Disabling in config.\n");
+      debug_log(
+          "Warning in pelk_mw::delayed_initialization() - unable to open audio path.  "
+          "Disabling in config.\n");
     config_.load_system_audio(0);
     set_menu_check(KX_MENU_ENABLE_SOUNDS, false);
   }
@@ -259,8 +260,9 @@ void pelk_mw::run_flow(const pelk_flow_step& step) {
 void pelk_mw::verify_program_exit() {
   if (debug_level >= 2) debug_log("pelk_mw::verify_program_exit()\n");
   const int state = login_state();
-  const pelk_flow_step step = pelk_program_exit_step(dialog_connected(), state == pelk_game_session::LOGIN_CREATING,
-                                                     state == pelk_game_session::LOGIN_PLAYING);
+  const pelk_flow_step step =
+      pelk_program_exit_step(dialog_connected(), state == pelk_game_session::LOGIN_CREATING,
+                             state == pelk_game_session::LOGIN_PLAYING);
   if (step.ask && step.dialog == PELK_DIALOG_NEWBIE_QUIT && debug_level >= 2)
     debug_log("pelk_mw::verify_program_exit() - raising dialog for newbie create mode\n");
   run_flow(step);
@@ -268,7 +270,8 @@ void pelk_mw::verify_program_exit() {
 
 void pelk_mw::verify_disconnect() {
   if (debug_level >= 2) debug_log("pelk_mw::verify_disconnect\n");
-  run_flow(pelk_disconnect_step(dialog_connected(), login_state() == pelk_game_session::LOGIN_CREATING));
+  run_flow(
+      pelk_disconnect_step(dialog_connected(), login_state() == pelk_game_session::LOGIN_CREATING));
 }
 
 void pelk_mw::menu_file_save_and_quit() {
@@ -300,7 +303,8 @@ void pelk_mw::on_set_focus(wxFocusEvent& event) {
 }
 
 void pelk_mw::on_activate(wxActivateEvent& event) {
-  if (event.GetActive() && windows_.input && pelk_mw_constructed) windows_.input->line_edit().SetFocus();
+  if (event.GetActive() && windows_.input && pelk_mw_constructed)
+    windows_.input->line_edit().SetFocus();
   event.Skip();
 }
 
@@ -339,7 +343,9 @@ int pelk_mw::transfer_focus_main(wxWindow* window) {
 
 // --- the frame's own -------------------------------------------------------------------
 
-void pelk_mw::set_frame_title(const char* title) { SetTitle(wxString::FromUTF8(title ? title : "")); }
+void pelk_mw::set_frame_title(const char* title) {
+  SetTitle(wxString::FromUTF8(title ? title : ""));
+}
 
 void pelk_mw::character_switched() {
   sync_check_marks();
@@ -376,7 +382,8 @@ void pelk_mw::on_resize(wxSizeEvent& event) {
   (void)event;
   if (!pelk_mw_constructed) {
     if (debug_level >= 2)
-      debug_log("pelk_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
+      debug_log(
+          "pelk_mw::OnResize() - windows bug triggered, constructor not yet finished.  Ignoring.\n");
     return;
   }
   const wxSize size = GetClientSize();
@@ -408,8 +415,8 @@ void pelk_mw::layout_windows() {
   popup_panels_.fill_layout_panels(&panels);
   status_panels_.fill_layout_panels(&panels);
   automap_.fill_layout_panels(&panels);
-  const pelk_layout_input in =
-      pelk_make_layout_input(layout_settings(c), panels, W, H, login_state() == pelk_game_session::LOGIN_PLAYING);
+  const pelk_layout_input in = pelk_make_layout_input(
+      layout_settings(c), panels, W, H, login_state() == pelk_game_session::LOGIN_PLAYING);
   const pelk_layout l = pelk_compute_layout(in);
   apply_layout(l);
 }
@@ -421,6 +428,7 @@ void pelk_mw::apply_layout(const pelk_layout& l) {
   button_panels_.apply_layout(l);
   popup_panels_.apply_layout(l);
   windows_.input->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
-  pelk_main_display_set_dimensions(windows_.main_display, l.main.x, l.main.y, l.main.width, l.main.height);
+  pelk_main_display_set_dimensions(windows_.main_display, l.main.x, l.main.y, l.main.width,
+                                   l.main.height);
   main_target_.follow_output();
 }

@@ -100,7 +100,9 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
 
   // --- pelk_dialog_host ----------------------------------------------------------
   bool dialog_connected() override;
-  void dialog_command_line(const char* text, int echo) override { process_command_line(text, echo); }
+  void dialog_command_line(const char* text, int echo) override {
+    process_command_line(text, echo);
+  }
   void dialog_shutdown() override { system_shutdown_handler(); }
 
  private:

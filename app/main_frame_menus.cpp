@@ -59,8 +59,12 @@ const char* const bg_style_names[6] = {"None", "Solid", "Maze1", "Maze2", "Maze3
 const int bg_style_values[6] = {0, 1, 2, 3, 5, 4};
 
 void add(wxMenu* menu, int id, const char* label) { menu->Append(id, label, wxEmptyString); }
-void check(wxMenu* menu, int id, const char* label) { menu->AppendCheckItem(id, label, wxEmptyString); }
-void radio(wxMenu* menu, int id, const char* label) { menu->AppendRadioItem(id, label, wxEmptyString); }
+void check(wxMenu* menu, int id, const char* label) {
+  menu->AppendCheckItem(id, label, wxEmptyString);
+}
+void radio(wxMenu* menu, int id, const char* label) {
+  menu->AppendRadioItem(id, label, wxEmptyString);
+}
 
 }  // namespace
 
@@ -222,7 +226,8 @@ void pelk_mw::sync_check_marks() {
   for (int i = 0; i < 6; i++)
     if (bg_style_values[i] == c.get_theme_bg_setting())
       set_menu_check(KX_MENU_FIRST_BG_STYLE + i, true);
-  const int font_color_ids[4] = {MENU_FONT_DEFAULT, MENU_FONT_BRIGHT, MENU_FONT_ZMUD, MENU_FONT_GMUD};
+  const int font_color_ids[4] = {MENU_FONT_DEFAULT, MENU_FONT_BRIGHT, MENU_FONT_ZMUD,
+                                 MENU_FONT_GMUD};
   int f = c.get_font_colors_setting();
   if (f >= 0 && f <= 3) set_menu_check(font_color_ids[f], true);
 }
@@ -255,7 +260,9 @@ void pelk_mw::run_menu_command(int menu_id) {
   on_menu(event);
 }
 
-void pelk_mw::select_palette_from_setting() { ansi_select_palette(kx_config().get_font_colors_setting()); }
+void pelk_mw::select_palette_from_setting() {
+  ansi_select_palette(kx_config().get_font_colors_setting());
+}
 
 void pelk_mw::on_menu(wxCommandEvent& event) {
   const int id = event.GetId();
@@ -366,8 +373,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       s.show_text("\n");
       main_target_.refresh();
       return;
-    default:
-      break;
+    default: break;
   }
   if (id >= KX_MENU_FIRST_BUTTON_COLOR && id < KX_MENU_FIRST_BUTTON_COLOR + 9) {
     c.set_current_theme(color_theme_values[id - KX_MENU_FIRST_BUTTON_COLOR]);

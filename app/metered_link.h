@@ -24,6 +24,7 @@ class pelk_metered_link : public pelk_game_link {
   int read_error() override { return link_.read_error(); }
 
   uint64_t bytes_read() const { return bytes_read_; }
+
  private:
   pelk_tls_game_link link_;  // the build's game server, overridable at run time
   uint64_t bytes_read_ = 0;

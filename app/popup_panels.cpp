@@ -31,13 +31,19 @@ enum {
 }  // namespace
 
 pelk_popup_panels::pelk_popup_panels(wxFrame& frame, KxConfig& config, pelk_game_session& session,
-                                     const pelk_frame_windows& windows, pelk_display_target& main_target)
-    : frame_(frame), config_(config), session_(session), windows_(windows), main_target_(main_target) {}
+                                     const pelk_frame_windows& windows,
+                                     pelk_display_target& main_target)
+    : frame_(frame),
+      config_(config),
+      session_(session),
+      windows_(windows),
+      main_target_(main_target) {}
 
 void pelk_popup_panels::create() {
   // The popup manager adds to the "&Popups" menu only when the server
   // creates a window, so the menu bar can come after it.
-  popup_manager_ = new pelk_popup_manager(&frame_, *this, pelk_main_display_host(windows_.main_display));
+  popup_manager_ =
+      new pelk_popup_manager(&frame_, *this, pelk_main_display_host(windows_.main_display));
   channel_window_ = new pelk_channel_window(&frame_, pelk_main_display_host(windows_.main_display));
   channel_window_->set_visible(false);
   // Every panel button clicks.
@@ -63,7 +69,8 @@ void pelk_popup_panels::fill_layout_panels(pelk_layout_panels* p) const {
 void pelk_popup_panels::apply_layout(const pelk_layout& l) {
   if (popup_manager_) {
     popup_manager_->set_visible(l.popup_visible);
-    if (l.popup_visible) popup_manager_->set_area(l.popup.x, l.popup.y, l.popup.width, l.popup.height);
+    if (l.popup_visible)
+      popup_manager_->set_area(l.popup.x, l.popup.y, l.popup.width, l.popup.height);
   }
   if (channel_window_) {
     if (l.channel_visible)
@@ -104,7 +111,9 @@ void pelk_popup_panels::save_positions() {
 
 bool pelk_popup_panels::panel_connected() { return session_.is_connected(); }
 
-void pelk_popup_panels::panel_command(const char* text, int echo) { session_.process_command_line(text, echo); }
+void pelk_popup_panels::panel_command(const char* text, int echo) {
+  session_.process_command_line(text, echo);
+}
 
 void pelk_popup_panels::panel_return_focus() {
   if (windows_.input) windows_.input->line_edit().SetFocus();
@@ -203,7 +212,8 @@ void pelk_popup_panels::channel_display_socket_data(const char* text, int length
   // No channel took it (cleared meanwhile): when the main display would not
   // show it anyway, it does now rather than the text vanishing.
   const KxConfig& c = config_;
-  if (c.get_channel_window_enable() && !c.get_channel_window_dupe()) main_target_.display_ansi_text(text, length);
+  if (c.get_channel_window_enable() && !c.get_channel_window_dupe())
+    main_target_.display_ansi_text(text, length);
 }
 
 void pelk_popup_panels::channel_flush_displays() {
@@ -214,7 +224,9 @@ void pelk_popup_panels::channel_clear_channels() {
   if (channel_window_) channel_window_->clear_channels();
 }
 
-bool pelk_popup_panels::channel_following() { return !channel_window_ || channel_window_->is_following(); }
+bool pelk_popup_panels::channel_following() {
+  return !channel_window_ || channel_window_->is_following();
+}
 
 void pelk_popup_panels::channel_follow_output() {
   if (channel_window_) channel_window_->set_following(true);

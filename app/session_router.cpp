@@ -16,10 +16,12 @@
 #include "input/input_window.h"
 #include "support/config_directory.h"
 
-pelk_session_router::pelk_session_router(KxConfig& config, kx_system_config& system, pelk_frame_host& host,
-                                         const pelk_frame_windows& windows, pelk_display_target& main_target,
+pelk_session_router::pelk_session_router(KxConfig& config, kx_system_config& system,
+                                         pelk_frame_host& host, const pelk_frame_windows& windows,
+                                         pelk_display_target& main_target,
                                          pelk_status_panels& status, pelk_button_panels& buttons,
-                                         pelk_popup_panels& popups, pelk_automap_controller& automap)
+                                         pelk_popup_panels& popups,
+                                         pelk_automap_controller& automap)
     : config_(config),
       system_(system),
       host_(host),
@@ -37,7 +39,9 @@ void pelk_session_router::automap_toggle(int value) { automap_.server_automap_to
 pelk_text_target& pelk_session_router::main_display() { return main_target_; }
 
 int pelk_session_router::get_setting(kx_setting which) { return config_.get_setting(which); }
-void pelk_session_router::set_setting(kx_setting which, int value) { config_.set_setting(which, value); }
+void pelk_session_router::set_setting(kx_setting which, int value) {
+  config_.set_setting(which, value);
+}
 int pelk_session_router::system_audio_enabled() { return config_.get_system_audio(); }
 
 const char* pelk_session_router::client_identifier() {
@@ -57,8 +61,12 @@ void pelk_session_router::set_password_mode(int on) {
   else windows_.input->line_edit().set_normal_mode();
 }
 
-int pelk_session_router::is_password_mode() { return windows_.input->line_edit().is_password_mode(); }
-void pelk_session_router::select_history_set(int set) { windows_.input->line_edit().select_history_set(set); }
+int pelk_session_router::is_password_mode() {
+  return windows_.input->line_edit().is_password_mode();
+}
+void pelk_session_router::select_history_set(int set) {
+  windows_.input->line_edit().select_history_set(set);
+}
 void pelk_session_router::list_history() { windows_.input->line_edit().show_history(); }
 
 // --- application ------------------------------------------------------------------------
@@ -119,7 +127,9 @@ void pelk_session_router::on_login_panels() {
   buttons_.login();
 }
 
-void pelk_session_router::set_direction_buttons_enabled(int on) { buttons_.set_direction_buttons_enabled(on); }
+void pelk_session_router::set_direction_buttons_enabled(int on) {
+  buttons_.set_direction_buttons_enabled(on);
+}
 
 // The room's exits light the direction pad and the map's hover arrows.
 void pelk_session_router::set_exits(int exits) {
@@ -130,7 +140,9 @@ void pelk_session_router::set_exits(int exits) {
 void pelk_session_router::show_ping(int64_t milliseconds) { status_.show_ping(milliseconds); }
 void pelk_session_router::update_vitals(const char* payload) { status_.update_vitals(payload); }
 void pelk_session_router::update_enemy(const char* payload) { status_.update_enemy(payload); }
-void pelk_session_router::update_experience(const char* payload) { status_.update_experience(payload); }
+void pelk_session_router::update_experience(const char* payload) {
+  status_.update_experience(payload);
+}
 void pelk_session_router::update_group(const char* payload) { status_.update_group(payload); }
 void pelk_session_router::update_sky(const char* payload) { status_.update_sky(payload); }
 void pelk_session_router::set_icons(const char* payload) { status_.set_icons(payload); }

@@ -19,9 +19,8 @@ class pelk_session_router : public pelk_protocol_host {
  public:
   pelk_session_router(KxConfig& config, kx_system_config& system, pelk_frame_host& host,
                       const pelk_frame_windows& windows, pelk_display_target& main_target,
-                      pelk_status_panels& status, pelk_button_panels& buttons, pelk_popup_panels& popups,
-                      pelk_automap_controller& automap);
-
+                      pelk_status_panels& status, pelk_button_panels& buttons,
+                      pelk_popup_panels& popups, pelk_automap_controller& automap);
 
   // --- must be answered ------------------------------------------------------------
   pelk_text_target& main_display() override;

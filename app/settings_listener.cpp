@@ -11,10 +11,10 @@
 #include "audio/audio_output.h"
 #include "protocol/game_session.h"
 
-pelk_settings_listener::pelk_settings_listener(pelk_frame_host& host, pelk_game_session& session,
-                                               const pelk_frame_windows& windows, pelk_display_target& main_target,
-                                               pelk_status_panels& status, pelk_automap_controller& automap,
-                                               pelk_fonts_themes& fonts, pelk_background_logo& background)
+pelk_settings_listener::pelk_settings_listener(
+    pelk_frame_host& host, pelk_game_session& session, const pelk_frame_windows& windows,
+    pelk_display_target& main_target, pelk_status_panels& status, pelk_automap_controller& automap,
+    pelk_fonts_themes& fonts, pelk_background_logo& background)
     : host_(host),
       session_(session),
       windows_(windows),
@@ -24,8 +24,12 @@ pelk_settings_listener::pelk_settings_listener(pelk_frame_host& host, pelk_game_
       fonts_(fonts),
       background_(background) {}
 
-void pelk_settings_listener::set_menu_check(int menu_id, bool checked) { host_.set_menu_check(menu_id, checked); }
-void pelk_settings_listener::enable_menu(int menu_id, bool enabled) { host_.enable_menu(menu_id, enabled); }
+void pelk_settings_listener::set_menu_check(int menu_id, bool checked) {
+  host_.set_menu_check(menu_id, checked);
+}
+void pelk_settings_listener::enable_menu(int menu_id, bool enabled) {
+  host_.enable_menu(menu_id, enabled);
+}
 
 void pelk_settings_listener::relayout() {
   host_.layout_windows();
@@ -44,7 +48,9 @@ void pelk_settings_listener::apply_layout_mode() {
   host_.refresh_frame();
 }
 
-void pelk_settings_listener::apply_themes(bool force_background) { fonts_.apply_themes(force_background); }
+void pelk_settings_listener::apply_themes(bool force_background) {
+  fonts_.apply_themes(force_background);
+}
 void pelk_settings_listener::apply_text_font() { fonts_.apply_text_font(); }
 void pelk_settings_listener::apply_button_font() { fonts_.apply_button_font(); }
 
@@ -57,7 +63,9 @@ bool pelk_settings_listener::is_connected() { return session_.is_connected(); }
 
 void pelk_settings_listener::show_status_bar(bool shown) { status_.show_status_bar(shown); }
 void pelk_settings_listener::show_sky_bar(bool shown) { status_.show_sky_bar(shown); }
-void pelk_settings_listener::set_vitals_bars(bool hp, bool exp, bool enemy) { status_.set_vitals_bars(hp, exp, enemy); }
+void pelk_settings_listener::set_vitals_bars(bool hp, bool exp, bool enemy) {
+  status_.set_vitals_bars(hp, exp, enemy);
+}
 void pelk_settings_listener::show_vitals_display(bool shown) { status_.show_vitals_display(shown); }
 void pelk_settings_listener::hide_group_display() { status_.hide_group_display(); }
 

@@ -17,10 +17,10 @@ struct pelk_frame_windows;
 
 class pelk_settings_listener : public kx_config_listener {
  public:
-  pelk_settings_listener(pelk_frame_host& host, pelk_game_session& session, const pelk_frame_windows& windows,
-                         pelk_display_target& main_target, pelk_status_panels& status,
-                         pelk_automap_controller& automap, pelk_fonts_themes& fonts,
-                         pelk_background_logo& background);
+  pelk_settings_listener(pelk_frame_host& host, pelk_game_session& session,
+                         const pelk_frame_windows& windows, pelk_display_target& main_target,
+                         pelk_status_panels& status, pelk_automap_controller& automap,
+                         pelk_fonts_themes& fonts, pelk_background_logo& background);
 
   void set_menu_check(int menu_id, bool checked) override;
   void enable_menu(int menu_id, bool enabled) override;
@@ -31,7 +31,8 @@ class pelk_settings_listener : public kx_config_listener {
   void apply_themes(bool force_background) override;
   void apply_text_font() override;
   void apply_button_font() override;
-  void apply_fonts(const char* font, int font_size, const char* button_font, int button_font_size) override;
+  void apply_fonts(const char* font, int font_size, const char* button_font,
+                   int button_font_size) override;
   bool is_connected() override;
   void show_status_bar(bool shown) override;
   void show_sky_bar(bool shown) override;

@@ -17,7 +17,8 @@
 #include "panels/status_paint.h"
 
 pelk_status_panels::pelk_status_panels(wxWindow& frame, KxConfig& config, pelk_frame_host& host,
-                                       const pelk_frame_windows& windows, pelk_display_target& main_target)
+                                       const pelk_frame_windows& windows,
+                                       pelk_display_target& main_target)
     : frame_(frame), config_(config), host_(host), windows_(windows), main_target_(main_target) {}
 
 void pelk_status_panels::create() {
@@ -68,11 +69,13 @@ void pelk_status_panels::apply_layout(const pelk_layout& l) {
     }
   }
   if (status_bar_ && l.status_bar_placed) {
-    status_bar_->set_dimensions(l.status_bar.x, l.status_bar.y, l.status_bar.width, l.status_bar.height);
+    status_bar_->set_dimensions(l.status_bar.x, l.status_bar.y, l.status_bar.width,
+                                l.status_bar.height);
     status_bar_->request_repaint();
   }
   if (status_display_) {
-    status_display_->set_border_flags(PELK_BORDER_TOP | PELK_BORDER_RIGHT | PELK_BORDER_BOTTOM | PELK_BORDER_LEFT);
+    status_display_->set_border_flags(PELK_BORDER_TOP | PELK_BORDER_RIGHT | PELK_BORDER_BOTTOM |
+                                      PELK_BORDER_LEFT);
     status_display_->set_switches(l.show_vitals, l.show_experience, l.show_enemy);
     if (l.vitals_placed) {
       status_display_->set_dimensions(l.vitals.x, l.vitals.y, l.vitals.width, l.vitals.height);
@@ -89,8 +92,10 @@ void pelk_status_panels::login() {
     status_bar_->show_sky(c.get_sky_bar() != 0);
   }
   if (status_display_) {
-    status_display_->set_switches(c.get_hpbar_enable(), c.get_exp_display(), c.get_enemy_hpbar_enable());
-    status_display_->Show(c.get_hpbar_enable() || c.get_exp_display() || c.get_enemy_hpbar_enable());
+    status_display_->set_switches(c.get_hpbar_enable(), c.get_exp_display(),
+                                  c.get_enemy_hpbar_enable());
+    status_display_->Show(c.get_hpbar_enable() || c.get_exp_display() ||
+                          c.get_enemy_hpbar_enable());
   }
 }
 
@@ -128,7 +133,8 @@ void pelk_status_panels::update_vitals(const char* payload) {
 void pelk_status_panels::update_enemy(const char* payload) {
   if (!status_display_) return;
   KxConfig& c = config_;
-  status_display_->update_enemy(payload, c.get_enemy_hpbar_enable(), c.get_hpbar_enable(), c.get_exp_display());
+  status_display_->update_enemy(payload, c.get_enemy_hpbar_enable(), c.get_hpbar_enable(),
+                                c.get_exp_display());
 }
 
 void pelk_status_panels::update_experience(const char* payload) {

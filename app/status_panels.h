@@ -19,8 +19,8 @@ struct pelk_layout_panels;
 
 class pelk_status_panels {
  public:
-  pelk_status_panels(wxWindow& frame, KxConfig& config, pelk_frame_host& host, const pelk_frame_windows& windows,
-                     pelk_display_target& main_target);
+  pelk_status_panels(wxWindow& frame, KxConfig& config, pelk_frame_host& host,
+                     const pelk_frame_windows& windows, pelk_display_target& main_target);
 
   // Group display (an overlay of the main display in the "Embedded"
   // layout), vitals display and status bar, all hidden at first.

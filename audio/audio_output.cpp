@@ -17,9 +17,9 @@ std::atomic<int> startup_in_progress{0};
 void report_audio_error(const char* name, const char* message, PaError code) {
   if (debug_level >= 2) {
     if (code != paNoError)
-      debug_log("Error in %s(), '%s' - err code %d '%s'.\n", name, message, code, Pa_GetErrorText(code));
-    else
-      debug_log("Error in %s() - %s.\n", name, message);
+      debug_log("Error in %s(), '%s' - err code %d '%s'.\n", name, message, code,
+                Pa_GetErrorText(code));
+    else debug_log("Error in %s() - %s.\n", name, message);
   }
   Pa_Terminate();
 }

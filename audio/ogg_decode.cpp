@@ -53,14 +53,16 @@ FILE* pelk_open_regular_file(const char* path) {
   return file;
 }
 
-int pelk_ogg_decode_from_file_to_memory(const char* path, long max_bytes, pelk_ogg_decode_result* result) {
+int pelk_ogg_decode_from_file_to_memory(const char* path, long max_bytes,
+                                        pelk_ogg_decode_result* result) {
   if (max_bytes < 1024) {
     decode_log(log_usage, "%s - max size smaller than 1024 bytes.", who);
     return PELK_OGG_TOO_LARGE;
   }
   FILE* file = pelk_open_regular_file(path);
   if (!file) {
-    decode_log(log_warning, "Warning in %s - unable to open file '%s'.", who, path ? path : "(null)");
+    decode_log(log_warning, "Warning in %s - unable to open file '%s'.", who,
+               path ? path : "(null)");
     return PELK_OGG_CANNOT_OPEN;
   }
   return pelk_ogg_decode_stream(file, max_bytes, result);
@@ -120,10 +122,11 @@ int pelk_ogg_decode_stream(FILE* file, long max_bytes, pelk_ogg_decode_result* r
   }
   const long frame_bytes = 2L * channels;
   // The header's sample count is outside data: compare before multiplying.
-  const long expected = samples > LONG_MAX / frame_bytes ? LONG_MAX : static_cast<long>(samples) * frame_bytes;
+  const long expected =
+      samples > LONG_MAX / frame_bytes ? LONG_MAX : static_cast<long>(samples) * frame_bytes;
   if (expected > max_bytes) {
-    decode_log(log_warning, "Warning in %s - file is too large for constraint, estimated size %ld.", who,
-               expected);
+    decode_log(log_warning, "Warning in %s - file is too large for constraint, estimated size %ld.",
+               who, expected);
     ov_clear(&vf);
     return PELK_OGG_TOO_LARGE;
   }
@@ -145,7 +148,8 @@ int pelk_ogg_decode_stream(FILE* file, long max_bytes, pelk_ogg_decode_result* r
       return PELK_OGG_BAD_STREAM;
     }
     if (got > expected - total) {
-      decode_log(log_detail, "Warning in %s - read data past end of buffer?  Got %ld, expected %ld.", who,
+      decode_log(log_detail,
+                 "Warning in %s - read data past end of buffer?  Got %ld, expected %ld.", who,
                  total + got, expected);
       got = expected - total;
     }
@@ -153,8 +157,8 @@ int pelk_ogg_decode_stream(FILE* file, long max_bytes, pelk_ogg_decode_result* r
     total += got;
   }
   if (total != expected)
-    decode_log(log_detail, "Warning in %s - done reading, total size %ld, expected %ld.", who, total,
-               expected);
+    decode_log(log_detail, "Warning in %s - done reading, total size %ld, expected %ld.", who,
+               total, expected);
   result->data = data;
   result->size = total;
   ov_clear(&vf);

@@ -21,7 +21,8 @@ enum pelk_ogg_decode_status {
 
 // Decodes the regular file at path into at most max_bytes of PCM. Returns
 // a pelk_ogg_decode_status; result->data is set only on PELK_OGG_OK.
-int pelk_ogg_decode_from_file_to_memory(const char* path, long max_bytes, pelk_ogg_decode_result* result);
+int pelk_ogg_decode_from_file_to_memory(const char* path, long max_bytes,
+                                        pelk_ogg_decode_result* result);
 
 // The same for a file already open for reading (seekable); the file is
 // closed in every case.

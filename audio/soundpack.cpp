@@ -19,8 +19,8 @@ constexpr size_t max_name_length =
     pelk_sound_entry::key_size - 1 - (sizeof key_prefix - 1) - (sizeof key_suffix - 1);
 
 bool safe_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-         c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.';
 }
 
 }  // namespace
@@ -56,7 +56,9 @@ pelk_soundpack::~pelk_soundpack() {
   free(directory_);
 }
 
-const char* pelk_soundpack::directory() const { return directory_ ? directory_ : get_config_directory(); }
+const char* pelk_soundpack::directory() const {
+  return directory_ ? directory_ : get_config_directory();
+}
 
 pelk_sound_entry* pelk_soundpack::find_or_add_sound(const char* key) {
   if (!key) return nullptr;
@@ -83,7 +85,8 @@ int pelk_soundpack::load_from_file(pelk_sound_entry* entry, const char* path) {
   pelk_ogg_decode_result result;
   const int status = pelk_ogg_decode_stream(file, pelk_sound_max_bytes, &result);
   if (status == PELK_OGG_CANNOT_OPEN) {
-    if (debug_level >= 2) debug_log("Error in pelk_soundpack::load_from_file() - cannot open '%s'.\n", path);
+    if (debug_level >= 2)
+      debug_log("Error in pelk_soundpack::load_from_file() - cannot open '%s'.\n", path);
     return 0;
   }
   if (status != PELK_OGG_OK) {
@@ -91,9 +94,12 @@ int pelk_soundpack::load_from_file(pelk_sound_entry* entry, const char* path) {
       if (status == PELK_OGG_BAD_STREAM)
         debug_log("Error in pelk_soundpack::load_from_file() - bad file format for '%s'.\n", path);
       else if (status == PELK_OGG_TOO_LARGE)
-        debug_log("Error in pelk_soundpack::load_from_file() - file '%s' exceeds available decode space.\n", path);
+        debug_log(
+            "Error in pelk_soundpack::load_from_file() - file '%s' exceeds available decode space.\n",
+            path);
       else
-        debug_log("Error in pelk_soundpack::load_from_file() - decode failed for file '%s'.\n", path);
+        debug_log("Error in pelk_soundpack::load_from_file() - decode failed for file '%s'.\n",
+                  path);
     }
     entry->status = pelk_sound_entry::FAILED;
     return 1;
@@ -101,11 +107,13 @@ int pelk_soundpack::load_from_file(pelk_sound_entry* entry, const char* path) {
   if (result.rate != pelk_sound_rate || (result.channels != 1 && result.channels != 2)) {
     if (debug_level >= 2) {
       if (result.rate != pelk_sound_rate)
-        debug_log("Error in pelk_soundpack::load_from_file() - file '%s' had unusable sample rate %d.\n", path,
-                  result.rate);
+        debug_log(
+            "Error in pelk_soundpack::load_from_file() - file '%s' had unusable sample rate %d.\n",
+            path, result.rate);
       else
-        debug_log("Error in pelk_soundpack::load_from_file() - file '%s' had unusable channel count %d.\n", path,
-                  result.channels);
+        debug_log(
+            "Error in pelk_soundpack::load_from_file() - file '%s' had unusable channel count %d.\n",
+            path, result.channels);
     }
     free(result.data);
     entry->status = pelk_sound_entry::FAILED;
@@ -125,46 +133,47 @@ pelk_sound_entry* pelk_soundpack::get_sound_data(const char* name) {
   pelk_sound_entry* entry = find_or_add_sound(key.c_str());
   if (!entry) {
     if (debug_level >= 1)
-      debug_log("pelk_soundpack::get_sound_data() - could not create sound effect for name '%s', wtf?\n",
-                key.c_str());
+      debug_log(
+          "pelk_soundpack::get_sound_data() - could not create sound effect for name '%s', wtf?\n",
+          key.c_str());
     return nullptr;
   }
   const char* dir = directory();
   if (entry->status == pelk_sound_entry::NOT_LOADED && dir) {
     const char* slash = strchr(name, '/');
-    const std::string custom = std::string(dir) + "/soundpack/custom/" + (slash ? slash + 1 : name) + key_suffix;
+    const std::string custom =
+        std::string(dir) + "/soundpack/custom/" + (slash ? slash + 1 : name) + key_suffix;
     if (load_from_file(entry, custom.c_str())) {
-      entry->status =
-          entry->status == pelk_sound_entry::LOADED ? pelk_sound_entry::LOADED_CUSTOM : pelk_sound_entry::NOT_LOADED;
+      entry->status = entry->status == pelk_sound_entry::LOADED ? pelk_sound_entry::LOADED_CUSTOM
+                                                                : pelk_sound_entry::NOT_LOADED;
     } else if (debug_level >= 3) {
-      debug_log("pelk_soundpack::get_sound_data() - unable to open custom soundpack file '%s'.  Falling back to "
-                "normal locations.\n",
-                key.c_str());
+      debug_log(
+          "pelk_soundpack::get_sound_data() - unable to open custom soundpack file '%s'.  Falling back to "
+          "normal locations.\n",
+          key.c_str());
     }
   }
   switch (entry->status) {
     case pelk_sound_entry::LOADED_CUSTOM:
-      if (debug_level >= 3) debug_log("pelk_soundpack::get_sound_data() - got custom sound '%s'.\n", name);
+      if (debug_level >= 3)
+        debug_log("pelk_soundpack::get_sound_data() - got custom sound '%s'.\n", name);
       return entry;
-    case pelk_sound_entry::LOADED:
-      return entry;
-    case pelk_sound_entry::NOT_LOADED:
-      break;
-    default:
-      return nullptr;
+    case pelk_sound_entry::LOADED: return entry;
+    case pelk_sound_entry::NOT_LOADED: break;
+    default: return nullptr;
   }
   if (!dir) return nullptr;
   const std::string path = std::string(dir) + "/" + key;
   const int opened = load_from_file(entry, path.c_str());
   if (entry->status == pelk_sound_entry::LOADED) {
-    if (debug_level >= 3) debug_log("pelk_soundpack::get_sound_data() - loaded sound '%s'.\n", key.c_str());
+    if (debug_level >= 3)
+      debug_log("pelk_soundpack::get_sound_data() - loaded sound '%s'.\n", key.c_str());
     return entry;
   }
   if (debug_level >= 3) {
     if (opened)
       debug_log("pelk_soundpack::get_sound_data() - file '%s' failed decode.\n", key.c_str());
-    else
-      debug_log("pelk_soundpack::get_sound_data() - file '%s' not found.\n", key.c_str());
+    else debug_log("pelk_soundpack::get_sound_data() - file '%s' not found.\n", key.c_str());
   }
   return nullptr;
 }
@@ -173,24 +182,28 @@ void pelk_soundpack::parse_audio_tag(const char* payload) {
   if (!payload) payload = "";
   pelk_sound_entry* entry = get_sound_data(payload);
   if (!entry) {
-    if (debug_level >= 1) debug_log("pelk_soundpack::parse_audio_tag - no sound available for '%s'\n", payload);
+    if (debug_level >= 1)
+      debug_log("pelk_soundpack::parse_audio_tag - no sound available for '%s'\n", payload);
     return;
   }
   // Finished playouts of this sound no longer count once collected.
   mixer_->collect_finished();
   if (entry->playouts.count >= max_playouts) {
     if (debug_level >= 3)
-      debug_log("pelk_soundpack::parse_audio_tag() - too many simultaneous playouts of '%s'\n", entry->key);
+      debug_log("pelk_soundpack::parse_audio_tag() - too many simultaneous playouts of '%s'\n",
+                entry->key);
     return;
   }
   pelk_audio_object* playout = nullptr;
   if (entry->channels == 1)
-    playout = new (std::nothrow) pelk_audio_playout_mono_memory(entry->data, entry->size, &entry->playouts);
+    playout = new (std::nothrow)
+        pelk_audio_playout_mono_memory(entry->data, entry->size, &entry->playouts);
   else if (entry->channels == 2)
-    playout = new (std::nothrow) pelk_audio_playout_stereo_memory(entry->data, entry->size, &entry->playouts);
+    playout = new (std::nothrow)
+        pelk_audio_playout_stereo_memory(entry->data, entry->size, &entry->playouts);
   else if (debug_level >= 1)
-    debug_log("pelk_soundpack::parse_audio_tag() - data for '%s' has %d channel format?\n", entry->key,
-              entry->channels);
+    debug_log("pelk_soundpack::parse_audio_tag() - data for '%s' has %d channel format?\n",
+              entry->key, entry->channels);
   if (playout) mixer_->add(playout);
 }
 

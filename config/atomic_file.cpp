@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-pelk_atomic_file::pelk_atomic_file(const std::string& path) : path_(path), temp_path_(path + ".tmp") {
+pelk_atomic_file::pelk_atomic_file(const std::string& path)
+    : path_(path), temp_path_(path + ".tmp") {
   int fd = open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;
   file_ = fdopen(fd, "wb");
@@ -36,7 +37,8 @@ int pelk_atomic_file::commit() {
     return 0;
   }
   // Make the rename itself durable.
-  std::string dir = path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
+  std::string dir =
+      path_.substr(0, path_.find_last_of('/') == std::string::npos ? 0 : path_.find_last_of('/'));
   if (dir.empty()) dir = ".";
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

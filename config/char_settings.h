@@ -99,16 +99,16 @@ enum kx_setting_effects : unsigned {
   KX_DO_REPAINT = 1u << 3,
   KX_DO_REPORT = 1u << 4,
   // The special effects.
-  KX_DO_TEXT_FONT = 1u << 5,        // re-measure the main text font
-  KX_DO_STATUS_BAR = 1u << 6,       // show or hide the status bar while connected
-  KX_DO_SKY_BAR = 1u << 7,          // the same for the sky bar
-  KX_DO_VITALS = 1u << 8,           // the vitals display's bars (shown while connected)
-  KX_DO_HIDE_GROUP = 1u << 9,       // the group display goes when switched off (0)
-  KX_DO_SCROLLBAR = 1u << 10,       // the main scrollback's scrollbar
-  KX_DO_LAYOUT_MODE = 1u << 11,     // place automap and group display, rebuild the background
-  KX_DO_THEMES = 1u << 12,          // switch the themes
+  KX_DO_TEXT_FONT = 1u << 5,     // re-measure the main text font
+  KX_DO_STATUS_BAR = 1u << 6,    // show or hide the status bar while connected
+  KX_DO_SKY_BAR = 1u << 7,       // the same for the sky bar
+  KX_DO_VITALS = 1u << 8,        // the vitals display's bars (shown while connected)
+  KX_DO_HIDE_GROUP = 1u << 9,    // the group display goes when switched off (0)
+  KX_DO_SCROLLBAR = 1u << 10,    // the main scrollback's scrollbar
+  KX_DO_LAYOUT_MODE = 1u << 11,  // place automap and group display, rebuild the background
+  KX_DO_THEMES = 1u << 12,       // switch the themes
   KX_DO_THEMES_AND_BACKGROUND = 1u << 13,  // switch the themes and redraw the background
-  KX_DO_CHANNEL_WINDOW = 1u << 14,  // open or close the channel window
+  KX_DO_CHANNEL_WINDOW = 1u << 14,         // open or close the channel window
 };
 
 // Setting ids: KX_SET_FONT_SIZE, KX_SET_KEYPAD_WALKING, ... in table order.

@@ -25,7 +25,9 @@ bool kx_memory_config_store::write_text(const char* name, const char* value) {
   return true;
 }
 
-bool kx_memory_config_store::delete_entry(const char* name) { return values_.erase(name ? name : "") > 0; }
+bool kx_memory_config_store::delete_entry(const char* name) {
+  return values_.erase(name ? name : "") > 0;
+}
 
 bool kx_memory_config_store::delete_all() {
   values_.clear();
@@ -50,7 +52,9 @@ int config_read_int(kx_config_store& config, const char* prefix, const char* nam
   }
   std::string text;
   int value = 0;
-  if (!config.read_text(value_name(prefix, name).c_str(), text) || !config_parse_decimal(text, &value)) return 0;
+  if (!config.read_text(value_name(prefix, name).c_str(), text) ||
+      !config_parse_decimal(text, &value))
+    return 0;
   if (out) *out = value;
   return 1;
 }
@@ -61,5 +65,6 @@ void config_write_int(kx_config_store& config, const char* prefix, const char* n
   char number[16];
   snprintf(number, sizeof(number), "%d", value);
   if (!config.write_text(value_name(prefix, name).c_str(), number) && debug_level >= 1)
-    debug_log("Error in config_write_int(), unable to write '%s'.\n", value_name(prefix, name).c_str());
+    debug_log("Error in config_write_int(), unable to write '%s'.\n",
+              value_name(prefix, name).c_str());
 }

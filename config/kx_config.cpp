@@ -65,7 +65,9 @@ KxConfig& kx_config() {
   return instance;
 }
 
-void KxConfig::set_listener(kx_config_listener* listener) { listener_ = listener ? listener : &silent_listener_; }
+void KxConfig::set_listener(kx_config_listener* listener) {
+  listener_ = listener ? listener : &silent_listener_;
+}
 
 char_config KxConfig::default_record() const {
   char_config c;
@@ -87,7 +89,8 @@ char_config* KxConfig::find(const char* name) {
 char_config* KxConfig::add(const char_config& record) {
   char_config* existing = find(record.name.c_str());
   if (existing) {
-    if (debug_level >= 3) debug_log("KxConfig::add(), replacing config for %s.\n", record.name.c_str());
+    if (debug_level >= 3)
+      debug_log("KxConfig::add(), replacing config for %s.\n", record.name.c_str());
     if (existing != &record) *existing = record;
     return existing;
   }
@@ -98,20 +101,23 @@ char_config* KxConfig::add(const char_config& record) {
 char_config* KxConfig::create_new_config(const char* name, char_config* old) {
   if (!name) name = "";
   if (!old) {
-    if (debug_level >= 1) debug_log("Error in KxConfig::create_new_config(), NULL old config?  Creating new.\n");
+    if (debug_level >= 1)
+      debug_log("Error in KxConfig::create_new_config(), NULL old config?  Creating new.\n");
     char_config fresh = default_record();
     fresh.name = name;
     return add(fresh);
   }
   if (old->name.empty()) {
     if (debug_level >= 3)
-      debug_log("KxConfig::create_new_config() - attaching name '%s' to current blank config.\n", name);
+      debug_log("KxConfig::create_new_config() - attaching name '%s' to current blank config.\n",
+                name);
     old->name = name;
     return old;
   }
   if (debug_level >= 3)
-    debug_log("KxConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
-              old->name.c_str(), name);
+    debug_log(
+        "KxConfig::create_new_config() - making a copy of current config '%s' to create config '%s'.\n",
+        old->name.c_str(), name);
   char_config copy = *old;
   copy.name = name;
   return add(copy);
@@ -123,21 +129,23 @@ char_config* KxConfig::load_xml_single_config(pelk_xml_reader& reader, const cha
   record.apply_load_check();
   if (record.name.empty()) {
     if (debug_level >= 1)
-      debug_log("Error in KxConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
+      debug_log(
+          "Error in KxConfig::load_xml_single_system_config(), missing name for loaded config.  Ignoring.\n");
     return nullptr;
   }
   if (expected_name && record.name != expected_name) {
     if (debug_level >= 1)
-      debug_log("Error in KxConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
-                record.name.c_str(), expected_name);
+      debug_log(
+          "Error in KxConfig::load_xml_single_system_config(), got bad name '%s' for loaded config '%s'.\n",
+          record.name.c_str(), expected_name);
     return nullptr;
   }
   char_config* added = add(record);
   if (debug_level >= 3) {
     debug_log("KxConfig::load_xml_single_system_config() - Font size %d, '%s'.\n", added->font_size,
               added->font.c_str());
-    debug_log("KxConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n", added->button_font_size,
-              added->button_font.c_str());
+    debug_log("KxConfig::load_xml_single_system_config() - Button font size %d, '%s'.\n",
+              added->button_font_size, added->button_font.c_str());
   }
   return added;
 }
@@ -149,7 +157,8 @@ char_config* KxConfig::get_or_load(const char* name) {
   if (!char_config_name_is_safe(name)) {
     // Such a name would reach outside "char_configs"; the record lives in
     // memory only.
-    if (debug_level >= 2) debug_log("KxConfig::get_or_load() - config name is not a safe file name, not loading.\n");
+    if (debug_level >= 2)
+      debug_log("KxConfig::get_or_load() - config name is not a safe file name, not loading.\n");
     return nullptr;
   }
   const char* dir = get_config_directory();
@@ -162,11 +171,13 @@ char_config* KxConfig::get_or_load(const char* name) {
   bool old_style = false;
   // The older location shares its folder with other files: the system
   // file is "vornhold.cfg", so the character "vornhold" has no file there.
-  FILE* f = old_path == std::string(dir) + "/vornhold.cfg" ? nullptr : fopen(old_path.c_str(), "rb");
+  FILE* f =
+      old_path == std::string(dir) + "/vornhold.cfg" ? nullptr : fopen(old_path.c_str(), "rb");
   if (f) {
     old_style = true;
     if (debug_level >= 1)
-      debug_log("KxConfig::get_or_load() - got old style per-char config file '%s'.\n", old_path.c_str());
+      debug_log("KxConfig::get_or_load() - got old style per-char config file '%s'.\n",
+                old_path.c_str());
     read_single_configs(f, name);
     fclose(f);
     // A file there that holds no record of this name is not this
@@ -186,7 +197,8 @@ char_config* KxConfig::get_or_load(const char* name) {
   // The old file goes only once its contents are safely in the new place.
   if (loaded && old_style && save(*loaded)) {
     if (unlink(old_path.c_str()) != 0 && debug_level >= 1)
-      debug_log("KxConfig::get_or_load() - unable to delete old config file '%s'.\n", old_path.c_str());
+      debug_log("KxConfig::get_or_load() - unable to delete old config file '%s'.\n",
+                old_path.c_str());
   }
   if (debug_level >= 2) debug_log("KxConfig::get_or_load() - load of config '%s' success.\n", name);
   return loaded;
@@ -207,12 +219,14 @@ void KxConfig::read_single_configs(FILE* file, const char* name) {
 
 int KxConfig::save(const char_config& record) {
   if (!char_config_name_is_safe(record.name)) {
-    if (debug_level >= 2) debug_log("KxConfig::save() - config name is not a safe file name, not saving.\n");
+    if (debug_level >= 2)
+      debug_log("KxConfig::save() - config name is not a safe file name, not saving.\n");
     return 0;
   }
   const char* dir = get_config_directory();
   if (!dir) {
-    if (debug_level >= 2) debug_log("Unable to create directory for config file '%s'.\n", record.name.c_str());
+    if (debug_level >= 2)
+      debug_log("Unable to create directory for config file '%s'.\n", record.name.c_str());
     return 0;
   }
   std::string sub = std::string(dir) + "/char_configs";
@@ -222,7 +236,8 @@ int KxConfig::save(const char_config& record) {
   library_log(check.c_str(), LOG_VERBOSE);
   std::string path = char_file_path(dir, record.name.c_str());
   if (!ok) {
-    if (debug_level >= 2) debug_log("Unable to create directory for config file '%s'.\n", path.c_str());
+    if (debug_level >= 2)
+      debug_log("Unable to create directory for config file '%s'.\n", path.c_str());
     return 0;
   }
   pelk_atomic_file out(path);
@@ -247,16 +262,19 @@ void KxConfig::save_all_named() {
 
 void KxConfig::setup_default_config(const char* name) {
   if (name && *name) {
-    if (debug_level >= 3) debug_log("KxConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
+    if (debug_level >= 3)
+      debug_log("KxConfig::setup_default_config() - trying to use previous config '%s'.\n", name);
     current_ = get_or_load(name);
     if (!current_) {
       if (debug_level >= 3)
-        debug_log("KxConfig::setup_default_config() - unable to load or find previous config, using default.\n");
+        debug_log(
+            "KxConfig::setup_default_config() - unable to load or find previous config, using default.\n");
       current_ = add(default_record());
     }
     return;
   }
-  if (debug_level >= 3) debug_log("KxConfig::setup_default_config() - no previous config specified, using default.\n");
+  if (debug_level >= 3)
+    debug_log("KxConfig::setup_default_config() - no previous config specified, using default.\n");
   current_ = add(default_record());
 }
 
@@ -354,7 +372,8 @@ void KxConfig::reset_to_defaults() {
 single_popup_window KxConfig::get_popup_geometry(const char* name) {
   single_popup_window p;
   p.name = name ? name : "";
-  if (p.name.size() > (size_t)single_popup_window::max_name_length) p.name.resize(single_popup_window::max_name_length);
+  if (p.name.size() > (size_t)single_popup_window::max_name_length)
+    p.name.resize(single_popup_window::max_name_length);
   if (!current_) return p;
   for (const auto& e : current_->popup_window_list) {
     if (e.name == p.name) {
@@ -392,7 +411,8 @@ void KxConfig::SetSystemAudio(int flag) {
   if (!flag) {
     listener_->stop_audio();
   } else if (!listener_->start_audio()) {
-    if (debug_level >= 1) debug_log("KxConfig::SetSystemAudio() - unable to start audio.  Disabling.\n");
+    if (debug_level >= 1)
+      debug_log("KxConfig::SetSystemAudio() - unable to start audio.  Disabling.\n");
     SetSystemAudio(0);
   }
   listener_->set_menu_check(KX_MENU_ENABLE_SOUNDS, system_audio_enable_ != 0);

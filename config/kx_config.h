@@ -83,7 +83,7 @@ class KxConfig {
   void set_setting(kx_setting id, int value);
 
   // get_<field>() and set_<field>(value) of every setting row.
-#define KX_SETTING(ID, field, ...)                                \
+#define KX_SETTING(ID, field, ...)                             \
   int get_##field() const { return get_setting(KX_SET_##ID); } \
   void set_##field(int value) { set_setting(KX_SET_##ID, value); }
 #include "config/char_settings.def"

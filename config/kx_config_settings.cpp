@@ -4,7 +4,9 @@
 
 const char* KxConfig::get_name() const { return current_ ? current_->name.c_str() : ""; }
 const char* KxConfig::get_font() const { return current_ ? current_->font.c_str() : "junk"; }
-const char* KxConfig::get_button_font() const { return current_ ? current_->button_font.c_str() : "junk"; }
+const char* KxConfig::get_button_font() const {
+  return current_ ? current_->button_font.c_str() : "junk";
+}
 
 int KxConfig::get_setting(kx_setting id) const {
   if (!current_ || id < 0 || id >= KX_SETTING_COUNT) return 0;

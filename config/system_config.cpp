@@ -24,11 +24,30 @@ namespace {
 
 // Settings of the old store layout, read and dropped once.
 const char* const old_character_keys[] = {
-    "font",          "font_size",           "keypad_walking",     "url_hotlinking",       "local_echo",
-    "cmd_pushthrough", "button_display",    "fkey_button_display", "button_tooltips",     "hp_display",
-    "mini_hp_display", "enemy_hp_display",  "group_status_display", "popup_display",      "mw_scrollbar_enable",
-    "use_new_layout", "current_theme",      "bright_color_display", "zmud_color_display", "gmud_color_display",
-    "automap_docked", "automap_display",    "automap_size",        "input_height",
+    "font",
+    "font_size",
+    "keypad_walking",
+    "url_hotlinking",
+    "local_echo",
+    "cmd_pushthrough",
+    "button_display",
+    "fkey_button_display",
+    "button_tooltips",
+    "hp_display",
+    "mini_hp_display",
+    "enemy_hp_display",
+    "group_status_display",
+    "popup_display",
+    "mw_scrollbar_enable",
+    "use_new_layout",
+    "current_theme",
+    "bright_color_display",
+    "zmud_color_display",
+    "gmud_color_display",
+    "automap_docked",
+    "automap_display",
+    "automap_size",
+    "input_height",
 };
 
 // Old character slots are numbered from 1; a store holding more than this
@@ -129,7 +148,8 @@ void kx_system_config::migrate_old_registry(kx_config_store& store) {
     std::string name;
     if (!store.read_text(value_name(prefix, "name").c_str(), name)) break;
     store.delete_entry(value_name(prefix, "name").c_str());
-    if (debug_level >= 2) debug_log("Loading and deleting old style system config %d '%s'.\n", slot, name.c_str());
+    if (debug_level >= 2)
+      debug_log("Loading and deleting old style system config %d '%s'.\n", slot, name.c_str());
     // The old character settings are not carried over.
     for (const char* key : old_character_keys) store.delete_entry(value_name(prefix, key).c_str());
   }
@@ -146,9 +166,11 @@ void kx_system_config::load_system_registry_config(kx_config_store& store) {
     create_default_uuid();
   }
   int version = 0;
-  if (!store.read_text("registry_version", text) || !config_parse_decimal(text, &version)) version = 0;
+  if (!store.read_text("registry_version", text) || !config_parse_decimal(text, &version))
+    version = 0;
   if (version == 1) return;
-  if (debug_level >= 3) debug_log("load_system_registry_config() - deleting and rewriting config with old version.\n");
+  if (debug_level >= 3)
+    debug_log("load_system_registry_config() - deleting and rewriting config with old version.\n");
   migrate_old_registry(store);
   store.delete_all();
   write_registry(store);
@@ -158,7 +180,8 @@ void kx_system_config::load_system_config() {
   if (debug_level >= 3) debug_log("load_system_config() - using registry config 'Vornhold'\n");
   std::unique_ptr<kx_config_store> store = opener_ ? opener_() : nullptr;
   if (!store) {
-    if (debug_level >= 1) debug_log("load_system_config() - abject failure, unable to open wxConfig for 'Vornhold'\n");
+    if (debug_level >= 1)
+      debug_log("load_system_config() - abject failure, unable to open wxConfig for 'Vornhold'\n");
   } else {
     load_system_registry_config(*store);
     store->flush();
@@ -197,7 +220,8 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
       if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
     } else if (!strcasecmp(tag, "bootloader_version")) {
       r.read_data(value, sizeof(value));
-    } else if (!strcasecmp(tag, "autoupdate_executable1_state") || !strcasecmp(tag, "autoupdate_executable2_state")) {
+    } else if (!strcasecmp(tag, "autoupdate_executable1_state") ||
+               !strcasecmp(tag, "autoupdate_executable2_state")) {
       r.read_data(&ignored);
     } else if (!strcasecmp(tag, "single_config")) {
       config_.load_xml_single_config(r, nullptr);
@@ -214,15 +238,18 @@ void kx_system_config::load_system_config_file() {
   } else {
     unlink((std::string(dir) + "/sound_version.cfg").c_str());
     std::string path = std::string(dir) + "/vornhold.cfg";
-    if (debug_level >= 3) debug_log("load_system_config_file() - using core config file name '%s'.\n", path.c_str());
+    if (debug_level >= 3)
+      debug_log("load_system_config_file() - using core config file name '%s'.\n", path.c_str());
     FILE* f = fopen(path.c_str(), "rb");
     if (!f) {
-      if (debug_level >= 1) debug_log("Unable to load system config - cannot open config file '%s'.\n", path.c_str());
+      if (debug_level >= 1)
+        debug_log("Unable to load system config - cannot open config file '%s'.\n", path.c_str());
     } else {
       std::vector<char> line(10001);
       fget_line(f, line.data(), (int)line.size());
       if (!pelk_xml_reader::check_xml_header_string(line.data())) {
-        if (debug_level >= 1) debug_log("Warning in load_system_config_file() - bad XML header, bailing.\n");
+        if (debug_level >= 1)
+          debug_log("Warning in load_system_config_file() - bad XML header, bailing.\n");
       } else {
         pelk_xml_file_reader reader(f);
         char tag[1000];
@@ -231,7 +258,8 @@ void kx_system_config::load_system_config_file() {
             if (!strcasecmp(tag, "system_config_list")) {
               read_system_config_list(reader);
             } else {
-              if (debug_level >= 1) debug_log("KxConfig::load_system_config_file() got unknown tag '%s'\n", tag);
+              if (debug_level >= 1)
+                debug_log("KxConfig::load_system_config_file() got unknown tag '%s'\n", tag);
               reader.skip_data();
             }
             continue;
@@ -245,7 +273,8 @@ void kx_system_config::load_system_config_file() {
   // Even without a directory or a file the client needs a current record.
   if (!uuid_[0]) {
     create_default_uuid();
-    if (debug_level >= 3) debug_log("load_system_config_file() - created default uuid '%s'.\n", uuid_);
+    if (debug_level >= 3)
+      debug_log("load_system_config_file() - created default uuid '%s'.\n", uuid_);
   }
   config_.setup_default_config(curr_config_.c_str());
   config_.apply_font();
@@ -254,7 +283,8 @@ void kx_system_config::load_system_config_file() {
 int kx_system_config::save_system_config() {
   std::unique_ptr<kx_config_store> store = opener_ ? opener_() : nullptr;
   if (!store) {
-    if (debug_level >= 1) debug_log("save_system_config() - abject failure, unable to open wxConfig for 'Vornhold'\n");
+    if (debug_level >= 1)
+      debug_log("save_system_config() - abject failure, unable to open wxConfig for 'Vornhold'\n");
   } else {
     write_registry(*store);
     store.reset();
@@ -271,15 +301,17 @@ int kx_system_config::save_system_config_file() {
   std::string path = std::string(dir) + "/vornhold.cfg";
   pelk_atomic_file out(path);
   if (!out.file()) {
-    if (debug_level >= 1) debug_log("Unable to save system config - cannot open config file '%s'.\n", path.c_str());
+    if (debug_level >= 1)
+      debug_log("Unable to save system config - cannot open config file '%s'.\n", path.c_str());
     return 0;
   }
   pelk_xml_file_writer w(out.file());
   w.write_header();
   if (fflush(out.file()) != 0 || ferror(out.file())) {
     if (debug_level >= 1)
-      debug_log("Error in KxConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
-                path.c_str());
+      debug_log(
+          "Error in KxConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+          path.c_str());
     return 0;
   }
   w.write_tag("system_config_list", 1, nullptr);
@@ -303,8 +335,9 @@ int kx_system_config::save_system_config_file() {
   w.write_newline();
   if (!out.commit()) {
     if (debug_level >= 1)
-      debug_log("Error in KxConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
-                path.c_str());
+      debug_log(
+          "Error in KxConfig::save_system_config_file(), unable to write to system config file '%s'.\n",
+          path.c_str());
     return 0;
   }
   return 1;

@@ -5,8 +5,9 @@
 #include "support/platform.h"
 
 kx_wx_config_store::kx_wx_config_store(const std::string& file_path)
-    : config_(std::make_unique<wxFileConfig>("Vornhold", wxEmptyString, wxString::FromUTF8(file_path.c_str()),
-                                             wxEmptyString, wxCONFIG_USE_LOCAL_FILE)) {
+    : config_(std::make_unique<wxFileConfig>("Vornhold", wxEmptyString,
+                                             wxString::FromUTF8(file_path.c_str()), wxEmptyString,
+                                             wxCONFIG_USE_LOCAL_FILE)) {
   // The identifier is nobody else's business.
   config_->SetUmask(0077);
 }

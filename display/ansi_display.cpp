@@ -13,8 +13,8 @@ const pelk_color red(255, 0, 0);
 }  // namespace
 
 pelk_ansi_scrollbar::pelk_ansi_scrollbar(wxWindow* parent, pelk_display_host& host)
-    : wxScrollBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL, wxDefaultValidator,
-                  "scrollBar"),
+    : wxScrollBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
+                  wxDefaultValidator, "scrollBar"),
       host_(host) {
   Bind(wxEVT_SET_FOCUS, &pelk_ansi_scrollbar::on_set_focus, this);
 }
@@ -35,11 +35,12 @@ pelk_ansi_display::pelk_ansi_display(wxWindow* parent, pelk_display_host& host, 
       textctrl_(static_cast<pelk_textctrl*>(text_)) {
   scrollbar_ = new pelk_ansi_scrollbar(this, host);
   const wxEventTypeTag<wxScrollEvent> scroll_events[] = {
-      wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,        wxEVT_SCROLL_LINEDOWN,
-      wxEVT_SCROLL_PAGEUP,   wxEVT_SCROLL_PAGEDOWN,   wxEVT_SCROLL_THUMBTRACK,    wxEVT_SCROLL_THUMBRELEASE,
-      wxEVT_SCROLL_CHANGED,
+      wxEVT_SCROLL_TOP,        wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_LINEUP,
+      wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,       wxEVT_SCROLL_PAGEDOWN,
+      wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED,
   };
-  for (const auto& type : scroll_events) scrollbar_->Bind(type, &pelk_ansi_display::on_scroll_event, this);
+  for (const auto& type : scroll_events)
+    scrollbar_->Bind(type, &pelk_ansi_display::on_scroll_event, this);
   Bind(wxEVT_MOUSEWHEEL, &pelk_ansi_display::on_wheel, this);
   Bind(wxEVT_SET_FOCUS, &pelk_ansi_display::on_set_focus, this);
 }

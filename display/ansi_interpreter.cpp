@@ -111,7 +111,8 @@ void pelk_ansi_display_core::single_character_code(int c) {
 
 void pelk_ansi_display_core::process_ansi_code(int value, int final_char) {
   if (final_char != 'm') {
-    if (debug_level >= 2) debug_log("process_ansi_code(2) - ignoring unhandled code %d.\n", final_char);
+    if (debug_level >= 2)
+      debug_log("process_ansi_code(2) - ignoring unhandled code %d.\n", final_char);
     return;
   }
   switch (value) {
@@ -124,24 +125,32 @@ void pelk_ansi_display_core::process_ansi_code(int value, int final_char) {
     case 5: attributes_ = ANSI_ATTR_BLINK; break;
     case 7: attributes_ = ANSI_ATTR_REVERSE; break;
     case 0x22: attributes_ = 0; break;
-    case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x37:
-      color_code_ = value;
-      break;
+    case 0x31:
+    case 0x32:
+    case 0x33:
+    case 0x34:
+    case 0x35:
+    case 0x36:
+    case 0x37: color_code_ = value; break;
     default:
-      if (debug_level >= 2) debug_log("error in pelk_ansi_display::process_ansi_code() - bad value '%d'.\n", value);
+      if (debug_level >= 2)
+        debug_log("error in pelk_ansi_display::process_ansi_code() - bad value '%d'.\n", value);
       break;
   }
   process_ansi_color();
 }
 
 void pelk_ansi_display_core::apply_colors_to_text(int rgb, int attributes) {
-  text_->set_colors(pelk_color_from_rgb(rgb), attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
+  text_->set_colors(pelk_color_from_rgb(rgb),
+                    attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
 }
 
 void pelk_ansi_display_core::process_ansi_color() {
   int index = color_code_ > 0x37 ? -1 : ansi_palette_index(color_code_, attributes_);
   if (index < 0) {
-    if (debug_level >= 2) debug_log("error in pelk_ansi_display::process_ansi_color() - bad color '%d'?\n", color_code_);
+    if (debug_level >= 2)
+      debug_log("error in pelk_ansi_display::process_ansi_color() - bad color '%d'?\n",
+                color_code_);
     return;
   }
   int rgb = ansi_current_palette()[index];
@@ -170,13 +179,11 @@ void pelk_ansi_display_core::add_run(const char* text, int length) {
   // The buffer takes its memory first, so that storing the text for the
   // render list cannot take it away; then both keep the one stored copy.
   const bool show = !updates_suspended_ && text_->reserve_append(length);
-  const uint64_t pos =
-      render_list_.append(text, length, pelk_color_from_rgb(temp_color_), temp_attributes_, temp_code_);
+  const uint64_t pos = render_list_.append(text, length, pelk_color_from_rgb(temp_color_),
+                                           temp_attributes_, temp_code_);
   if (!show) return;
-  if (pos == pelk_text_store_user::nothing)
-    text_->append_text(text, length);
-  else
-    text_->append_stored_text(text, length, pos);
+  if (pos == pelk_text_store_user::nothing) text_->append_text(text, length);
+  else text_->append_stored_text(text, length, pos);
 }
 
 void pelk_ansi_display_core::show_memory_notice() {
@@ -184,9 +191,10 @@ void pelk_ansi_display_core::show_memory_notice() {
   memory_notice_shown_ = true;
   const int attributes = attributes_, code = color_code_;
   char notice[160];
-  snprintf(notice, sizeof notice,
-           "\nThe scrollback reached its memory limit of %llu MB: the oldest lines are released from now on.\n",
-           (unsigned long long)(display_memory_limit() >> 20));
+  snprintf(
+      notice, sizeof notice,
+      "\nThe scrollback reached its memory limit of %llu MB: the oldest lines are released from now on.\n",
+      (unsigned long long)(display_memory_limit() >> 20));
   set_text_style(1, 0x33);
   add_text(notice);
   // The stream goes on in the colour it had.
@@ -197,7 +205,8 @@ void pelk_ansi_display_core::show_memory_notice() {
 
 void pelk_ansi_display_core::rerender_flush() {
   if (render_list_.pending_empty()) {
-    if (debug_level >= 2) debug_log("pelk_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
+    if (debug_level >= 2)
+      debug_log("pelk_ansi_display - rerender_flush() - temp space was empty, WTF?\n");
     return;
   }
   render_list_.flush();
@@ -229,10 +238,12 @@ void pelk_ansi_display_core::rerender() {
   text_->clear();
   // Stored runs can be longer than one append takes; they are handed on in
   // pieces, each still the one stored copy.
-  render_list_.replay(rerender_piece, [&](const pelk_render_node& node, const char* text, int n, uint64_t pos) {
-    text_->set_colors(node.color, node.attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
-    text_->append_stored_text(text, n, pos);
-  });
+  render_list_.replay(
+      rerender_piece, [&](const pelk_render_node& node, const char* text, int n, uint64_t pos) {
+        text_->set_colors(node.color,
+                          node.attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
+        text_->append_stored_text(text, n, pos);
+      });
   // Text that arrives next keeps the colour currently in force, not the
   // colour of the last stored run.
   apply_colors_to_text(next_color_, next_attributes_);
@@ -241,7 +252,8 @@ void pelk_ansi_display_core::rerender() {
 
 void pelk_ansi_display_core::resume_updates() {
   if (!updates_suspended_) {
-    if (debug_level >= 2) debug_log("Error in pelk_ansi_display::resume_updates(), updates were not suspended?\n");
+    if (debug_level >= 2)
+      debug_log("Error in pelk_ansi_display::resume_updates(), updates were not suspended?\n");
     return;
   }
   updates_suspended_ = 0;
@@ -279,7 +291,8 @@ void pelk_ansi_display_core::debug_fill() {
     text_->append_text("\n");
   }
   char summary[128];
-  snprintf(summary, sizeof summary, "%d characters written (%d kb).\n", (int)written, (int)(written / 1000));
+  snprintf(summary, sizeof summary, "%d characters written (%d kb).\n", (int)written,
+           (int)(written / 1000));
   text_->append_text(summary);
   // The chunk is a run record now and a render node one or more records.
   printf("size of pelk_textctrl_chunk %5d\n", (int)sizeof(pelk_text_run));

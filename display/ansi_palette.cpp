@@ -1,9 +1,9 @@
 #include "display/ansi_palette.h"
 
 const char* const ansi_palette_names[ansi_palette_size] = {
-    "dwhite",  "white",  "bwhite",  "dred",    "red",     "bred",     "dyellow",  "yellow",
-    "byellow", "dgreen", "green",   "bgreen",  "dcyan",   "cyan",     "bcyan",    "dblue",
-    "blue",    "bblue",  "dpurple", "purple",  "bpurple", "ddefault", "default",  "bdefault"};
+    "dwhite",  "white",  "bwhite",  "dred",   "red",     "bred",     "dyellow", "yellow",
+    "byellow", "dgreen", "green",   "bgreen", "dcyan",   "cyan",     "bcyan",   "dblue",
+    "blue",    "bblue",  "dpurple", "purple", "bpurple", "ddefault", "default", "bdefault"};
 
 namespace {
 
@@ -37,7 +37,9 @@ const int* ansi_palette_table(int scheme) {
 
 const int* ansi_current_palette() { return palettes[current_scheme]; }
 
-void ansi_select_palette(int scheme) { current_scheme = (scheme < 0 || scheme > 3) ? PALETTE_DEFAULT : scheme; }
+void ansi_select_palette(int scheme) {
+  current_scheme = (scheme < 0 || scheme > 3) ? PALETTE_DEFAULT : scheme;
+}
 
 int ansi_current_scheme() { return current_scheme; }
 

@@ -80,7 +80,10 @@ class pelk_block_array {
   // Drops the last n records (blocks stay for what comes next).
   void pop_back(size_t n) { count_ = n >= count_ ? 0 : count_ - n; }
   // Gives back the blocks beyond the last record.
-  void shrink() { release_blocks(count_ ? (head_ + count_ + per_block - 1) / per_block : 0); if (!count_) head_ = 0; }
+  void shrink() {
+    release_blocks(count_ ? (head_ + count_ + per_block - 1) / per_block : 0);
+    if (!count_) head_ = 0;
+  }
   // Drops every record and gives every block back.
   void clear() {
     release_blocks(0);
@@ -96,10 +99,8 @@ class pelk_block_array {
     size_t low = 0, high = count_;
     while (low < high) {
       size_t mid = low + (high - low) / 2;
-      if (before((*this)[mid]))
-        low = mid + 1;
-      else
-        high = mid;
+      if (before((*this)[mid])) low = mid + 1;
+      else high = mid;
     }
     return low;
   }

@@ -9,7 +9,8 @@
 
 // Length of the leading run of p[0..n) whose bytes all lie in [low, high];
 // low >= 1 and high <= 0x7F.
-inline size_t display_run_length(const unsigned char* p, size_t n, unsigned char low, unsigned char high) {
+inline size_t display_run_length(const unsigned char* p, size_t n, unsigned char low,
+                                 unsigned char high) {
   size_t i = 0;
 #ifdef __SSE2__
   // Signed compares: bytes >= 0x80 are negative, so they fall below low.
@@ -29,16 +30,15 @@ inline size_t display_run_length(const unsigned char* p, size_t n, unsigned char
 // Whether p[0..n) passes into the scrollback unchanged (no NUL, tab or
 // byte >= 0x80); *after_line_end is one past its last '\n' or '\r', or
 // null when it has none. One pass, 16 bytes at a time.
-inline bool display_unchanged_text(const unsigned char* p, size_t n, const unsigned char** after_line_end) {
+inline bool display_unchanged_text(const unsigned char* p, size_t n,
+                                   const unsigned char** after_line_end) {
   *after_line_end = nullptr;
   size_t i = 0;
   for (;;) {
     i += display_run_length(p + i, n - i, 0x0E, 0x7F);
     if (i == n) return true;
     const unsigned char c = p[i++];
-    if (c == '\n' || c == '\r')
-      *after_line_end = p + i;
-    else if (c == 0 || c == '\t' || c >= 0x80)
-      return false;
+    if (c == '\n' || c == '\r') *after_line_end = p + i;
+    else if (c == 0 || c == '\t' || c >= 0x80) return false;
   }
 }

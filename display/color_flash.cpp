@@ -78,7 +78,8 @@ int pelk_color_flash_list::parse(const char* arguments) {
     const char* target = word;
     const char* length = next_arg(target);
     if (!length || !read_duration(length, &duration)) {
-      if (debug_level >= 2) debug_log("pelk_textctrl::parse_colorflash() - bad subsequent duration.\n");
+      if (debug_level >= 2)
+        debug_log("pelk_textctrl::parse_colorflash() - bad subsequent duration.\n");
       break;
     }
     word = length;

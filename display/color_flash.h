@@ -14,8 +14,8 @@ pelk_color GetColorFromHexString(const char* text);
 
 class pelk_color_flash_list {
  public:
-  static constexpr int max_flashes = 8;   // the oldest makes room
-  static constexpr int max_steps = 16;    // later pairs are ignored
+  static constexpr int max_flashes = 8;  // the oldest makes room
+  static constexpr int max_steps = 16;   // later pairs are ignored
   // Durations are animation ticks of 20 ms; outside 1..max_duration they
   // are brought into it, so no step divides by zero or lasts for hours.
   static constexpr int max_duration = 1500;

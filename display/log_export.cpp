@@ -51,9 +51,10 @@ bool write_all(int fd, const char* bytes, size_t length) {
 const char* render_get_html_color(int code, int flags) {
   // Names by code, each with its bright and dim form.
   static const char* const names[8][3] = {
-      {"white", "bwhite", "dwhite"},    {"red", "bred", "dred"},       {"green", "bgreen", "dgreen"},
-      {"yellow", "byellow", "dyellow"}, {"blue", "bblue", "dblue"},    {"purple", "bpurple", "dpurple"},
-      {"cyan", "bcyan", "dcyan"},       {"white", "bwhite", "dwhite"},
+      {"white", "bwhite", "dwhite"}, {"red", "bred", "dred"},
+      {"green", "bgreen", "dgreen"}, {"yellow", "byellow", "dyellow"},
+      {"blue", "bblue", "dblue"},    {"purple", "bpurple", "dpurple"},
+      {"cyan", "bcyan", "dcyan"},    {"white", "bwhite", "dwhite"},
   };
   int row;
   if (code == 0) row = 0;
@@ -117,10 +118,8 @@ void pelk_log_export::begin_run(int code, int attributes) {
 
 void pelk_log_export::write_text(const char* text, size_t length) {
   if (fd_ < 0 || !text) return;
-  if (format_ == format_text)
-    put(text, length);
-  else
-    put_escaped(text, length);
+  if (format_ == format_text) put(text, length);
+  else put_escaped(text, length);
 }
 
 void pelk_log_export::end_run() {

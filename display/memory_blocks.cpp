@@ -88,17 +88,18 @@ void* display_block_take() {
   } else {
     // Populated at once: a block is filled before the next is taken, and
     // one fault per page cost a tenth of the scrollback's time while it grew.
-    block = mmap(nullptr, display_block_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1,
-                 0);
+    block = mmap(nullptr, display_block_bytes, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (block == MAP_FAILED) {
       size_t lowered = in_use / 4 * 3;
       if (lowered < smallest_limit) lowered = smallest_limit;
       if (!limit_lowered || lowered < limit_lowered) {
         limit_lowered = lowered;
         if (debug_level >= 1)
-          debug_log("Warning in display_block_take(), the system refused memory; scrollback limit lowered to %llu "
-                    "MB.\n",
-                    (unsigned long long)(lowered >> 20));
+          debug_log(
+              "Warning in display_block_take(), the system refused memory; scrollback limit lowered to %llu "
+              "MB.\n",
+              (unsigned long long)(lowered >> 20));
       }
       return nullptr;
     }

@@ -24,8 +24,8 @@ uint32_t component(int v) { return (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 }  // namespace
 
 uint32_t pelk_render_list::pack(const pelk_color& color, int attributes, int code, bool first) {
-  return component(color.r) << 16 | component(color.g) << 8 | component(color.b) | attribute_index(attributes) << 24 |
-         code_index(code) << 27 | (first ? first_bit : 0);
+  return component(color.r) << 16 | component(color.g) << 8 | component(color.b) |
+         attribute_index(attributes) << 24 | code_index(code) << 27 | (first ? first_bit : 0);
 }
 
 pelk_render_node pelk_render_list::unpack(uint32_t style) {
@@ -37,14 +37,17 @@ pelk_render_node pelk_render_list::unpack(uint32_t style) {
   return node;
 }
 
-pelk_render_list::pelk_render_list(pelk_text_store* store) : store_(store) { store_->add_user(this); }
+pelk_render_list::pelk_render_list(pelk_text_store* store) : store_(store) {
+  store_->add_user(this);
+}
 
 pelk_render_list::~pelk_render_list() {
   records_.clear();
   store_->remove_user(this);
 }
 
-uint64_t pelk_render_list::append(const char* text, int length, const pelk_color& color, int attributes, int code) {
+uint64_t pelk_render_list::append(const char* text, int length, const pelk_color& color,
+                                  int attributes, int code) {
   if (length <= 0) return store_->end();
   if (!store_->reserve((size_t)length) || !store_->reserve_records(records_, 1)) return nothing;
   const uint64_t pos = store_->append(text, (size_t)length);

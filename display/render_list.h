@@ -78,9 +78,9 @@ class pelk_render_list : private pelk_text_store_user {
 
   pelk_text_store* store_;
   pelk_block_array<pelk_render_record> records_;
-  uint32_t front_skip_ = 0;       // bytes of records_[0] already released
-  long long starts_ = 0;          // records with first_bit set
-  size_t pending_first_ = 0;      // index of the pending node's first record
+  uint32_t front_skip_ = 0;   // bytes of records_[0] already released
+  long long starts_ = 0;      // records with first_bit set
+  size_t pending_first_ = 0;  // index of the pending node's first record
   long long pending_bytes_ = 0;
 };
 
@@ -114,7 +114,8 @@ void pelk_render_list::replay(size_t slice, F&& f) const {
   uint64_t next = 0;
   for (;;) {
     const size_t end = pending_bytes_ > 0 ? pending_first_ : records_.size();
-    const size_t i = records_.partition_point([&](const pelk_render_record& r) { return r.pos + r.length <= next; });
+    const size_t i = records_.partition_point(
+        [&](const pelk_render_record& r) { return r.pos + r.length <= next; });
     if (i >= end) return;
     const pelk_render_record r = records_[i];
     const uint64_t start = r.pos + (i == 0 ? front_skip_ : 0);

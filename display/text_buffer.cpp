@@ -105,7 +105,8 @@ size_t pelk_text_buffer::bytes_reserved() const {
 int pelk_text_buffer::text_width(const char* bytes) const {
   int sum = 0;
   const int* w = metrics_.widths;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p; p++) sum += w[*p];
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p; p++)
+    sum += w[*p];
   return sum;
 }
 
@@ -120,7 +121,8 @@ int pelk_text_buffer::text_width(const char* bytes, int length) const {
 int pelk_text_buffer::get_visible_line_count() const {
   if (metrics_.height <= 0) {
     if (debug_level >= 2)
-      debug_log("Error in pelk_textctrl::get_visible_line_count(), font height %d.\n", metrics_.height);
+      debug_log("Error in pelk_textctrl::get_visible_line_count(), font height %d.\n",
+                metrics_.height);
     return 20;
   }
   int n = client_height_ / metrics_.height;
@@ -168,7 +170,8 @@ void pelk_text_buffer::set_wrap_enabled(int flag) {
 void pelk_text_buffer::text_dropped() {
   if (dropped_logged_) return;
   dropped_logged_ = true;
-  if (debug_level >= 1) debug_log("Error in pelk_textctrl::append_text(), out of memory, text dropped.\n");
+  if (debug_level >= 1)
+    debug_log("Error in pelk_textctrl::append_text(), out of memory, text dropped.\n");
 }
 
 bool pelk_text_buffer::reserve_lines(size_t n) { return store_.reserve_records(lines_, n); }
@@ -239,7 +242,8 @@ void pelk_text_buffer::append_text(const char* input, int length) {
   }
   char out[max_append];
   const int n = translate(p, end, out);
-  if (!store_.reserve_records(runs_, 1) || !reserve_lines(2 * (size_t)n + 2) || !store_.reserve((size_t)n)) {
+  if (!store_.reserve_records(runs_, 1) || !reserve_lines(2 * (size_t)n + 2) ||
+      !store_.reserve((size_t)n)) {
     text_dropped();
     return;
   }
@@ -331,7 +335,8 @@ void pelk_text_buffer::add_run(uint64_t pos, uint32_t n) {
   if (n > 0) {
     const uint32_t rgb = pack_rgb(foreground_);
     pelk_text_run* last = runs_.empty() ? nullptr : &runs_.back();
-    if (last && last->rgb == rgb && last->pos + last->length == pos && last->length + n <= longest_run) {
+    if (last && last->rgb == rgb && last->pos + last->length == pos &&
+        last->length + n <= longest_run) {
       run = runs_end() - 1;
       offset = last->length;
       last->length += n;

@@ -36,8 +36,8 @@ struct pelk_text_run {
 // starts (less the newline character that ended it) or at the end of the
 // text.
 struct pelk_textctrl_line {
-  uint32_t run;  // number of the run (counted since the buffer was made, modulo 2^32)
-  uint32_t offset : 31;  // bytes into that run
+  uint32_t run;               // number of the run (counted since the buffer was made, modulo 2^32)
+  uint32_t offset : 31;       // bytes into that run
   uint32_t hard_newline : 1;  // ended by a newline character
 };
 
@@ -55,7 +55,9 @@ struct pelk_text_position {
 inline bool operator==(const pelk_text_position& a, const pelk_text_position& b) {
   return a.line == b.line && a.offset == b.offset;
 }
-inline bool operator!=(const pelk_text_position& a, const pelk_text_position& b) { return !(a == b); }
+inline bool operator!=(const pelk_text_position& a, const pelk_text_position& b) {
+  return !(a == b);
+}
 
 // The display that owns a text control; everything that moves the view goes
 // through it so that follow mode stays consistent.
@@ -73,7 +75,17 @@ class pelk_textctrl_owner {
 
 // One mouse event as the toolkit reported it.
 struct pelk_mouse_input {
-  enum kind_t { other, left_down, left_up, middle_down, middle_up, right_down, right_up, motion, wheel };
+  enum kind_t {
+    other,
+    left_down,
+    left_up,
+    middle_down,
+    middle_up,
+    right_down,
+    right_up,
+    motion,
+    wheel
+  };
   int kind = other;
   int x = 0;
   int y = 0;
@@ -240,11 +252,11 @@ class pelk_text_buffer : private pelk_text_store_user {
   // Where the last line stands for wrapping. Bytes are counted by laid_,
   // the number of bytes laid out so far.
   struct line_state {
-    long long width;  // pixel width of its bytes so far
+    long long width;       // pixel width of its bytes so far
     long long line_start;  // count of its first byte
-    run_place start;  // where it starts
-    bool unbreakable;  // not even its first byte fits: it never breaks
-    bool stale;  // wrapping was switched: rescan the line before appending
+    run_place start;       // where it starts
+    bool unbreakable;      // not even its first byte fits: it never breaks
+    bool stale;            // wrapping was switched: rescan the line before appending
   };
 
   size_t run_index(uint32_t run) const { return (uint32_t)(run - runs_front_); }
@@ -265,7 +277,8 @@ class pelk_text_buffer : private pelk_text_store_user {
   void reset_line_state(run_place start);
   // Over the n bytes from place from: the place after the last space or
   // tab, how many bytes up to it, and the width of the bytes after it.
-  bool last_space(run_place from, long long n, run_place* after, long long* upto, long long* tail) const;
+  bool last_space(run_place from, long long n, run_place* after, long long* upto,
+                  long long* tail) const;
   void set_stop_widths();
   void rescan_last_line();
   bool reserve_lines(size_t n);
@@ -322,8 +335,7 @@ void pelk_text_buffer::walk(uint32_t run, uint32_t offset, long long n, F&& f) c
         bool go = true;
         if constexpr (std::is_same<decltype(f(text, (int)k, x.rgb)), bool>::value)
           go = f(text, (int)k, x.rgb);
-        else
-          f(text, (int)k, x.rgb);
+        else f(text, (int)k, x.rgb);
         if (!go) return;
         pos += k;
         left -= (long long)k;
@@ -362,7 +374,9 @@ int pelk_text_buffer::for_each_run(int index, F&& f) const {
   };
   int s = selection_start_.line, e = selection_end_.line;
   if (!selection_active_ || index < s || index > e) {
-    for_each_piece(index, [&](const char* text, int n, const pelk_color& color) { return call(text, n, color, false); });
+    for_each_piece(index, [&](const char* text, int n, const pelk_color& color) {
+      return call(text, n, color, false);
+    });
     return 1;
   }
   // Selected byte range of this line: [from, to] inclusive; to < 0 = to the end.
@@ -376,12 +390,9 @@ int pelk_text_buffer::for_each_run(int index, F&& f) const {
       int at = pos + i;
       bool selected = at >= from && (to < 0 || at <= to);
       int run_end;
-      if (at < from)
-        run_end = from - pos;
-      else if (selected)
-        run_end = to < 0 ? n : to + 1 - pos;
-      else
-        run_end = n;
+      if (at < from) run_end = from - pos;
+      else if (selected) run_end = to < 0 ? n : to + 1 - pos;
+      else run_end = n;
       if (run_end > n) run_end = n;
       if (!call(text + i, run_end - i, color, selected)) {
         stopped = true;

@@ -43,7 +43,8 @@ bool pelk_text_buffer::last_space(run_place from, long long n, run_place* after,
     for (uint32_t off = from.offset; off < x.length && n > 0;) {
       size_t k = 0;
       const size_t want = x.length - off < (uint64_t)n ? x.length - off : (size_t)n;
-      const unsigned char* t = reinterpret_cast<const unsigned char*>(store_.piece(x.pos + off, want, &k));
+      const unsigned char* t =
+          reinterpret_cast<const unsigned char*>(store_.piece(x.pos + off, want, &k));
       for (size_t i = 0; i < k; i++) {
         if (t[i] == ' ' || t[i] == '\t') {
           found = true;
@@ -73,7 +74,8 @@ bool pelk_text_buffer::layout_from(uint32_t run, uint32_t offset) {
     const uint32_t number = runs_front_ + (uint32_t)r;
     for (uint32_t at = offset; at < x.length;) {
       size_t k = 0;
-      const unsigned char* const p = reinterpret_cast<const unsigned char*>(store_.piece(x.pos + at, x.length - at, &k));
+      const unsigned char* const p =
+          reinterpret_cast<const unsigned char*>(store_.piece(x.pos + at, x.length - at, &k));
       const unsigned char* const end = p + k;
       const long long base = laid_;
       const unsigned char* q = p;
@@ -144,7 +146,7 @@ void pelk_text_buffer::relayout() {
     reset_line_state({runs_front_, front_skip_});
     const bool had_lines = !lines_.empty();
     lines_.pop_back(lines_.size());  // keeps the blocks for the new lines
-    if (!had_lines) break;  // line 0 is made by the first append
+    if (!had_lines) break;           // line 0 is made by the first append
     if (lines_.reserve(1)) {
       lines_.push_back({runs_front_, front_skip_, 0});
       if (layout_from(runs_front_, front_skip_)) break;
@@ -184,7 +186,8 @@ void pelk_text_buffer::release_text_before(uint64_t cut) {
     start = {lines_[first].run, lines_[first].offset};
     dropped = first;
   } else {
-    size_t r = runs_.partition_point([&](const pelk_text_run& x) { return x.pos + x.length <= cut; });
+    size_t r =
+        runs_.partition_point([&](const pelk_text_run& x) { return x.pos + x.length <= cut; });
     if (r == runs_.size()) {
       start = {runs_end(), 0};
     } else {

@@ -9,7 +9,8 @@
 int pelk_text_buffer::url_clicked_on(int line, int offset) {
   if (!link_opener_ || !link_opener_->opens_links()) return 0;
   if (!line_at(line)) {
-    if (debug_level >= 2 && line != 0) debug_log("Error in url_clicked_on(), null line %d.\n", line);
+    if (debug_level >= 2 && line != 0)
+      debug_log("Error in url_clicked_on(), null line %d.\n", line);
     return 0;
   }
   // A link is one word; the line is read up to the size of one append,
@@ -20,7 +21,8 @@ int pelk_text_buffer::url_clicked_on(int line, int offset) {
   if (!find_link(text.data(), (int)text.size(), offset, &first, &last)) return 0;
   char url[pelk_link_capacity + 1];
   if (!pelk_link_url(text.data(), first, last, url, (int)sizeof url)) {
-    if (debug_level >= 2) debug_log("url_clicked_on() - link of %d characters refused.\n", last - first + 1);
+    if (debug_level >= 2)
+      debug_log("url_clicked_on() - link of %d characters refused.\n", last - first + 1);
     return 0;
   }
   link_opener_->open_url(url);

@@ -21,26 +21,28 @@ pelk_glyph_metrics pelk_metrics_from_glyphs(const pelk_glyph_set& font, int comp
 
 namespace {
 
-void draw_line(const pelk_text_buffer& buffer, int index, int y, pelk_bitmap& bitmap, const pelk_glyph_set& font) {
+void draw_line(const pelk_text_buffer& buffer, int index, int y, pelk_bitmap& bitmap,
+               const pelk_glyph_set& font) {
   int x = 1;
   const int right = bitmap.GetWidth();
   const int* widths = buffer.glyph_widths();
-  buffer.for_each_run(index, [&](const char* text, int length, const pelk_color& color, bool selected) {
-    // Glyphs starting beyond the right edge would not show: a line wider
-    // than the control is drawn only as far as it shows.
-    int shown = 0;
-    for (int reach = x; shown < length && reach < right; shown++) reach += widths[(unsigned char)text[shown]];
-    length = shown;
-    if (selected)
-      bitmap.DrawText(font, text, length, x, y, color, pelk_selection_color);
-    else
-      bitmap.DrawTextTransparent(font, text, length, x, y, color);
-    int w = 0, h = 0;
-    font.GetTextExtent(text, length, &w, &h);
-    x += w;
-    // The rest of a line wider than the control would not show.
-    return x < right;
-  });
+  buffer.for_each_run(index,
+                      [&](const char* text, int length, const pelk_color& color, bool selected) {
+                        // Glyphs starting beyond the right edge would not show: a line wider
+                        // than the control is drawn only as far as it shows.
+                        int shown = 0;
+                        for (int reach = x; shown < length && reach < right; shown++)
+                          reach += widths[(unsigned char)text[shown]];
+                        length = shown;
+                        if (selected)
+                          bitmap.DrawText(font, text, length, x, y, color, pelk_selection_color);
+                        else bitmap.DrawTextTransparent(font, text, length, x, y, color);
+                        int w = 0, h = 0;
+                        font.GetTextExtent(text, length, &w, &h);
+                        x += w;
+                        // The rest of a line wider than the control would not show.
+                        return x < right;
+                      });
 }
 
 }  // namespace
@@ -49,18 +51,21 @@ void pelk_paint_text(pelk_text_buffer& buffer, pelk_bitmap& bitmap, const pelk_g
   bitmap.Clear(buffer.background());
   int fh = buffer.font_height();
   if (fh <= 0) {
-    if (debug_level >= 2) debug_log("Error in pelk_textctrl::repaint_internal(), font height %d.\n", fh);
+    if (debug_level >= 2)
+      debug_log("Error in pelk_textctrl::repaint_internal(), font height %d.\n", fh);
     return;
   }
   buffer.lock();
   int height = buffer.client_height();
   if (!buffer.is_top_anchored()) {
     int y = height - fh - 1;
-    for (int i = buffer.scroll_position(); y > -fh && i >= 0; i--, y -= fh) draw_line(buffer, i, y, bitmap, font);
+    for (int i = buffer.scroll_position(); y > -fh && i >= 0; i--, y -= fh)
+      draw_line(buffer, i, y, bitmap, font);
   } else {
     int y = 0;
     int i = buffer.scroll_position() > 0 ? buffer.scroll_position() : 0;
-    for (; y < height && i <= buffer.last_line(); i++, y += fh) draw_line(buffer, i, y, bitmap, font);
+    for (; y < height && i <= buffer.last_line(); i++, y += fh)
+      draw_line(buffer, i, y, bitmap, font);
   }
   buffer.unlock();
 }

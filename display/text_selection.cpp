@@ -23,7 +23,8 @@ bool before(const pelk_text_position& a, const pelk_text_position& b) {
 
 int pelk_text_buffer::partial_line_error() const {
   if (debug_level >= 2)
-    debug_log("Error in pelk_textctrl::render_partially_selected_nsn_line(), offset < start offset?\n");
+    debug_log(
+        "Error in pelk_textctrl::render_partially_selected_nsn_line(), offset < start offset?\n");
   return 0;
 }
 
@@ -65,7 +66,8 @@ pelk_text_position pelk_text_buffer::translate_xy_to_line_and_offset(int x, int 
   return {index, offset};
 }
 
-int pelk_text_buffer::collect_text(pelk_text_position start, pelk_text_position end, std::string& out) const {
+int pelk_text_buffer::collect_text(pelk_text_position start, pelk_text_position end,
+                                   std::string& out) const {
   out.clear();
   for (int i = start.line; i <= end.line; i++) {
     if (!line_at(i)) {
@@ -151,8 +153,9 @@ void pelk_text_buffer::handle_mouse(const pelk_mouse_input& in) {
     return;
   }
   // Left button held, or its release.
-  pelk_text_position at = in.x < 0 ? translate_xy_to_line_and_offset(client_width_, in.y - metrics_.height)
-                                   : translate_xy_to_line_and_offset(in.x, in.y);
+  pelk_text_position at =
+      in.x < 0 ? translate_xy_to_line_and_offset(client_width_, in.y - metrics_.height)
+               : translate_xy_to_line_and_offset(in.x, in.y);
   if (in.kind == pelk_mouse_input::left_down) {
     if (url_clicked_on(at.line, at.offset)) return;
     selecting_ = 1;
@@ -165,10 +168,12 @@ void pelk_text_buffer::handle_mouse(const pelk_mouse_input& in) {
     int h = client_height_;
     if (in.y < 0 || in.y > h) {
       if (h > 0) {
-        autoscroll_ = in.y < 0 ? (in.y * 2 * metrics_.height) / h : ((in.y - h) * 2 * metrics_.height) / h;
+        autoscroll_ =
+            in.y < 0 ? (in.y * 2 * metrics_.height) / h : ((in.y - h) * 2 * metrics_.height) / h;
       }
       begin_autoscroll();
-      drag_end_ = in.y < 0 ? translate_xy_to_line_and_offset(0, 0) : translate_xy_to_line_and_offset(0, 2 * h);
+      drag_end_ = in.y < 0 ? translate_xy_to_line_and_offset(0, 0)
+                           : translate_xy_to_line_and_offset(0, 2 * h);
     } else if (drag_end_ != anchor_ && owner_) {
       owner_->stop_following();
     }

@@ -109,8 +109,9 @@ bool pelk_text_store::release_oldest() {
   uint64_t cut = (oldest / block_bytes + 1) * block_bytes;
   if (cut > end_) cut = end_;
   if (releases_++ == 0 && debug_level >= 1)
-    debug_log("pelk_textctrl - scrollback memory limit of %llu MB reached, releasing the oldest lines.\n",
-              (unsigned long long)(display_memory_limit() >> 20));
+    debug_log(
+        "pelk_textctrl - scrollback memory limit of %llu MB reached, releasing the oldest lines.\n",
+        (unsigned long long)(display_memory_limit() >> 20));
   for (pelk_text_store_user* user : users_)
     if (user) user->release_text_before(cut);
   collect();

@@ -10,10 +10,11 @@ pelk_textctrl::pelk_textctrl(wxWindow* parent, pelk_display_host& host)
     : pelk_embedded_window(parent, wxID_ANY), host_(host) {
   set_link_opener(&host);
   const wxEventTypeTag<wxMouseEvent> mouse_events[] = {
-      wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,     wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-      wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,     wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,
-      wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK, wxEVT_AUX2_DOWN,     wxEVT_AUX2_UP,     wxEVT_AUX2_DCLICK,
-      wxEVT_MOTION,      wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL,
+      wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
+      wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,
+      wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+      wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+      wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,  wxEVT_MOUSEWHEEL,
   };
   for (const auto& type : mouse_events) Bind(type, &pelk_textctrl::on_mouse, this);
   Bind(wxEVT_MOUSE_CAPTURE_LOST, &pelk_textctrl::on_capture_lost, this);
@@ -97,22 +98,14 @@ void pelk_textctrl::put_on_clipboard(const std::string& text) { set_clipboard_da
 void pelk_textctrl::on_mouse(wxMouseEvent& event) {
   pelk_mouse_input in;
   wxEventType type = event.GetEventType();
-  if (type == wxEVT_LEFT_DOWN)
-    in.kind = pelk_mouse_input::left_down;
-  else if (type == wxEVT_LEFT_UP)
-    in.kind = pelk_mouse_input::left_up;
-  else if (type == wxEVT_MIDDLE_DOWN)
-    in.kind = pelk_mouse_input::middle_down;
-  else if (type == wxEVT_MIDDLE_UP)
-    in.kind = pelk_mouse_input::middle_up;
-  else if (type == wxEVT_RIGHT_DOWN)
-    in.kind = pelk_mouse_input::right_down;
-  else if (type == wxEVT_RIGHT_UP)
-    in.kind = pelk_mouse_input::right_up;
-  else if (type == wxEVT_MOTION)
-    in.kind = pelk_mouse_input::motion;
-  else if (type == wxEVT_MOUSEWHEEL)
-    in.kind = pelk_mouse_input::wheel;
+  if (type == wxEVT_LEFT_DOWN) in.kind = pelk_mouse_input::left_down;
+  else if (type == wxEVT_LEFT_UP) in.kind = pelk_mouse_input::left_up;
+  else if (type == wxEVT_MIDDLE_DOWN) in.kind = pelk_mouse_input::middle_down;
+  else if (type == wxEVT_MIDDLE_UP) in.kind = pelk_mouse_input::middle_up;
+  else if (type == wxEVT_RIGHT_DOWN) in.kind = pelk_mouse_input::right_down;
+  else if (type == wxEVT_RIGHT_UP) in.kind = pelk_mouse_input::right_up;
+  else if (type == wxEVT_MOTION) in.kind = pelk_mouse_input::motion;
+  else if (type == wxEVT_MOUSEWHEEL) in.kind = pelk_mouse_input::wheel;
   in.x = event.GetX();
   in.y = event.GetY();
   in.left_held = event.LeftIsDown();

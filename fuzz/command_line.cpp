@@ -8,12 +8,13 @@
 // inside the fuzzer's scratch folder, so the fuzzer never writes elsewhere.
 // The launcher's command line ("-l VERSION", "-n") is read from the first
 // line, words split at blanks.
+#include "app/core/command_line.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/core/command_line.h"
 #include "fuzz/fuzz_support.h"
 #include "protocol/game_session.h"
 #include "support/strings.h"
@@ -69,7 +70,9 @@ class fuzz_link : public pelk_game_link {
   int read_error() override { return 0; }
 };
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 void read_launcher_line(const std::string& line) {
   std::vector<std::string> words = {"vornhold"};
@@ -105,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.password = (flags >> 2) & 1;
   link.connect_result = (flags & 8) ? -1 : 1;
   if (flags & 16) session.socket_connect(0);
-  if ((flags & 32) && session.is_connected()) session.set_login_state(pelk_game_session::LOGIN_PLAYING);
+  if ((flags & 32) && session.is_connected())
+    session.set_login_state(pelk_game_session::LOGIN_PLAYING);
   const int echo = (flags >> 6) & 1;
 
   read_launcher_line(in.until('\n'));
@@ -137,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     const std::string whole = line.substr(0, strlen(line.c_str())) + "\n";
-    if (!starts_with(whole, sent) && sent != "\x03\n" && sent != "version\n" && sent != "kxping\n") __builtin_trap();
+    if (!starts_with(whole, sent) && sent != "\x03\n" && sent != "version\n" && sent != "kxping\n")
+      __builtin_trap();
   }
   return 0;
 }

@@ -30,22 +30,48 @@ bool readable(const std::string& s) {
 }
 
 // What the reader gives back for a text written by the writer.
-std::string read_back(const std::string& s, size_t limit) { return readable(s) ? s.substr(0, limit) : std::string(); }
+std::string read_back(const std::string& s, size_t limit) {
+  return readable(s) ? s.substr(0, limit) : std::string();
+}
 
 int* int_field(char_config& c, int index) {
   // Every int setting, in declaration order, after the fonts.
-  int* fields[] = {&c.keypad_walking,      &c.url_hotlinking,         &c.compact_mode,
-                   &c.cmd_pushthrough,     &c.local_echo,             &c.cmd_separator,
-                   &c.hint_button_enable,  &c.direction_button_enable, &c.fkey_button_display,
-                   &c.button_tooltips,     &c.status_bar,             &c.sky_bar,
-                   &c.exp_display,         &c.hpbar_enable,           &c.hp_display,
-                   &c.enemy_hpbar_enable,  &c.enemy_hp_display,       &c.group_status_display,
-                   &c.group_status_inverted_bars, &c.popup_display,   &c.locking_scrollback_enable,
-                   &c.mw_scrollbar_enable, &c.current_layout,         &c.current_theme,
-                   &c.current_background_theme, &c.font_colors_setting, &c.theme_bg_setting,
-                   &c.automap_docked,      &c.automap_display,        &c.automap_size,
-                   &c.input_height,        &c.channel_window_enable,  &c.channel_window_height,
-                   &c.channel_window_dupe, &c.colorflash_enable,      &c.font_size,
+  int* fields[] = {&c.keypad_walking,
+                   &c.url_hotlinking,
+                   &c.compact_mode,
+                   &c.cmd_pushthrough,
+                   &c.local_echo,
+                   &c.cmd_separator,
+                   &c.hint_button_enable,
+                   &c.direction_button_enable,
+                   &c.fkey_button_display,
+                   &c.button_tooltips,
+                   &c.status_bar,
+                   &c.sky_bar,
+                   &c.exp_display,
+                   &c.hpbar_enable,
+                   &c.hp_display,
+                   &c.enemy_hpbar_enable,
+                   &c.enemy_hp_display,
+                   &c.group_status_display,
+                   &c.group_status_inverted_bars,
+                   &c.popup_display,
+                   &c.locking_scrollback_enable,
+                   &c.mw_scrollbar_enable,
+                   &c.current_layout,
+                   &c.current_theme,
+                   &c.current_background_theme,
+                   &c.font_colors_setting,
+                   &c.theme_bg_setting,
+                   &c.automap_docked,
+                   &c.automap_display,
+                   &c.automap_size,
+                   &c.input_height,
+                   &c.channel_window_enable,
+                   &c.channel_window_height,
+                   &c.channel_window_dupe,
+                   &c.colorflash_enable,
+                   &c.font_size,
                    &c.button_font_size};
   return index < (int)(sizeof(fields) / sizeof(fields[0])) ? fields[index] : nullptr;
 }
@@ -104,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expected.apply_load_check();
   expected.font = read_back(record.font, text_limit);
   expected.button_font = read_back(record.button_font, text_limit);
-  for (auto& p : expected.popup_window_list) p.name = read_back(p.name, single_popup_window::max_name_length);
+  for (auto& p : expected.popup_window_list)
+    p.name = read_back(p.name, single_popup_window::max_name_length);
   if (fuzz::file_form(*loaded) != fuzz::file_form(expected)) __builtin_trap();
   return 0;
 }

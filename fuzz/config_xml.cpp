@@ -67,7 +67,8 @@ void character_file(const std::string& bytes, bool old_place) {
   if (!loaded) return;
   if (loaded->name != name) __builtin_trap();
   // An old file moves to the new place.
-  if (old_place && (access(old_path.c_str(), F_OK) == 0 || access(new_path.c_str(), F_OK) != 0)) __builtin_trap();
+  if (old_place && (access(old_path.c_str(), F_OK) == 0 || access(new_path.c_str(), F_OK) != 0))
+    __builtin_trap();
   if (!cfg.save(*loaded)) __builtin_trap();
   KxConfig cfg2;
   char_config* again = cfg2.get_or_load(name.c_str());

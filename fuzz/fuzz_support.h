@@ -26,14 +26,16 @@ inline void quiet_logs() {
 // are written and synced for every input), removed at exit.
 inline const std::string& scratch_dir() {
   static std::string dir = [] {
-    std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+    std::string base =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
     std::string templ = base + "/vh-fuzz-XXXXXX";
     if (!mkdtemp(&templ[0])) abort();
     static std::string remove_at_exit;
     remove_at_exit = templ;
     atexit([] {
       std::string command = "rm -rf '" + remove_at_exit + "'";
-      if (system(command.c_str()) != 0) fprintf(stderr, "fuzz: could not remove %s\n", remove_at_exit.c_str());
+      if (system(command.c_str()) != 0)
+        fprintf(stderr, "fuzz: could not remove %s\n", remove_at_exit.c_str());
     });
     return templ;
   }();

@@ -70,7 +70,8 @@ void check_greeting(const std::string& line, const std::string& version) {
   const std::string head = "_Tarnlink ";
   if (line.compare(0, head.size(), head) != 0) __builtin_trap();
   const std::string tail = " " + version + "\n";
-  if (line.size() < head.size() + tail.size() || line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+  if (line.size() < head.size() + tail.size() ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
     __builtin_trap();
   const std::string word = line.substr(head.size(), line.size() - head.size() - tail.size());
   if (word.size() > 33) __builtin_trap();
@@ -81,7 +82,8 @@ void check_greeting(const std::string& line, const std::string& version) {
 void check_status(const char* report, const int* settings) {
   char flags[64];
   int theme = 0, background = 0, style = 0, end = 0;
-  if (sscanf(report, "kxlstatus %63s %d %d %d%n", flags, &theme, &background, &style, &end) != 4) __builtin_trap();
+  if (sscanf(report, "kxlstatus %63s %d %d %d%n", flags, &theme, &background, &style, &end) != 4)
+    __builtin_trap();
   if (report[end] != 0 || strlen(flags) != 20) __builtin_trap();
   for (int i = 0; i < 20; i++)
     if (flags[i] < '0' || flags[i] > '9') __builtin_trap();
@@ -107,10 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.identifier = in.piece(80);
   host.launcher = in.piece(255);
   host.directory = in.piece(255);
-  for (std::string* s : {&host.identifier, &host.launcher, &host.directory}) s->resize(strlen(s->c_str()));
+  for (std::string* s : {&host.identifier, &host.launcher, &host.directory})
+    s->resize(strlen(s->c_str()));
 
   char greeting[128];
-  pelk_format_greeting(greeting, sizeof(greeting), host.identifier.c_str(), pelk_game_session::client_version);
+  pelk_format_greeting(greeting, sizeof(greeting), host.identifier.c_str(),
+                       pelk_game_session::client_version);
   check_greeting(std::string(greeting) + "\n", pelk_game_session::client_version);
 
   writing_link link;

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (h < 1) __builtin_trap();
   pelk_bitmap b(in.width, h < 2000 ? h : 2000);
   for (int placement = 1; placement <= 2; placement++)
-    for (int style = 0; style <= 2; style++) g.paint(b, fuzz_font(), placement, style, style & 1, pelk_color(48, 48, 192));
+    for (int style = 0; style <= 2; style++)
+      g.paint(b, fuzz_font(), placement, style, style & 1, pelk_color(48, 48, 192));
   for (int y = -1; y <= h && y < 2000; y++) g.row_at(y);
   return 0;
 }

@@ -1,10 +1,11 @@
 // The HTTP processor in the client role, fed a response in the pieces the
 // first byte chooses and then the end of the stream; the body handed on
 // must agree with the framing the processor reports.
+#include "net/http_processor.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#include "net/http_processor.h"
 #include "support/debug_log.h"
 
 namespace {

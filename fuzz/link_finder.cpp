@@ -3,13 +3,14 @@
 // a link lies inside the text, holds the click and only link characters,
 // reads as an address, and is handed to the opener whole (with "http://" in
 // front when it has no scheme) or refused, never cut.
+#include "display/link_finder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "display/display_host.h"
-#include "display/link_finder.h"
 #include "display/text_buffer.h"
 #include "fuzz/fuzz_support.h"
 

@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   debug_level = 0;
   const size_t piece = (data[0] >> 1) % 61 + 1;
-  const std::string input = (data[0] & 1) ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                                          : gzip(data + 1, size - 1);
+  const std::string input = (data[0] & 1)
+                                ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
+                                : gzip(data + 1, size - 1);
   http_fetch_remote_manifest_data list;
   list.set_inflated_cap(1 << 20);
   if (!list.start()) __builtin_trap();
@@ -49,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ok && list.count() != 0) __builtin_trap();  // a broken list keeps nothing
   int counted = 0;
   for (const fenu_manifest_entry* e = list.first(); e; e = e->next, counted++) {
-    if (e->hash.size() < 10 || e->name.empty() || e->name.size() > (size_t)fenu_max_manifest_line) __builtin_trap();
-    if (e->name.find('\n') != std::string::npos || e->name.find('\0') != std::string::npos) __builtin_trap();
+    if (e->hash.size() < 10 || e->name.empty() || e->name.size() > (size_t)fenu_max_manifest_line)
+      __builtin_trap();
+    if (e->name.find('\n') != std::string::npos || e->name.find('\0') != std::string::npos)
+      __builtin_trap();
     (void)is_safe_relative_name(e->name);
   }
   if (counted != list.count()) __builtin_trap();

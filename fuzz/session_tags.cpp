@@ -115,7 +115,9 @@ class fuzz_link : public pelk_game_link {
     if (r.empty()) reads.pop_front();
     return n;
   }
-  int write(const char*, int length) override { return state == PELK_SOCKET_CONNECTED ? length : -1; }
+  int write(const char*, int length) override {
+    return state == PELK_SOCKET_CONNECTED ? length : -1;
+  }
   void close() override { state = PELK_SOCKET_UNCONNECTED; }
   int read_error() override { return 0; }
 };

@@ -30,11 +30,13 @@ const folder& pack_folder() {
     made.dir = fuzz::scratch_dir();
     for (const char* sub : {"/soundpack", "/soundpack/custom", "/soundpack/rooms"})
       mkdir((made.dir + sub).c_str(), 0700);
-    for (const char* name : {"/soundpack/bell.ogg", "/soundpack/rooms/door.ogg", "/soundpack/custom/door.ogg",
-                             "/secret.ogg", "/soundpack.ogg", "/custom.ogg", "/.ogg"})
+    for (const char* name :
+         {"/soundpack/bell.ogg", "/soundpack/rooms/door.ogg", "/soundpack/custom/door.ogg",
+          "/secret.ogg", "/soundpack.ogg", "/custom.ogg", "/.ogg"})
       fuzz::write_whole_file(made.dir + name, "not a sound");
     made.watch_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (made.watch_fd < 0 || inotify_add_watch(made.watch_fd, made.dir.c_str(), IN_OPEN) < 0) abort();
+    if (made.watch_fd < 0 || inotify_add_watch(made.watch_fd, made.dir.c_str(), IN_OPEN) < 0)
+      abort();
     return made;
   }();
   return f;

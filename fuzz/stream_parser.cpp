@@ -1,10 +1,10 @@
 // The inbound stream parser, fed the input in the pieces the first byte
 // chooses, so records split across reads are covered.
+#include "protocol/stream_parser.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include "protocol/stream_parser.h"
 
 namespace {
 

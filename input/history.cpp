@@ -36,7 +36,8 @@ void pelk_history_sets::store(const std::string& text) {
   if (!newest.present || newest.text != text) {
     // Oldest falls off the end; moving strings keeps this allocation-free
     // apart from the one copy of the new command.
-    for (int i = slot_count - 1; i > 2; i--) slots_[current_set_][i] = std::move(slots_[current_set_][i - 1]);
+    for (int i = slot_count - 1; i > 2; i--)
+      slots_[current_set_][i] = std::move(slots_[current_set_][i - 1]);
     newest.present = true;
     newest.text = text;
   }
@@ -57,7 +58,10 @@ void pelk_history_sets::up(pelk_edit_view& view) {
     std::string text = view.get_text();
     long target = 0;
     for (long i = cursor - 2; i >= 0; i--) {
-      if (i < (long)text.size() && text[i] == '\n') { target = i; break; }
+      if (i < (long)text.size() && text[i] == '\n') {
+        target = i;
+        break;
+      }
     }
     view.set_cursor(target);
     return;
@@ -83,7 +87,10 @@ void pelk_history_sets::down(pelk_edit_view& view) {
     std::string text = view.get_text();
     long target = length;
     for (long i = cursor; i < (long)text.size(); i++) {
-      if (text[i] == '\n') { target = i; break; }
+      if (text[i] == '\n') {
+        target = i;
+        break;
+      }
     }
     view.set_cursor(target);
     return;

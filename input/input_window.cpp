@@ -3,7 +3,8 @@
 #include <algorithm>
 
 pelk_input_window::pelk_input_window(wxWindow* parent, pelk_input_host* host, const wxString& name)
-    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, name) {
+    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE,
+                           name) {
   edit_ = new pelk_line_edit(this, host, name);
   resize_internal(true);
 }

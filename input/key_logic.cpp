@@ -10,24 +10,24 @@ struct keypad_entry {
 };
 
 const keypad_entry keypad_table[] = {
-    {PK_KP_HOME, "northwest"}, {PK_KP_UP, "north"},     {PK_KP_PAGE_UP, "northeast"},
+    {PK_KP_HOME, "northwest"}, {PK_KP_UP, "north"},       {PK_KP_PAGE_UP, "northeast"},
     {PK_KP_LEFT, "west"},      {PK_KP_BEGIN, "scan -kx"}, {PK_KP_RIGHT, "east"},
-    {PK_KP_END, "southwest"},  {PK_KP_DOWN, "south"},   {PK_KP_PAGE_DOWN, "southeast"},
+    {PK_KP_END, "southwest"},  {PK_KP_DOWN, "south"},     {PK_KP_PAGE_DOWN, "southeast"},
     {PK_KP_ADD, "up"},         {PK_KP_SUBTRACT, "down"},
 };
 
 // Ctrl+Shift+digit: index by digit value.
 const pelk_toggle_setting shift_digit_toggles[10] = {
-    TS_NONE,                   // 0: nothing
-    TS_NONE,                   // 1: automap (handled apart)
-    TS_GROUP_STATUS_DISPLAY,   // 2
-    TS_HPBAR_ENABLE,           // 3
-    TS_ENEMY_HPBAR_ENABLE,     // 4
-    TS_EXP_DISPLAY,            // 5
-    TS_NONE,                   // 6: nothing
-    TS_FKEY_BUTTON_DISPLAY,    // 7
-    TS_POPUP_DISPLAY,          // 8
-    TS_MW_SCROLLBAR_ENABLE,    // 9
+    TS_NONE,                  // 0: nothing
+    TS_NONE,                  // 1: automap (handled apart)
+    TS_GROUP_STATUS_DISPLAY,  // 2
+    TS_HPBAR_ENABLE,          // 3
+    TS_ENEMY_HPBAR_ENABLE,    // 4
+    TS_EXP_DISPLAY,           // 5
+    TS_NONE,                  // 6: nothing
+    TS_FKEY_BUTTON_DISPLAY,   // 7
+    TS_POPUP_DISPLAY,         // 8
+    TS_MW_SCROLLBAR_ENABLE,   // 9
 };
 
 // Shifted characters of a US keyboard, in case the toolkit reports them
@@ -48,8 +48,12 @@ int unshift_digit(int key) {
   }
 }
 
-bool is_ctrl_key_moving_left(int key) { return key == PK_LEFT || key == PK_HOME || key == PK_KP_HOME; }
-bool is_ctrl_key_moving_right(int key) { return key == PK_RIGHT || key == PK_END || key == PK_KP_END; }
+bool is_ctrl_key_moving_left(int key) {
+  return key == PK_LEFT || key == PK_HOME || key == PK_KP_HOME;
+}
+bool is_ctrl_key_moving_right(int key) {
+  return key == PK_RIGHT || key == PK_END || key == PK_KP_END;
+}
 
 }  // namespace
 
@@ -64,23 +68,30 @@ pelk_ctrl_shortcut ctrl_shortcut(int key, bool shift) {
   if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
   key = unshift_digit(key);
   switch (key) {
-    case '+': case '=': case PK_KP_ADD:
-      s.action = shift ? CA_CHANNEL_BIGGER : CA_FONT_BIGGER;
-      return s;
-    case '-': case '_': case PK_KP_SUBTRACT:
-      s.action = shift ? CA_CHANNEL_SMALLER : CA_FONT_SMALLER;
-      return s;
+    case '+':
+    case '=':
+    case PK_KP_ADD: s.action = shift ? CA_CHANNEL_BIGGER : CA_FONT_BIGGER; return s;
+    case '-':
+    case '_':
+    case PK_KP_SUBTRACT: s.action = shift ? CA_CHANNEL_SMALLER : CA_FONT_SMALLER; return s;
     case 'M': s.action = CA_TOGGLE_AUTOMAP; return s;
-    case 'P': s.action = CA_TOGGLE_SETTING; s.argument = TS_HPBAR_ENABLE; return s;
+    case 'P':
+      s.action = CA_TOGGLE_SETTING;
+      s.argument = TS_HPBAR_ENABLE;
+      return s;
     case 'C': s.action = CA_COPY_OR_BREAK; return s;
     case 'D': s.action = CA_BREAK; return s;
-    case '\\': case '|': s.action = CA_ABORT; return s;
+    case '\\':
+    case '|': s.action = CA_ABORT; return s;
     case 'K': s.action = CA_KILL_LINE; return s;
-    case 'S': case 'Z': s.action = CA_FREEZE; return s;
+    case 'S':
+    case 'Z': s.action = CA_FREEZE; return s;
     case 'Q': s.action = CA_UNFREEZE; return s;
     case 'V': s.action = CA_PASTE; return s;
-    case '[': case '{': s.action = shift ? CA_INPUT_SMALLER : CA_MAP_SMALLER; return s;
-    case ']': case '}': s.action = shift ? CA_INPUT_BIGGER : CA_MAP_BIGGER; return s;
+    case '[':
+    case '{': s.action = shift ? CA_INPUT_SMALLER : CA_MAP_SMALLER; return s;
+    case ']':
+    case '}': s.action = shift ? CA_INPUT_BIGGER : CA_MAP_BIGGER; return s;
     default: break;
   }
   if (key >= '0' && key <= '9') {
@@ -213,20 +224,11 @@ pelk_key_decision decide_key_down(const pelk_key_event& event, const pelk_key_co
       else if (!context.channel_following) d.kind = KD_ESCAPE_FOLLOW_CHANNEL;
       else d.kind = KD_ESCAPE_CLEAR;
       return d;
-    case PK_UP:
-      d.kind = event.ctrl ? KD_PAGE_UP : KD_HISTORY_UP;
-      return d;
-    case PK_DOWN:
-      d.kind = event.ctrl ? KD_PAGE_DOWN : KD_HISTORY_DOWN;
-      return d;
-    case PK_PAGE_UP:
-      d.kind = KD_PAGE_UP;
-      return d;
-    case PK_PAGE_DOWN:
-      d.kind = KD_PAGE_DOWN;
-      return d;
-    default:
-      break;
+    case PK_UP: d.kind = event.ctrl ? KD_PAGE_UP : KD_HISTORY_UP; return d;
+    case PK_DOWN: d.kind = event.ctrl ? KD_PAGE_DOWN : KD_HISTORY_DOWN; return d;
+    case PK_PAGE_UP: d.kind = KD_PAGE_UP; return d;
+    case PK_PAGE_DOWN: d.kind = KD_PAGE_DOWN; return d;
+    default: break;
   }
   if (key >= PK_F1 && key <= PK_F12 && context.connected) {
     if (fkey_alias(key, event.ctrl, event.shift, event.alt, event.meta, d.alias, sizeof d.alias)) {

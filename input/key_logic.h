@@ -48,16 +48,16 @@ enum pelk_ctrl_action : int {
   CA_FONT_SMALLER,
   CA_CHANNEL_BIGGER,
   CA_CHANNEL_SMALLER,
-  CA_TOGGLE_POPUP,      // argument: popup index 1..10
-  CA_TOGGLE_SETTING,    // argument: a pelk_toggle_setting
+  CA_TOGGLE_POPUP,    // argument: popup index 1..10
+  CA_TOGGLE_SETTING,  // argument: a pelk_toggle_setting
   CA_TOGGLE_AUTOMAP,
-  CA_COPY_OR_BREAK,     // Ctrl+C
-  CA_BREAK,             // Ctrl+D
-  CA_ABORT,             // Ctrl+backslash
-  CA_KILL_LINE,         // Ctrl+K
-  CA_FREEZE,            // Ctrl+S, Ctrl+Z
-  CA_UNFREEZE,          // Ctrl+Q
-  CA_PASTE,             // Ctrl+V
+  CA_COPY_OR_BREAK,  // Ctrl+C
+  CA_BREAK,          // Ctrl+D
+  CA_ABORT,          // Ctrl+backslash
+  CA_KILL_LINE,      // Ctrl+K
+  CA_FREEZE,         // Ctrl+S, Ctrl+Z
+  CA_UNFREEZE,       // Ctrl+Q
+  CA_PASTE,          // Ctrl+V
   CA_MAP_SMALLER,
   CA_MAP_BIGGER,
   CA_INPUT_SMALLER,
@@ -127,13 +127,13 @@ struct pelk_key_repeat {
 };
 
 enum pelk_key_decision_kind : int {
-  KD_DEFAULT = 0,        // let the control process it
-  KD_CONSUME,            // swallow it, nothing else
-  KD_WALK,               // command: keypad movement (echo 1)
-  KD_CURSOR_TO_START,    // drop the selection, cursor at 0
-  KD_PUSHTHROUGH_UP,     // cursor at end, history up twice
-  KD_CTRL,               // shortcut: run it
-  KD_SUBMIT,             // Enter: follow output if needed, then submit
+  KD_DEFAULT = 0,      // let the control process it
+  KD_CONSUME,          // swallow it, nothing else
+  KD_WALK,             // command: keypad movement (echo 1)
+  KD_CURSOR_TO_START,  // drop the selection, cursor at 0
+  KD_PUSHTHROUGH_UP,   // cursor at end, history up twice
+  KD_CTRL,             // shortcut: run it
+  KD_SUBMIT,           // Enter: follow output if needed, then submit
   KD_ESCAPE_FOLLOW_MAIN,
   KD_ESCAPE_FOLLOW_CHANNEL,
   KD_ESCAPE_CLEAR,
@@ -141,15 +141,15 @@ enum pelk_key_decision_kind : int {
   KD_HISTORY_DOWN,
   KD_PAGE_UP,
   KD_PAGE_DOWN,
-  KD_FKEY,               // command: alias (echo 0), then follow output
+  KD_FKEY,  // command: alias (echo 0), then follow output
 };
 
 struct pelk_key_decision {
   pelk_key_decision_kind kind = KD_DEFAULT;
-  const char* command = nullptr;     // KD_WALK
-  char alias[8] = {0};               // KD_FKEY
-  pelk_ctrl_shortcut shortcut;       // KD_CTRL
-  bool follow_main = false;          // follow the main display first
+  const char* command = nullptr;  // KD_WALK
+  char alias[8] = {0};            // KD_FKEY
+  pelk_ctrl_shortcut shortcut;    // KD_CTRL
+  bool follow_main = false;       // follow the main display first
 };
 
 // Runs the key-down rules in their order and updates repeat.

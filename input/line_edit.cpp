@@ -191,8 +191,7 @@ void pelk_line_edit::run_decision(const pelk_key_decision& d, wxKeyEvent& event)
       if (d.follow_main) host_->main_follow_output();
       event.Skip();
       return;
-    case KD_CONSUME:
-      return;
+    case KD_CONSUME: return;
     case KD_WALK:
       if (d.follow_main) host_->main_follow_output();
       host_->input_command(d.command, 1);
@@ -208,52 +207,34 @@ void pelk_line_edit::run_decision(const pelk_key_decision& d, wxKeyEvent& event)
       return;
     case KD_CTRL:
       switch (d.shortcut.action) {
-        case CA_COPY_OR_BREAK:
-          copy_or_break();
-          return;
+        case CA_COPY_OR_BREAK: copy_or_break(); return;
         case CA_BREAK:
         case CA_ABORT:
           Clear();
           host_->run_shortcut(d.shortcut);
           return;
-        case CA_KILL_LINE:
-          Clear();
-          return;
-        case CA_FREEZE:
-          host_->main_stop_following();
-          return;
+        case CA_KILL_LINE: Clear(); return;
+        case CA_FREEZE: host_->main_stop_following(); return;
         case CA_UNFREEZE:
           if (!host_->main_following()) host_->main_follow_output();
           else if (!host_->channel_following()) host_->channel_follow_output();
           return;
-        case CA_PASTE:
-          manual_clipboard_paste();
-          return;
-        default:
-          host_->run_shortcut(d.shortcut);
-          return;
+        case CA_PASTE: manual_clipboard_paste(); return;
+        default: host_->run_shortcut(d.shortcut); return;
       }
     case KD_SUBMIT:
       if (d.follow_main) host_->main_follow_output();
       submit_line();
       return;
-    case KD_ESCAPE_FOLLOW_MAIN:
-      host_->main_follow_output();
-      return;
-    case KD_ESCAPE_FOLLOW_CHANNEL:
-      host_->channel_follow_output();
-      return;
+    case KD_ESCAPE_FOLLOW_MAIN: host_->main_follow_output(); return;
+    case KD_ESCAPE_FOLLOW_CHANNEL: host_->channel_follow_output(); return;
     case KD_ESCAPE_CLEAR:
       Clear();
       host_->main_clear_selection();
       host_->channel_clear_selection();
       return;
-    case KD_HISTORY_UP:
-      history_up();
-      return;
-    case KD_HISTORY_DOWN:
-      history_down();
-      return;
+    case KD_HISTORY_UP: history_up(); return;
+    case KD_HISTORY_DOWN: history_down(); return;
     case KD_PAGE_UP:
       host_->main_stop_following();
       host_->main_page_back();

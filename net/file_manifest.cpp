@@ -52,7 +52,8 @@ uint32_t key_hash(const void* key) {
 }
 
 int entry_matches(const void* item, const void* key) {
-  return static_cast<const fenu_manifest_entry*>(item)->name == *static_cast<const std::string*>(key);
+  return static_cast<const fenu_manifest_entry*>(item)->name ==
+         *static_cast<const std::string*>(key);
 }
 
 const char manifest_header[] =
@@ -64,7 +65,8 @@ const char manifest_header[] =
 
 }  // namespace
 
-int parse_manifest_line(const char* source, const char* line, std::string* hash, int* size, std::string* name) {
+int parse_manifest_line(const char* source, const char* line, std::string* hash, int* size,
+                        std::string* name) {
   const char* p = skip_blanks(line);
   if (!*p || *p == '#') return MANIFEST_LINE_COMMENT;
   for (int i = 0; i < 10; i++) {
@@ -153,7 +155,8 @@ int fenu_file_manifest::append(const std::string& name, const std::string& hash,
     delete e;
     return 0;
   }
-  if (tail_) tail_->next = e; else head_ = e;
+  if (tail_) tail_->next = e;
+  else head_ = e;
   tail_ = e;
   count_++;
   return 1;
@@ -181,7 +184,8 @@ void fenu_file_manifest::remove(fenu_manifest_entry* entry) {
   fenu_manifest_entry* previous = nullptr;
   for (fenu_manifest_entry* e = head_; e; previous = e, e = e->next) {
     if (e != entry) continue;
-    if (previous) previous->next = e->next; else head_ = e->next;
+    if (previous) previous->next = e->next;
+    else head_ = e->next;
     if (tail_ == e) tail_ = previous;
     index_.remove(e);
     delete e;

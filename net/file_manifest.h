@@ -32,7 +32,8 @@ enum { MANIFEST_LINE_ERROR = -1, MANIFEST_LINE_COMMENT = 0, MANIFEST_LINE_ENTRY 
 // Parses one line; on a syntax error logs "Syntax error in " + source + ...
 // and the line (two lines) and returns MANIFEST_LINE_ERROR. For an entry
 // fills hash, size and name.
-int parse_manifest_line(const char* source, const char* line, std::string* hash, int* size, std::string* name);
+int parse_manifest_line(const char* source, const char* line, std::string* hash, int* size,
+                        std::string* name);
 
 // True when name may be written below the destination folder: relative,
 // "/" separated, no empty, "." or ".." component, no backslash, no control

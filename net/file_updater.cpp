@@ -39,7 +39,9 @@ int64_t now_wall_seconds() { return (int64_t)time(nullptr); }
 fenu_file_updater::fenu_file_updater() : clock_(now_wall_seconds) {}
 fenu_file_updater::~fenu_file_updater() = default;
 
-void fenu_file_updater::set_clock(clock_function clock) { clock_ = clock ? clock : now_wall_seconds; }
+void fenu_file_updater::set_clock(clock_function clock) {
+  clock_ = clock ? clock : now_wall_seconds;
+}
 
 void fenu_file_updater::message(const char* text) {
   if (message_) message_(user_, text);
@@ -102,7 +104,9 @@ int fenu_file_updater::load_manifest(const char* file_name) {
         break;
       }
       // A name that could not have come from a safe list is forgotten.
-      if (r == MANIFEST_LINE_ENTRY && is_safe_relative_name(name) && !manifest_.append(name, hash, size)) break;
+      if (r == MANIFEST_LINE_ENTRY && is_safe_relative_name(name) &&
+          !manifest_.append(name, hash, size))
+        break;
     }
     fclose(f);
   }
@@ -140,7 +144,8 @@ int fenu_file_updater::load_exclude_list(const char* file_name) {
   }
   fclose(f);
   if (verbose_) {
-    messagef("Loaded %d entries from current exclude manifest file '%s'.", (int)exclude_.size(), file_name);
+    messagef("Loaded %d entries from current exclude manifest file '%s'.", (int)exclude_.size(),
+             file_name);
   }
   return 1;
 }
@@ -150,8 +155,10 @@ bool fenu_file_updater::is_reserved(const std::string& name) const {
   const std::string base = normalized(destination_);
   for (const std::string& own : own_files_) {
     const std::string path = normalized(own);
-    if (base.empty() ? path == name : (path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 &&
-                                       path[base.size()] == '/' && path.compare(base.size() + 1, std::string::npos, name) == 0)) {
+    if (base.empty() ? path == name
+                     : (path.size() > base.size() + 1 && path.compare(0, base.size(), base) == 0 &&
+                        path[base.size()] == '/' &&
+                        path.compare(base.size() + 1, std::string::npos, name) == 0)) {
       return true;
     }
   }
@@ -197,10 +204,11 @@ int fenu_file_updater::run_update(const char* host, const char* root_path, const
   root_path_ = root_path ? root_path : "";
 
   http_fetch_remote_manifest_data remote;
-  const int records = remote.fetch(host_.c_str(), port_, host_header().c_str(), root_path_.c_str(), list_name,
-                                   file_progress_, user_, idle_timeout_ms_);
+  const int records = remote.fetch(host_.c_str(), port_, host_header().c_str(), root_path_.c_str(),
+                                   list_name, file_progress_, user_, idle_timeout_ms_);
   if (records < 0) {
-    messagef("Error fetching update file '%s' from remote server, aborting update.", list_name ? list_name : "");
+    messagef("Error fetching update file '%s' from remote server, aborting update.",
+             list_name ? list_name : "");
     return UPDATE_FETCH_FAILED;
   }
   records_retrieved_ = records;
@@ -236,7 +244,8 @@ int fenu_file_updater::run_update(const char* host, const char* root_path, const
     if (verbose_) message("Everything appears to be up to date already.");
     return UPDATE_OK;
   }
-  if (list.count() == 1) message("One file to update."); else messagef("%d files to update.", list.count());
+  if (list.count() == 1) message("One file to update.");
+  else messagef("%d files to update.", list.count());
   return update_files(list);
 }
 
@@ -245,7 +254,8 @@ int fenu_file_updater::update_files(const pelk_pointer_array& list) {
     message("No temporary download filename set.");
     return UPDATE_NO_TEMPORARY_FILE;
   }
-  int fd = open(temporary_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd =
+      open(temporary_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     message("Temporary file unwriteable.");
     return UPDATE_NOT_WRITABLE;
@@ -260,7 +270,8 @@ int fenu_file_updater::update_files(const pelk_pointer_array& list) {
     return UPDATE_NOT_WRITABLE;
   }
   total_bytes_ = 0;
-  for (int i = 0; i < list.count(); i++) total_bytes_ += static_cast<fenu_manifest_entry*>(list.get(i))->size;
+  for (int i = 0; i < list.count(); i++)
+    total_bytes_ += static_cast<fenu_manifest_entry*>(list.get(i))->size;
   files_to_update_ = list.count();
   last_save_time_ = clock_();
   manifest_dirty_ = 0;

@@ -67,7 +67,8 @@ int pelk_http_downloader::download(const char* host, const char* path, const cha
     return 0;
   }
   if (!destination) {
-    library_log("Error in pelk_http_downloader::download(), NULL destination file name.", LOG_ERROR);
+    library_log("Error in pelk_http_downloader::download(), NULL destination file name.",
+                LOG_ERROR);
     return 0;
   }
   if (data_callback_) {
@@ -97,8 +98,9 @@ int pelk_http_downloader::run_download(const char* host, const char* path) {
     return 0;
   }
   if (!address_resolved_) {
-    library_log("Error in pelk_http_downloader::download(), no server address (set_connection failed or not called).",
-                LOG_ERROR);
+    library_log(
+        "Error in pelk_http_downloader::download(), no server address (set_connection failed or not called).",
+        LOG_ERROR);
     return 0;
   }
   expected_ = -1;
@@ -155,7 +157,8 @@ int pelk_http_downloader::send_request(pelk_http_data_processor_oline& processor
         return 0;
       }
       if (w == 0 && monotonic_ms() >= deadline) {
-        library_log("Error in pelk_http_downloader::download(), the server takes no data.", LOG_USAGE);
+        library_log("Error in pelk_http_downloader::download(), the server takes no data.",
+                    LOG_USAGE);
         return 0;
       }
       written += w;
@@ -175,11 +178,13 @@ int pelk_http_downloader::receive_response(pelk_http_data_processor_oline& proce
     int64_t left = deadline - monotonic_ms();
     if (left <= 0) {
       pelk_fixed_text msg;
-      msg.appendf("Error in pelk_http_downloader::download(), nothing from the server for %d ms.", idle_timeout_ms_);
+      msg.appendf("Error in pelk_http_downloader::download(), nothing from the server for %d ms.",
+                  idle_timeout_ms_);
       library_log(msg.c_str(), LOG_USAGE);
       return 0;
     }
-    int n = socket_.timed_read(buffer, sizeof buffer, left < io_timeout_ms ? (int)left : io_timeout_ms);
+    int n =
+        socket_.timed_read(buffer, sizeof buffer, left < io_timeout_ms ? (int)left : io_timeout_ms);
     if (n == 0) continue;
     if (n < 0) break;
     deadline = monotonic_ms() + idle_timeout_ms_;
@@ -198,15 +203,19 @@ int pelk_http_downloader::receive_response(pelk_http_data_processor_oline& proce
   if (socket_.get_read_error() == 0) {
     // Closed cleanly: whole only when the framing says the body may end here.
     if (processor.feed_end_of_stream() && status_code_ == 200) return 1;
-    library_log("Error in pelk_http_downloader::download(), connection closed before the end of the response.",
-                LOG_USAGE);
+    library_log(
+        "Error in pelk_http_downloader::download(), connection closed before the end of the response.",
+        LOG_USAGE);
     return 0;
   }
   if (destination_.empty()) {
-    library_log("Error in pelk_http_downloader::download(), blocking read failed, not all bytes read.", LOG_USAGE);
+    library_log(
+        "Error in pelk_http_downloader::download(), blocking read failed, not all bytes read.",
+        LOG_USAGE);
   } else {
-    library_log("Error in pelk_http_downloader::download(), blocking read failed, unknown file state.  Deleting file.",
-                LOG_USAGE);
+    library_log(
+        "Error in pelk_http_downloader::download(), blocking read failed, unknown file state.  Deleting file.",
+        LOG_USAGE);
   }
   return 0;
 }
@@ -245,11 +254,13 @@ int pelk_http_downloader::on_message_received(pelk_http_data_processor_oline* p,
   d->expected_ = p->get_content_length();
   if (status != 200) {
     if (d->destination_.empty()) {
-      library_log("Warning in pelk_http_downloader::callback_message_received(), download failed in callback mode.",
-                  LOG_USAGE);
+      library_log(
+          "Warning in pelk_http_downloader::callback_message_received(), download failed in callback mode.",
+          LOG_USAGE);
     } else {
       pelk_fixed_text msg;
-      msg.append("Warning in pelk_http_downloader::callback_message_received(), download failed for file '");
+      msg.append(
+          "Warning in pelk_http_downloader::callback_message_received(), download failed for file '");
       msg.append(d->destination_.c_str());
       msg.append("'.  Aborting download.");
       library_log(msg.c_str(), LOG_USAGE);
@@ -261,7 +272,8 @@ int pelk_http_downloader::on_message_received(pelk_http_data_processor_oline* p,
     d->output_ = fopen(d->destination_.c_str(), "wbe");
     if (!d->output_) {
       pelk_fixed_text msg;
-      msg.append("Warning in pelk_http_downloader::callback_message_received(), unable to open output file '");
+      msg.append(
+          "Warning in pelk_http_downloader::callback_message_received(), unable to open output file '");
       msg.append(d->destination_.c_str());
       msg.append("'.  Aborting download.");
       library_log(msg.c_str(), LOG_USAGE);
@@ -272,7 +284,8 @@ int pelk_http_downloader::on_message_received(pelk_http_data_processor_oline* p,
   return 1;
 }
 
-int pelk_http_downloader::on_content_data(pelk_http_data_processor_oline*, void* user, const char* data, int length) {
+int pelk_http_downloader::on_content_data(pelk_http_data_processor_oline*, void* user,
+                                          const char* data, int length) {
   pelk_http_downloader* d = static_cast<pelk_http_downloader*>(user);
   if (length <= 0) return 0;
   if (d->received_ == 0 && d->progress_callback_) d->progress_callback_(d->user_, 0, d->expected_);
@@ -306,8 +319,9 @@ int pelk_http_downloader::on_content_complete(pelk_http_data_processor_oline* p,
   if (status >= 100 && status <= 199) return 1;
   if (d->output_ && fclose(d->output_) != 0) {
     d->output_ = nullptr;
-    library_log("Warning in pelk_http_downloader::callback_content_complete(), unable to write all data to disk.",
-                LOG_USAGE);
+    library_log(
+        "Warning in pelk_http_downloader::callback_content_complete(), unable to write all data to disk.",
+        LOG_USAGE);
     return 0;
   }
   d->output_ = nullptr;
@@ -315,7 +329,8 @@ int pelk_http_downloader::on_content_complete(pelk_http_data_processor_oline* p,
 }
 
 int pelk_http_downloader::on_tx_data(pelk_http_data_processor_oline*, void*, char*, int) {
-  library_log("Error in pelk_http_downloader::callback_content_body_get_tx_data(), this callback should never be invoked.",
-              LOG_ERROR);
+  library_log(
+      "Error in pelk_http_downloader::callback_content_body_get_tx_data(), this callback should never be invoked.",
+      LOG_ERROR);
   return -1;
 }

@@ -65,7 +65,8 @@ class pelk_http_downloader {
   static int on_connection_done(pelk_http_data_processor_oline* p, void* user);
   static int on_message_received(pelk_http_data_processor_oline* p, void* user);
   static int on_content_complete(pelk_http_data_processor_oline* p, void* user);
-  static int on_content_data(pelk_http_data_processor_oline* p, void* user, const char* data, int length);
+  static int on_content_data(pelk_http_data_processor_oline* p, void* user, const char* data,
+                             int length);
   static int on_tx_data(pelk_http_data_processor_oline* p, void* user, char* buffer, int size);
 
   int use_tls_ = 0;

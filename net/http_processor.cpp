@@ -3,9 +3,10 @@
 // close of the connection.
 #include "net/http_processor.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "support/debug_log.h"
 #include "support/fixed_text.h"
@@ -63,7 +64,8 @@ void log_with_line(const char* prefix, const char* line, const char* suffix, int
 // Commas and semicolons count as blanks in list-valued headers.
 void copy_list_value(const char* value, char* out, int size) {
   int n = 0;
-  for (; value[n] && n < size - 1; n++) out[n] = (value[n] == ',' || value[n] == ';') ? ' ' : value[n];
+  for (; value[n] && n < size - 1; n++)
+    out[n] = (value[n] == ',' || value[n] == ';') ? ' ' : value[n];
   out[n] = 0;
 }
 
@@ -114,8 +116,9 @@ int pelk_http_data_processor_oline::content_type_code(const char* text) {
 
 int pelk_http_data_processor_oline::try_extract_http_version_number(const char* text) {
   if (!text || !is_prefix("HTTP/", text)) {
-    log_with_line("Warning in pelk_http_data_processor_oline::try_extract_http_version_number(), got bad http version '",
-                  text, "'.", peer_warning);
+    log_with_line(
+        "Warning in pelk_http_data_processor_oline::try_extract_http_version_number(), got bad http version '",
+        text, "'.", peer_warning);
     return 20;
   }
   const char* number = text + 5;
@@ -136,8 +139,9 @@ int pelk_http_data_processor_oline::feed_incoming_data(const char* data, int len
     if (n < 0) return -1;
     if (n == 0) {
       if (done_) return 0;
-      library_log("Error in pelk_http_data_processor_oline::feed_incoming_data(), no progress on incoming data.",
-                  LOG_USAGE);
+      library_log(
+          "Error in pelk_http_data_processor_oline::feed_incoming_data(), no progress on incoming data.",
+          LOG_USAGE);
       return fail();
     }
     offset += n;
@@ -151,7 +155,8 @@ int pelk_http_data_processor_oline::process_incoming_data(const char* data, int 
   for (;;) {
     if (phase_ == BODY_PLAIN) {
       int64_t take = length;
-      if (content_length_ >= 0 && content_length_ - body_received_ < take) take = content_length_ - body_received_;
+      if (content_length_ >= 0 && content_length_ - body_received_ < take)
+        take = content_length_ - body_received_;
       if (take > 0) {
         if (cb_content_data_ && !cb_content_data_(this, user_data_, data, (int)take)) return fail();
         body_received_ += take;
@@ -170,14 +175,15 @@ int pelk_http_data_processor_oline::process_incoming_data(const char* data, int 
       if (chunk_remaining_ == 0) phase_ = CHUNK_END;
       return take;
     }
-    if (phase_ == AWAIT_FIRST_LINE && response_complete_ && !pending_terminator_ && line_length_ == 0 &&
-        !is_line_end(data[0])) {
+    if (phase_ == AWAIT_FIRST_LINE && response_complete_ && !pending_terminator_ &&
+        line_length_ == 0 && !is_line_end(data[0])) {
       library_log(
           "Error in pelk_http_data_processor_oline::process_incoming_data(), data after the end of the response.",
           peer_warning);
       return fail();
     }
-    const int cap = (phase_ == CHUNK_SIZE || phase_ == CHUNK_END) ? max_chunk_size_line : max_header_line;
+    const int cap =
+        (phase_ == CHUNK_SIZE || phase_ == CHUNK_END) ? max_chunk_size_line : max_header_line;
     int n = read_line_fragment(data, length, cap);
     if (n < 0) return fail();
     if (line_complete_) {
@@ -213,7 +219,9 @@ int pelk_http_data_processor_oline::read_line_fragment(const char* data, int len
     const int run = end - consumed;
     if (line_length_ + run > cap) {
       pelk_fixed_text msg;
-      msg.appendf("Error in pelk_http_data_processor_oline::read_line_fragment(), line longer than %d bytes.", cap);
+      msg.appendf(
+          "Error in pelk_http_data_processor_oline::read_line_fragment(), line longer than %d bytes.",
+          cap);
       library_log(msg.c_str(), peer_warning);
       return -1;
     }
@@ -248,12 +256,12 @@ int pelk_http_data_processor_oline::handle_line() {
   line_length_ = 0;
   const char* line = line_;
   switch (phase_) {
-    case CHUNK_SIZE:
-      return parse_chunk_size(line);
+    case CHUNK_SIZE: return parse_chunk_size(line);
     case CHUNK_END:
       if (length != 0) {
-        log_with_line("Error in pelk_http_data_processor_oline::process_incoming_data(), no line end after chunk data: '",
-                      line, "'.", peer_warning);
+        log_with_line(
+            "Error in pelk_http_data_processor_oline::process_incoming_data(), no line end after chunk data: '",
+            line, "'.", peer_warning);
         return fail();
       }
       phase_ = CHUNK_SIZE;
@@ -278,13 +286,13 @@ int pelk_http_data_processor_oline::handle_line() {
     case HEADERS:
       if (length == 0) return end_of_headers();
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   if (phase_ != AWAIT_FIRST_LINE && header_line_count_ >= max_header_lines) {
     pelk_fixed_text msg;
-    msg.appendf("Error in pelk_http_data_processor_oline::process_incoming_data(), more than %d header lines.",
-                max_header_lines);
+    msg.appendf(
+        "Error in pelk_http_data_processor_oline::process_incoming_data(), more than %d header lines.",
+        max_header_lines);
     library_log(msg.c_str(), peer_warning);
     return fail();
   }
@@ -305,8 +313,9 @@ int pelk_http_data_processor_oline::header_line_parse(const char* line) {
     snprintf(first_line_, sizeof first_line_, "%s", line);
     if (is_prefix("HTTP/", line)) return parse_status_line(line);
     if (client_role_) {
-      log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), failed to parse response line '",
-                    line, "'.", peer_warning);
+      log_with_line(
+          "Warning in pelk_http_data_processor_oline::header_line_parse(), failed to parse response line '",
+          line, "'.", peer_warning);
       return 1;
     }
     return parse_request_line(line);
@@ -316,8 +325,9 @@ int pelk_http_data_processor_oline::header_line_parse(const char* line) {
   if (word_equals(line, "Content-Length:")) {
     int64_t length = -1;
     if (!value || !parse_decimal_word(value, &length) || length < 0) {
-      log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), got bad content length, line: ",
-                    line, "", peer_warning);
+      log_with_line(
+          "Warning in pelk_http_data_processor_oline::header_line_parse(), got bad content length, line: ",
+          line, "", peer_warning);
       return 1;
     }
     content_length_ = length;
@@ -325,8 +335,9 @@ int pelk_http_data_processor_oline::header_line_parse(const char* line) {
   }
   if (word_equals(line, "Content-Type:")) {
     if (!value) {
-      log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), got bad content type line: ",
-                    line, "", peer_warning);
+      log_with_line(
+          "Warning in pelk_http_data_processor_oline::header_line_parse(), got bad content type line: ",
+          line, "", peer_warning);
       return 2;
     }
     copy_word(value, content_type_, sizeof content_type_);
@@ -338,8 +349,9 @@ int pelk_http_data_processor_oline::header_line_parse(const char* line) {
     copy_list_value(value ? value : "", words, sizeof words);
     const char* w = skip_blanks(words);
     if (!*w) {
-      log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), got bad Connection: line: ",
-                    line, "", peer_warning);
+      log_with_line(
+          "Warning in pelk_http_data_processor_oline::header_line_parse(), got bad Connection: line: ",
+          line, "", peer_warning);
       return 2;
     }
     bool questionable = false;
@@ -356,8 +368,9 @@ int pelk_http_data_processor_oline::header_line_parse(const char* line) {
       }
     }
     if (questionable) {
-      log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), got questionable Connection: line: ",
-                    line, "", peer_notice);
+      log_with_line(
+          "Warning in pelk_http_data_processor_oline::header_line_parse(), got questionable Connection: line: ",
+          line, "", peer_notice);
     }
     return 0;
   }
@@ -371,16 +384,18 @@ int pelk_http_data_processor_oline::header_line_parse(const char* line) {
         return 0;
       }
     }
-    log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), got bad Expect: line: ", line, "",
-                  peer_warning);
+    log_with_line(
+        "Warning in pelk_http_data_processor_oline::header_line_parse(), got bad Expect: line: ",
+        line, "", peer_warning);
     return 2;
   }
   if (word_equals(line, "Transfer-Encoding:")) {
     copy_list_value(value ? value : "", transfer_encoding_, sizeof transfer_encoding_);
     const char* first = skip_blanks(transfer_encoding_);
     if (!*first) {
-      log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), got bad transfer encoding line: ",
-                    line, "", peer_warning);
+      log_with_line(
+          "Warning in pelk_http_data_processor_oline::header_line_parse(), got bad transfer encoding line: ",
+          line, "", peer_warning);
       return 2;
     }
     // Only a first word of "chunked" frames the body in chunks.
@@ -389,8 +404,9 @@ int pelk_http_data_processor_oline::header_line_parse(const char* line) {
   }
   if (word_equals(line, "Host:")) {
     if (!value) {
-      log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), got empty host line '", line,
-                    "'.", peer_notice);
+      log_with_line(
+          "Warning in pelk_http_data_processor_oline::header_line_parse(), got empty host line '",
+          line, "'.", peer_notice);
       return 2;
     }
     char host[sizeof host_];
@@ -410,15 +426,17 @@ int pelk_http_data_processor_oline::parse_status_line(const char* line) {
   const char* status_word = p;
   int status_length = 0;
   while (status_word[status_length] >= '0' && status_word[status_length] <= '9') status_length++;
-  bool ok = status_length > 0 && status_length <= 9 && (!status_word[status_length] || is_blank(status_word[status_length]));
+  bool ok = status_length > 0 && status_length <= 9 &&
+            (!status_word[status_length] || is_blank(status_word[status_length]));
   if (ok) {
     status = strtoll(status_word, nullptr, 10);
     p = skip_blanks(status_word + status_length);
     ok = status > 0 && *p;
   }
   if (!ok) {
-    log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), failed to parse response line '",
-                  line, "'.", peer_warning);
+    log_with_line(
+        "Warning in pelk_http_data_processor_oline::header_line_parse(), failed to parse response line '",
+        line, "'.", peer_warning);
     return 1;
   }
   version_code_ = try_extract_http_version_number(version_text_);
@@ -432,8 +450,9 @@ int pelk_http_data_processor_oline::parse_request_line(const char* line) {
   const char* version = target ? next_arg(target) : nullptr;
   char method[sizeof method_];
   if (!version || copy_word(line, method, sizeof method) >= (int)sizeof method) {
-    log_with_line("Warning in pelk_http_data_processor_oline::header_line_parse(), failed to parse request line '",
-                  line, "'.", peer_warning);
+    log_with_line(
+        "Warning in pelk_http_data_processor_oline::header_line_parse(), failed to parse request line '",
+        line, "'.", peer_warning);
     return 1;
   }
   memcpy(method_, method, sizeof method_);
@@ -451,10 +470,13 @@ int pelk_http_data_processor_oline::parse_request_line(const char* line) {
 
 int pelk_http_data_processor_oline::message_has_body() const {
   if (status_code_ > 0) {
-    if ((status_code_ >= 100 && status_code_ <= 199) || status_code_ == 204 || status_code_ == 304) return 0;
+    if ((status_code_ >= 100 && status_code_ <= 199) || status_code_ == 204 || status_code_ == 304)
+      return 0;
     if (strcmp(method_, "HEAD") == 0) return 0;
   }
-  if (version_code_ >= 11 && transfer_encoding_[0] && !any_word_equals("identity", transfer_encoding_)) return 1;
+  if (version_code_ >= 11 && transfer_encoding_[0] &&
+      !any_word_equals("identity", transfer_encoding_))
+    return 1;
   if (content_length_ > 0) return 1;
   if (content_length_ == 0) return 0;
   return status_code_ > 0;
@@ -462,8 +484,9 @@ int pelk_http_data_processor_oline::message_has_body() const {
 
 int pelk_http_data_processor_oline::end_of_headers() {
   if ((client_role_ && status_code_ == 0) || (!client_role_ && status_code_ > 0)) {
-    library_log("Error in pelk_http_data_processor_oline::process_incoming_data(), header block of the wrong kind.",
-                peer_warning);
+    library_log(
+        "Error in pelk_http_data_processor_oline::process_incoming_data(), header block of the wrong kind.",
+        peer_warning);
     return fail();
   }
   int has_body = message_has_body();
@@ -504,8 +527,9 @@ int pelk_http_data_processor_oline::parse_chunk_size(const char* line) {
     size = size * 16 + v;
   }
   if (digits == 0) {
-    log_with_line("Error in pelk_http_data_processor_oline::process_incoming_data(), bad chunk size line '", line,
-                  "'.", peer_warning);
+    log_with_line(
+        "Error in pelk_http_data_processor_oline::process_incoming_data(), bad chunk size line '",
+        line, "'.", peer_warning);
     return fail();
   }
   if (size == 0) {

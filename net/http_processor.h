@@ -42,11 +42,12 @@ class pelk_http_data_processor_oline {
   // The body is complete (or there is none).
   typedef int (*content_complete_callback)(pelk_http_data_processor_oline* p, void* user);
   // A piece of body.
-  typedef int (*content_data_callback)(pelk_http_data_processor_oline* p, void* user, const char* data,
-                                       int length);
+  typedef int (*content_data_callback)(pelk_http_data_processor_oline* p, void* user,
+                                       const char* data, int length);
   // The next piece of an outgoing body: a count, 0 when nothing more is
   // available now, -1 at the end of the body, below -1 on failure.
-  typedef int (*tx_data_callback)(pelk_http_data_processor_oline* p, void* user, char* buffer, int size);
+  typedef int (*tx_data_callback)(pelk_http_data_processor_oline* p, void* user, char* buffer,
+                                  int size);
 
   pelk_http_data_processor_oline();
   ~pelk_http_data_processor_oline();
@@ -120,7 +121,15 @@ class pelk_http_data_processor_oline {
   static int try_extract_http_version_number(const char* text);
 
  private:
-  enum phase_type { AWAIT_FIRST_LINE, HEADERS, BODY_PLAIN, CHUNK_SIZE, CHUNK_DATA, CHUNK_END, TRAILER };
+  enum phase_type {
+    AWAIT_FIRST_LINE,
+    HEADERS,
+    BODY_PLAIN,
+    CHUNK_SIZE,
+    CHUNK_DATA,
+    CHUNK_END,
+    TRAILER
+  };
 
   // Outgoing.
   int busy(const char* name);

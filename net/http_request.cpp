@@ -92,8 +92,8 @@ void pelk_http_data_processor_oline::write_common_headers(int64_t body_length, i
   }
 }
 
-int pelk_http_data_processor_oline::start_request(const char* method, const char* host, const char* path,
-                                                  int encode_path) {
+int pelk_http_data_processor_oline::start_request(const char* method, const char* host,
+                                                  const char* path, int encode_path) {
   if (!host || is_bad_host(host)) {
     pelk_fixed_text msg;
     msg.appendf("Error in pelk_http_data_processor_oline::start_http_%s(), %s host name.", method,
@@ -145,8 +145,8 @@ int pelk_http_data_processor_oline::start_http_HEAD(const char* host, const char
   return 1;
 }
 
-int pelk_http_data_processor_oline::start_http_POST(const char* host, const char* path, int content_type,
-                                                    int64_t body_length) {
+int pelk_http_data_processor_oline::start_http_POST(const char* host, const char* path,
+                                                    int content_type, int64_t body_length) {
   if (busy("start_http_POST")) return 0;
   if (!start_request("POST", host, path, 1)) return 0;
   outgoing_.write_text("Content-Type: ");
@@ -189,8 +189,8 @@ int pelk_http_data_processor_oline::send_continue() {
 int pelk_http_data_processor_oline::send_error_response(int status, const char* reason) {
   if (busy("send_error_response")) return 0;
   char line[320];
-  snprintf(line, sizeof line, "HTTP/1.1 %d %s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", status,
-           reason ? reason : "");
+  snprintf(line, sizeof line, "HTTP/1.1 %d %s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+           status, reason ? reason : "");
   outgoing_.write_text(line);
   close_after_message_ = 1;
   done_ = 1;
@@ -199,14 +199,16 @@ int pelk_http_data_processor_oline::send_error_response(int status, const char* 
 
 int pelk_http_data_processor_oline::fill_content_body() {
   if (!cb_tx_data_) {
-    library_log("Error in pelk_http_data_processor_oline::fill_content_body(), tx callback function was NULL.",
-                LOG_USAGE);
+    library_log(
+        "Error in pelk_http_data_processor_oline::fill_content_body(), tx callback function was NULL.",
+        LOG_USAGE);
     return 0;
   }
   char piece[tx_piece];
   while (outgoing_body_remaining_ != 0) {
     int want = tx_piece;
-    if (outgoing_body_remaining_ > 0 && outgoing_body_remaining_ < want) want = (int)outgoing_body_remaining_;
+    if (outgoing_body_remaining_ > 0 && outgoing_body_remaining_ < want)
+      want = (int)outgoing_body_remaining_;
     int n = cb_tx_data_(this, user_data_, piece, want);
     if (n < -1 || n > want) return 0;
     if (n == 0) return 1;
@@ -247,7 +249,8 @@ int pelk_http_data_processor_oline::get_outgoing_data(char* buffer, int size) {
   return 0;
 }
 
-int pelk_http_data_processor_oline::set_basic_authenticaion_credentials(const char* user, const char* password) {
+int pelk_http_data_processor_oline::set_basic_authenticaion_credentials(const char* user,
+                                                                        const char* password) {
   int ok = 1;
   const char* texts[2] = {user ? user : "", password ? password : ""};
   char* fields[2] = {auth_user_, auth_password_};

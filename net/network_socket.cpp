@@ -89,9 +89,8 @@ int pelk_network_socket::set_blocking() {
 int pelk_network_socket::set_nonblocking() {
   int flags = fcntl(handle_, F_GETFL, 0);
   if (flags < 0 || fcntl(handle_, F_SETFL, flags | O_NONBLOCK) != 0) {
-    library_log(
-        "Error in pelk_network_socket::set_nonblocking(), setting nonblocking mode failed.",
-        LOG_USAGE);
+    library_log("Error in pelk_network_socket::set_nonblocking(), setting nonblocking mode failed.",
+                LOG_USAGE);
     return 0;
   }
   return 1;

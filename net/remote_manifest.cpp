@@ -65,7 +65,8 @@ int http_fetch_remote_manifest_data::start() {
   memset(&stream_, 0, sizeof stream_);
   if (!out_) out_.reset(new (std::nothrow) char[inflate_area]);
   if (!out_ || inflateInit2(&stream_, window_bits) != Z_OK) {
-    library_log("Error in http_fetch_remote_manifest_data(), unable to start inflating.", LOG_USAGE);
+    library_log("Error in http_fetch_remote_manifest_data(), unable to start inflating.",
+                LOG_USAGE);
     failed_ = 1;
     return 0;
   }
@@ -83,15 +84,17 @@ int http_fetch_remote_manifest_data::feed(const char* data, int length) {
     stream_.avail_out = inflate_area;
     int rc = inflate(&stream_, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-      library_log("Error in http_fetch_remote_manifest_data::download_data_callback(), ZLip inflate failed?",
-                  LOG_USAGE);
+      library_log(
+          "Error in http_fetch_remote_manifest_data::download_data_callback(), ZLip inflate failed?",
+          LOG_USAGE);
       return fail();
     }
     const int produced = inflate_area - (int)stream_.avail_out;
     inflated_ += produced;
     if (inflated_ > inflated_cap_) {
-      library_log("Error in http_fetch_remote_manifest_data::download_data_callback(), file list too large.",
-                  LOG_USAGE);
+      library_log(
+          "Error in http_fetch_remote_manifest_data::download_data_callback(), file list too large.",
+          LOG_USAGE);
       return fail();
     }
     if (produced > 0 && !split_lines(out_.get(), produced)) return 0;
@@ -106,8 +109,9 @@ int http_fetch_remote_manifest_data::feed(const char* data, int length) {
 int http_fetch_remote_manifest_data::finish() {
   if (failed_ || !stream_started_) return 0;
   if (!stream_ended_) {
-    library_log("Error in http_fetch_remote_manifest_data(), the file list ends before its compressed stream does.",
-                LOG_USAGE);
+    library_log(
+        "Error in http_fetch_remote_manifest_data(), the file list ends before its compressed stream does.",
+        LOG_USAGE);
     return fail();
   }
   // A last line without its line end still counts.
@@ -129,7 +133,8 @@ int http_fetch_remote_manifest_data::split_lines(const char* data, int length) {
       if (line_length_ >= fenu_max_manifest_line) {
         line_[line_length_] = 0;
         pelk_fixed_text msg;
-        msg.appendf("Syntax error in downloaded data - line longer than %d characters:", fenu_max_manifest_line);
+        msg.appendf("Syntax error in downloaded data - line longer than %d characters:",
+                    fenu_max_manifest_line);
         library_log(msg.c_str(), LOG_WARNING);
         library_log(line_, LOG_WARNING);
         return fail();
@@ -152,19 +157,23 @@ int http_fetch_remote_manifest_data::parse_line() {
   if (r == MANIFEST_LINE_ERROR) return fail();
   if (r == MANIFEST_LINE_COMMENT) return 1;
   if (count_ >= fenu_max_manifest_entries) {
-    library_log("Syntax error in downloaded data - too many entries in the file list.", LOG_WARNING);
+    library_log("Syntax error in downloaded data - too many entries in the file list.",
+                LOG_WARNING);
     return fail();
   }
-  fenu_manifest_entry* e = new (std::nothrow) fenu_manifest_entry{std::move(name), std::move(hash), size, nullptr};
+  fenu_manifest_entry* e =
+      new (std::nothrow) fenu_manifest_entry{std::move(name), std::move(hash), size, nullptr};
   if (!e) return fail();
-  if (tail_) tail_->next = e; else head_ = e;
+  if (tail_) tail_->next = e;
+  else head_ = e;
   tail_ = e;
   count_++;
   return 1;
 }
 
-int http_fetch_remote_manifest_data::fetch(const char* host, int port, const char* host_header, const char* root_path,
-                                           const char* list_name, progress_callback progress, void* user,
+int http_fetch_remote_manifest_data::fetch(const char* host, int port, const char* host_header,
+                                           const char* root_path, const char* list_name,
+                                           progress_callback progress, void* user,
                                            int idle_timeout_ms) {
   if (!start()) return -1;
   std::string path = std::string(root_path ? root_path : "") + "/" + (list_name ? list_name : "");
@@ -173,7 +182,8 @@ int http_fetch_remote_manifest_data::fetch(const char* host, int port, const cha
   downloader.set_progress_callback(on_progress, &context);
   downloader.set_data_callback(on_data, &context);
   if (idle_timeout_ms > 0) downloader.set_idle_timeout(idle_timeout_ms);
-  int ok = downloader.set_connection(host, port, 0) && downloader.download(host_header, path.c_str());
+  int ok =
+      downloader.set_connection(host, port, 0) && downloader.download(host_header, path.c_str());
   if (ok) ok = finish();
   if (stream_started_) {
     inflateEnd(&stream_);

@@ -29,8 +29,8 @@ class http_fetch_remote_manifest_data {
   // Downloads root_path + "/" + list_name from host:port (plain HTTP) and
   // parses it. host_header goes into the Host line. The number of entries,
   // or -1 when the download or the list failed.
-  int fetch(const char* host, int port, const char* host_header, const char* root_path, const char* list_name,
-            progress_callback progress, void* user, int idle_timeout_ms = 0);
+  int fetch(const char* host, int port, const char* host_header, const char* root_path,
+            const char* list_name, progress_callback progress, void* user, int idle_timeout_ms = 0);
 
   // The parsing steps, usable without a download: start() once, feed()
   // each received piece, finish() after the last. 1 fine, 0 failed.

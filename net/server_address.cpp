@@ -20,8 +20,8 @@ namespace {
 const int web_default_port = 80;
 
 // An override's host and port, with the build values where it is silent.
-void resolve(const char* variable, const char* default_host, int default_port,
-             std::string& host, int& port) {
+void resolve(const char* variable, const char* default_host, int default_port, std::string& host,
+             int& port) {
   host = default_host;
   port = default_port;
   const char* value = getenv(variable);

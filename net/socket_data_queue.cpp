@@ -126,8 +126,9 @@ int pelk_socket_data_queue::read_block(char* destination, int size) {
   if (head_->read_position == head_->write_length &&
       head_->write_length < private_socket_queue_buffer::data_size) {
     if (head_->next) {
-      library_log("Warning in pelk_socket_data_queue::read_block(), top buffer empty in list of other buffers.",
-                  LOG_ERROR);
+      library_log(
+          "Warning in pelk_socket_data_queue::read_block(), top buffer empty in list of other buffers.",
+          LOG_ERROR);
     }
     return 0;
   }
@@ -143,8 +144,9 @@ int pelk_socket_data_queue::read_block(char* destination, int size) {
     if (b->write_length < private_socket_queue_buffer::data_size) {
       // The producer may still append to a buffer that is not full.
       if (b->next) {
-        library_log("Warning in pelk_socket_data_queue::read_block(), more buffers in list than expected.",
-                    LOG_ERROR);
+        library_log(
+            "Warning in pelk_socket_data_queue::read_block(), more buffers in list than expected.",
+            LOG_ERROR);
       }
       break;
     }

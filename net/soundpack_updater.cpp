@@ -64,9 +64,9 @@ void updater_thread(void* argument) {
 
 }  // namespace
 
-int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_path, const char* list_name,
-                      const char* destination, const char* manifest, const char* exclude_list,
-                      const char* temporary_file) {
+int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_path,
+                      const char* list_name, const char* destination, const char* manifest,
+                      const char* exclude_list, const char* temporary_file) {
   const char* host = settings.host.c_str();
   if (settings.verbose && debug_level >= 3) {
     debug_log("Filesystem updater -------\n");
@@ -90,11 +90,14 @@ int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_
   updater.set_idle_timeout(settings.idle_timeout_ms);
   updater.add_reserved_name(pelk_soundpack_lock_name);
   if (!updater.set_destination_path(destination)) {
-    if (debug_level >= 3) debug_log("Unable to access destination directory '%s', aborting update.\n", destination);
+    if (debug_level >= 3)
+      debug_log("Unable to access destination directory '%s', aborting update.\n", destination);
     return 0;
   }
   if (!updater.set_temporary_file(temporary_file)) {
-    if (debug_level >= 3) debug_log("Unable to access temporary download file '%s', aborting update.\n", temporary_file);
+    if (debug_level >= 3)
+      debug_log("Unable to access temporary download file '%s', aborting update.\n",
+                temporary_file);
     return 0;
   }
   if (!updater.load_manifest(manifest)) {
@@ -103,7 +106,8 @@ int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_
   updater.load_exclude_list(exclude_list);
   if (updater.run_update(host, root_path, list_name) != fenu_file_updater::UPDATE_OK) return 0;
   if (updater.get_files_to_update() > 0 && debug_level >= 3) {
-    debug_log("%d/%d files successfully updated.\n", updater.get_files_updated(), updater.get_files_to_update());
+    debug_log("%d/%d files successfully updated.\n", updater.get_files_updated(),
+              updater.get_files_to_update());
   }
   return 1;
 }
@@ -112,7 +116,8 @@ int pelk_soundpack_updater::run_cycle(const pelk_soundpack_settings& settings) {
   int delay = settings.failure_delay_ms;
   const std::string directory = settings.config_directory + pelk_soundpack_directory;
   if (!pelk_create_and_check_writeable_directory(directory.c_str(), directory_mode, nullptr)) {
-    if (debug_level >= 1) debug_log("Unable to create soundpack directory '%s'.\n", directory.c_str());
+    if (debug_level >= 1)
+      debug_log("Unable to create soundpack directory '%s'.\n", directory.c_str());
     return delay;
   }
   const std::string lock_path = directory + pelk_soundpack_lock_name;
@@ -124,8 +129,8 @@ int pelk_soundpack_updater::run_cycle(const pelk_soundpack_settings& settings) {
   const std::string manifest = directory + pelk_soundpack_manifest_name;
   const std::string exclude = directory + pelk_soundpack_exclude_name;
   const std::string temporary = directory + pelk_soundpack_temporary_name;
-  if (update_sound_pack(settings, pelk_soundpack_root_path, pelk_soundpack_remote_list, directory.c_str(),
-                        manifest.c_str(), exclude.c_str(), temporary.c_str())) {
+  if (update_sound_pack(settings, pelk_soundpack_root_path, pelk_soundpack_remote_list,
+                        directory.c_str(), manifest.c_str(), exclude.c_str(), temporary.c_str())) {
     if (debug_level >= 3) debug_log("Soundpack update success, sleeping six hours.\n");
     delay = settings.success_delay_ms;
   } else {
@@ -138,14 +143,16 @@ int pelk_soundpack_updater::run_cycle(const pelk_soundpack_settings& settings) {
 int pelk_soundpack_updater::start_updater(const pelk_soundpack_settings& settings) {
   if (settings.config_directory.empty()) {
     if (debug_level >= 1) {
-      debug_log("pelk_soundpack::start_updater() - no configuration directory, sound pack updates are off.\n");
+      debug_log(
+          "pelk_soundpack::start_updater() - no configuration directory, sound pack updates are off.\n");
     }
     return 0;
   }
   pelk_soundpack_settings* copy = new (std::nothrow) pelk_soundpack_settings(settings);
   if (!copy || !pelk_thread_create("soundpack updater", updater_thread, copy)) {
     delete copy;
-    if (debug_level >= 1) debug_log("Error in pelk_soundpack::start_updater(), unable to create downloader thread.\n");
+    if (debug_level >= 1)
+      debug_log("Error in pelk_soundpack::start_updater(), unable to create downloader thread.\n");
     return 0;
   }
   return 1;

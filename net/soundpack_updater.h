@@ -53,6 +53,6 @@ class pelk_soundpack_updater {
 
 // One update run: 1 after a completed run (even if some files failed; they
 // are fetched again next time), 0 otherwise.
-int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_path, const char* list_name,
-                      const char* destination, const char* manifest, const char* exclude_list,
-                      const char* temporary_file);
+int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_path,
+                      const char* list_name, const char* destination, const char* manifest,
+                      const char* exclude_list, const char* temporary_file);

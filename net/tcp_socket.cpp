@@ -30,9 +30,7 @@ int remaining_ms(int64_t deadline) {
   return left > 0 ? (int)left : 0;
 }
 
-int64_t deadline_after(int timeout_ms) {
-  return timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms;
-}
+int64_t deadline_after(int timeout_ms) { return timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms; }
 
 }  // namespace
 
@@ -235,7 +233,8 @@ int pelk_tcp_socket::ssl_try_connect_within(int blocking, int timeout_ms) {
     return 0;
   }
   if (SSL_set_cipher_list(ssl_, pelk_ssl_cipher_list) != 1) {
-    log_failure(LOG_USAGE, "Error in pelk_tcp_socket::ssl_try_connect(), unable to set cipher list?");
+    log_failure(LOG_USAGE,
+                "Error in pelk_tcp_socket::ssl_try_connect(), unable to set cipher list?");
     close();
     write_error_ = PELK_SOCKERR_RESET;
     return -1;

@@ -94,10 +94,10 @@ class pelk_network_socket {
   pelk_network_socket(const pelk_network_socket&) = delete;
   pelk_network_socket& operator=(const pelk_network_socket&) = delete;
 
-  int create(int family, int type, int protocol);  // 1 made, 0 failed
+  int create(int family, int type, int protocol);          // 1 made, 0 failed
   int connect(const sockaddr* address, socklen_t length);  // 0 or code
-  int send(const char* data, int length);  // count or code
-  int recv(char* buffer, int size);        // count, 0 peer closed, or code
+  int send(const char* data, int length);                  // count or code
+  int recv(char* buffer, int size);                        // count, 0 peer closed, or code
   // Waits up to timeout_ms (negative: no limit) for the asked readiness.
   // Returns a mask of READABLE/WRITABLE/FAILED, 0 on timeout, or a code.
   int select(int want_read, int want_write, int timeout_ms);

@@ -70,8 +70,9 @@ void pelk_automap_core::queue_socket_data(const char* payload, int length) {
   }
   if (queue_count_ == queue_capacity) {
     if (debug_level >= 2)
-      debug_log("Warning in pelk_automap_renderer::queue_socket_data() - %d maps waiting, dropping the oldest.\n",
-                queue_count_);
+      debug_log(
+          "Warning in pelk_automap_renderer::queue_socket_data() - %d maps waiting, dropping the oldest.\n",
+          queue_count_);
     queue_head_ = (queue_head_ + 1) % queue_capacity;
     --queue_count_;
   }
@@ -89,7 +90,8 @@ bool pelk_automap_core::walk_failed(const char* payload) {
   if (!payload || animation_running() || queue_count_ > 0) return false;
   int direction = 0;
   if (!parse_int(payload, &direction) || direction < 0 || direction > 7) return false;
-  static const int steps[8][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
+  static const int steps[8][2] = {{0, 1},  {-1, 0},  {0, -1}, {1, 0},
+                                  {-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
   // Two thirds of a room towards the wall; the slide brings it back.
   offset_x_ = steps[direction][0] * scale_ * -2 / 3;
   offset_y_ = steps[direction][1] * scale_ * -2 / 3;

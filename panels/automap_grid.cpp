@@ -26,8 +26,9 @@ const section_shape sections[] = {
 
 void log_bogus(int c, const char* name) {
   if (debug_level >= 2)
-    debug_log("Error in pelk_automap_renderer::display_socket_data() - bogus char '%d' found in %s.\n", c,
-              name);
+    debug_log(
+        "Error in pelk_automap_renderer::display_socket_data() - bogus char '%d' found in %s.\n", c,
+        name);
 }
 
 struct reader {
@@ -113,7 +114,8 @@ void pelk_automap_grid::map_cell(pelk_automap_layer layer, int x, int y, const i
 }
 
 bool pelk_automap_move_step(int move, int* dx, int* dy) {
-  static const int steps[8][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}, {-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
+  static const int steps[8][2] = {{0, 1},  {-1, 0},  {0, -1}, {1, 0},
+                                  {-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
   if (move < 'A' || move > 'H') return false;
   *dx = steps[move - 'A'][0];
   *dy = steps[move - 'A'][1];

@@ -17,13 +17,16 @@ wxEND_EVENT_TABLE()
 
 pelk_automap_renderer::pelk_automap_renderer(wxWindow* parent, pelk_automap_host* host, int scale,
                                              const wxString& name)
-    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, name),
+    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE,
+                           name),
       host_(host),
       core_(scale) {
   sync_connected();
 }
 
-void pelk_automap_renderer::sync_connected() { core_.set_connected(host_ && host_->automap_connected()); }
+void pelk_automap_renderer::sync_connected() {
+  core_.set_connected(host_ && host_->automap_connected());
+}
 
 void pelk_automap_renderer::display_map(const char* payload, int length) {
   sync_connected();
@@ -74,7 +77,8 @@ void pelk_automap_renderer::on_mouse(wxMouseEvent& event) {
     if (core_.mouse_move(x, y)) request_repaint();
   } else if (event.LeftDown()) {
     if (core_.mouse_move(x, y)) request_repaint();
-    if (const char* word = pelk_automap_core::zone_command(core_.zone_at(x, y))) host_->automap_command(word);
+    if (const char* word = pelk_automap_core::zone_command(core_.zone_at(x, y)))
+      host_->automap_command(word);
   }
 }
 
@@ -91,14 +95,16 @@ wxEND_EVENT_TABLE()
 
 pelk_automap_display::pelk_automap_display(wxWindow* parent, pelk_automap_host* host, int scale,
                                            const wxString& name)
-    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, name),
+    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE,
+                           name),
       host_(host),
       renderer_(new pelk_automap_renderer(this, host, scale, name + " renderer")) {
   add_animation();
   relayout();
 }
 
-void pelk_automap_display::set_fonts(const pelk_glyph_set* label_font, const pelk_glyph_set* title_font) {
+void pelk_automap_display::set_fonts(const pelk_glyph_set* label_font,
+                                     const pelk_glyph_set* title_font) {
   renderer_->set_label_font(label_font);
   title_font_ = title_font;
   request_repaint();
@@ -155,7 +161,8 @@ void pelk_automap_display::resize_internal(bool) { relayout(); }
 
 void pelk_automap_display::repaint_internal(pelk_bitmap& back_buffer) {
   pelk_color frame = button_theme_color(0);
-  if (flash_.running()) frame = (flash_.remaining & 1) ? pelk_color(255, 255, 255) : pelk_color(0, 0, 0);
+  if (flash_.running())
+    frame = (flash_.remaining & 1) ? pelk_color(255, 255, 255) : pelk_color(0, 0, 0);
   const bool connected = host_ && host_->automap_connected();
   paint_automap_title(back_buffer, title_font_, connected, combat_ != 0, area_name_.c_str(), frame);
 }

@@ -27,13 +27,13 @@ struct terrain_table {
 
   terrain_table() {
     static const int mains[terrain_count][3] = {
-        {64, 64, 64},    {96, 96, 96},    {128, 90, 34},   {0, 255, 0},     {0, 192, 0},
-        {0, 128, 0},     {0, 64, 0},      {64, 96, 128},   {96, 160, 96},   {240, 240, 32},
-        {192, 192, 192}, {128, 128, 128}, {240, 240, 64},  {128, 80, 128},  {240, 240, 96},
-        {64, 144, 64},   {240, 240, 128}, {32, 192, 64},   {0, 0, 128},     {0, 240, 240},
-        {0, 32, 208},    {0, 0, 96},      {48, 48, 48},    {0, 0, 0},       {216, 216, 216},
-        {255, 32, 0},    {128, 96, 96},   {64, 64, 64},    {144, 112, 64},  {32, 160, 96},
-        {240, 240, 160}, {255, 255, 255}, {0, 16, 160},    {128, 128, 128}, {0, 96, 0},
+        {64, 64, 64},    {96, 96, 96},    {128, 90, 34},  {0, 255, 0},     {0, 192, 0},
+        {0, 128, 0},     {0, 64, 0},      {64, 96, 128},  {96, 160, 96},   {240, 240, 32},
+        {192, 192, 192}, {128, 128, 128}, {240, 240, 64}, {128, 80, 128},  {240, 240, 96},
+        {64, 144, 64},   {240, 240, 128}, {32, 192, 64},  {0, 0, 128},     {0, 240, 240},
+        {0, 32, 208},    {0, 0, 96},      {48, 48, 48},   {0, 0, 0},       {216, 216, 216},
+        {255, 32, 0},    {128, 96, 96},   {64, 64, 64},   {144, 112, 64},  {32, 160, 96},
+        {240, 240, 160}, {255, 255, 255}, {0, 16, 160},   {128, 128, 128}, {0, 96, 0},
     };
     for (int t = 0; t < terrain_count; ++t) {
       pelk_color m(mains[t][0], mains[t][1], mains[t][2]);
@@ -93,18 +93,21 @@ void painter::terrain() {
     for (int x = 1; x < pelk_automap_grid::size; x += 2) {
       if (!exists(x, y - 1) && !exists(x, y + 1)) continue;
       const int cx = centre(x), g = centre(y);
-      map.DrawYGradientRectangle(cx - s + 2, g - 1, cx + s - 2, g + 1, main_of(x, y - 1), main_of(x, y + 1));
+      map.DrawYGradientRectangle(cx - s + 2, g - 1, cx + s - 2, g + 1, main_of(x, y - 1),
+                                 main_of(x, y + 1));
     }
   for (int x = 2; x <= 20; x += 2)
     for (int y = 1; y < pelk_automap_grid::size; y += 2) {
       if (!exists(x - 1, y) && !exists(x + 1, y)) continue;
       const int h = centre(x), cy = centre(y);
-      map.DrawXGradientRectangle(h - 1, cy - s + 2, h + 1, cy + s - 2, main_of(x - 1, y), main_of(x + 1, y));
+      map.DrawXGradientRectangle(h - 1, cy - s + 2, h + 1, cy + s - 2, main_of(x - 1, y),
+                                 main_of(x + 1, y));
     }
   // Bilinear 3 by 3 blocks where four room positions meet.
   for (int y = 2; y <= 20; y += 2)
     for (int x = 2; x <= 20; x += 2) {
-      if (!exists(x - 1, y - 1) && !exists(x + 1, y - 1) && !exists(x - 1, y + 1) && !exists(x + 1, y + 1))
+      if (!exists(x - 1, y - 1) && !exists(x + 1, y - 1) && !exists(x - 1, y + 1) &&
+          !exists(x + 1, y + 1))
         continue;
       const pelk_color ul = main_of(x - 1, y - 1), ur = main_of(x + 1, y - 1);
       const pelk_color ll = main_of(x - 1, y + 1), lr = main_of(x + 1, y + 1);
@@ -143,10 +146,22 @@ struct transformed {
   int transform;  // 0 as is, 1 swapped (lower-left), 2 mirrored (upper-left), 3 both (lower-right)
   void apply(int dx, int dy, int* ox, int* oy) const {
     switch (transform) {
-      case 1: *ox = dy; *oy = dx; break;
-      case 2: *ox = -dx; *oy = dy; break;
-      case 3: *ox = -dy; *oy = dx; break;
-      default: *ox = dx; *oy = dy; break;
+      case 1:
+        *ox = dy;
+        *oy = dx;
+        break;
+      case 2:
+        *ox = -dx;
+        *oy = dy;
+        break;
+      case 3:
+        *ox = -dy;
+        *oy = dx;
+        break;
+      default:
+        *ox = dx;
+        *oy = dy;
+        break;
     }
   }
 };
@@ -183,8 +198,10 @@ void painter::diagonal(int x, int y, bool down, bool* drawn) {
   const pelk_color from = main_of(ax, ay), to = main_of(bx, by);
   // Upper side: the room above the corner on the far side of the passage,
   // or walls on both connectors around it, close the passage there.
-  const bool upper = !exists(x + sx, y - 1) || (grid.connector(x, y - 1) && grid.connector(x + sx, y));
-  const bool lower = !exists(x - sx, y + 1) || (grid.connector(x, y + 1) && grid.connector(x - sx, y));
+  const bool upper =
+      !exists(x + sx, y - 1) || (grid.connector(x, y - 1) && grid.connector(x + sx, y));
+  const bool lower =
+      !exists(x - sx, y + 1) || (grid.connector(x, y + 1) && grid.connector(x - sx, y));
   if (upper) diagonal_side(h, g, down ? 0 : 2, from, to);
   if (lower) diagonal_side(h, g, down ? 1 : 3, from, to);
   if (upper && lower && (value == PELK_MAP_GREEN_DOOR || value == PELK_MAP_RED_DOOR)) {
@@ -258,7 +275,8 @@ void painter::routes() {
     const int route = PELK_ROOM_ROAD | PELK_ROOM_PATH;
     if (!(fa & route) || !(fb & route)) return;
     rng.seed(uint32_t(grid.seed(ax, ay)), uint32_t(grid.seed(bx, by)));
-    if ((fa & PELK_ROOM_ROAD) && (fb & PELK_ROOM_ROAD)) road(centre(ax), centre(ay), centre(bx), centre(by));
+    if ((fa & PELK_ROOM_ROAD) && (fb & PELK_ROOM_ROAD))
+      road(centre(ax), centre(ay), centre(bx), centre(by));
     else path(centre(ax), centre(ay), centre(bx), centre(by));
   };
   for (int y = 1; y < pelk_automap_grid::size; y += 2)
@@ -318,7 +336,9 @@ void painter::connectors() {
       const int h = centre(x), g = centre(y);
       // x odd: between the rooms above and below, so the mark runs across.
       const bool across = (x % 2) == 1;
-      const pelk_color c = v == PELK_MAP_WALL ? white : v == PELK_MAP_GREEN_DOOR ? door_green : door_red;
+      const pelk_color c = v == PELK_MAP_WALL         ? white
+                           : v == PELK_MAP_GREEN_DOOR ? door_green
+                                                      : door_red;
       const int lines = v == PELK_MAP_WALL ? 1 : 0;
       for (int o = -lines; o <= lines; ++o) {
         if (across) map.DrawLine(h - half, g + o, h + half, g + o, c);

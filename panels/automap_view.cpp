@@ -43,10 +43,14 @@ void pelk_automap_core::compute_arrows() {
     const char* label;
   };
   const arrow_place places[10] = {
-      {c, c - d, straight, 0, 7, 1, "N"},           {c + dd, c - dd, diagonal, 1, 8, 2, "NE"},
-      {c + d, c, straight, 2, 1, 4, "E"},           {c + dd, c + dd, diagonal, 3, 2, 8, "SE"},
-      {c, c + d, straight, 4, 3, 16, "S"},          {c - dd, c + dd, diagonal, 5, 4, 32, "SW"},
-      {c - d, c, straight, 6, 5, 64, "W"},          {c - dd, c - dd, diagonal, 7, 6, 128, "NW"},
+      {c, c - d, straight, 0, 7, 1, "N"},
+      {c + dd, c - dd, diagonal, 1, 8, 2, "NE"},
+      {c + d, c, straight, 2, 1, 4, "E"},
+      {c + dd, c + dd, diagonal, 3, 2, 8, "SE"},
+      {c, c + d, straight, 4, 3, 16, "S"},
+      {c - dd, c + dd, diagonal, 5, 4, 32, "SW"},
+      {c - d, c, straight, 6, 5, 64, "W"},
+      {c - dd, c - dd, diagonal, 7, 6, 128, "NW"},
       {92 * v / 100, 92 * v / 100, straight, 4, 9, 512, "D"},
       {92 * v / 100, 8 * v / 100, straight, 0, 10, 256, "U"},
   };
@@ -94,7 +98,8 @@ void pelk_automap_core::paint_view(pelk_bitmap& out, const pelk_glyph_set* label
     const int x = c - m / 2 - offset_x_ - 1, y = c - m / 2 - offset_y_ - 1;
     // The map is larger than the view; only a slide past its edge (a scale
     // changed mid-slide) would leave a margin to clear.
-    if (x > 0 || y > 0 || x + map_.GetWidth() < out.GetWidth() || y + map_.GetHeight() < out.GetHeight())
+    if (x > 0 || y > 0 || x + map_.GetWidth() < out.GetWidth() ||
+        y + map_.GetHeight() < out.GetHeight())
       out.Clear(black);
     out.DrawBitmap(map_, x, y);
   }
@@ -130,7 +135,8 @@ void pelk_automap_core::paint_overlay(pelk_bitmap& out, const pelk_glyph_set* fo
     } else if (hot) {
       outline = pelk_color(128, 128, 128), fill = pelk_color(64, 32, 32), label = white;
     } else {
-      outline = pelk_color(96, 96, 96), fill = pelk_color(32, 32, 32), label = pelk_color(96, 96, 96);
+      outline = pelk_color(96, 96, 96), fill = pelk_color(32, 32, 32),
+      label = pelk_color(96, 96, 96);
     }
     // A black halo keeps the arrow readable over any terrain.
     for (int oy = -1; oy <= 1; ++oy)

@@ -42,7 +42,8 @@ void draw_paging(pelk_bitmap& b, pelk_color fill, pelk_color mark, bool second_p
 }  // namespace
 
 void render_channel_tab_images(const pelk_button_theme& theme, const pelk_glyph_set& font,
-                               const char* label, int w, int h, pelk_bitmap images[PELK_IMAGE_COUNT]) {
+                               const char* label, int w, int h,
+                               pelk_bitmap images[PELK_IMAGE_COUNT]) {
   const pelk_color* k = theme.colors;
   pelk_bitmap work(w, h);
   draw_tab(work, font, label, k[18], red, grey);

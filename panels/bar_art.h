@@ -12,7 +12,8 @@ struct pelk_button_theme;
 // The five state images of a channel tab: unread (down, down-hover),
 // selected (up, up-hover) and idle (disabled).
 void render_channel_tab_images(const pelk_button_theme& theme, const pelk_glyph_set& font,
-                               const char* label, int w, int h, pelk_bitmap images[PELK_IMAGE_COUNT]);
+                               const char* label, int w, int h,
+                               pelk_bitmap images[PELK_IMAGE_COUNT]);
 
 // The five state images of a page box or the page button: up and up-hover
 // show the second page's mark, the others the first page's.

@@ -1,12 +1,12 @@
 #include "panels/bitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 #include "panels/glyph_set.h"
 #include "support/debug_log.h"
@@ -23,8 +23,8 @@ inline uint32_t rgb_of(pelk_color c) { return pelk_bitmap::pack(c.r, c.g, c.b, 0
 // Clips a source of src_w x src_h placed at (x, y) to a destination of
 // dst_w x dst_h: moves x and y inside, gives the source origin and the size
 // left to copy. False when nothing is left.
-bool clip_copy(int dst_w, int dst_h, int src_w, int src_h, int& x, int& y, int& sx, int& sy,
-               int& w, int& h) {
+bool clip_copy(int dst_w, int dst_h, int src_w, int src_h, int& x, int& y, int& sx, int& sy, int& w,
+               int& h) {
   sx = 0;
   sy = 0;
   w = src_w;
@@ -53,7 +53,9 @@ struct color_ramp {
         r(int64_t(from.r) * 256 + step_r * start_steps),
         g(int64_t(from.g) * 256 + step_g * start_steps),
         b(int64_t(from.b) * 256 + step_b * start_steps) {}
-  uint32_t rgb() const { return pelk_bitmap::pack(int(r >> 8), int(g >> 8), int(b >> 8), 0) & color_mask; }
+  uint32_t rgb() const {
+    return pelk_bitmap::pack(int(r >> 8), int(g >> 8), int(b >> 8), 0) & color_mask;
+  }
   void advance() {
     r += step_r;
     g += step_g;
@@ -66,7 +68,8 @@ void log_pixel_failure(const char* where) {
 }
 
 void log_glyph_failure(const char* where, const char* which) {
-  if (debug_level >= 2) debug_log("Error in pelk_bitmap::%s(), pixel data %s failed?\n", where, which);
+  if (debug_level >= 2)
+    debug_log("Error in pelk_bitmap::%s(), pixel data %s failed?\n", where, which);
 }
 
 // Floor of the square root of a non-negative value, exact for every int64.
@@ -132,8 +135,7 @@ pelk_bitmap::pelk_bitmap(const pelk_bitmap& other) {
   allocate(other.width_, other.height_);
   if (pixels_ && other.pixels_)
     std::memcpy(pixels_, other.pixels_, size_t(width_) * size_t(height_) * sizeof(uint32_t));
-  else if (pixels_)
-    std::fill(pixels_, pixels_ + size_t(width_) * size_t(height_), pack(0, 0, 0));
+  else if (pixels_) std::fill(pixels_, pixels_ + size_t(width_) * size_t(height_), pack(0, 0, 0));
 }
 
 pelk_bitmap& pelk_bitmap::operator=(const pelk_bitmap& other) {
@@ -229,7 +231,9 @@ void pelk_bitmap::SetPixel(int x, int y, pelk_color c) {
   p = (p & alpha_mask) | rgb_of(c);
 }
 
-void pelk_bitmap::SetPixel(int x, int y, int r, int g, int b) { SetPixel(x, y, pelk_color(r, g, b)); }
+void pelk_bitmap::SetPixel(int x, int y, int r, int g, int b) {
+  SetPixel(x, y, pelk_color(r, g, b));
+}
 
 // Colour-only fill of x1..x2 (x1 <= x2) on row y, clipped.
 void pelk_bitmap::hline(int x1, int x2, int y, uint32_t rgb) {

@@ -25,7 +25,8 @@ pelk_fkey_button::pelk_fkey_button(wxWindow* parent, int number, pelk_panel_host
 }
 
 void pelk_fkey_button::split() {
-  lines_ = pelk_split_fkey_text(font_or_blank(pelk_button_font), text_.c_str(), back_buffer().GetWidth());
+  lines_ = pelk_split_fkey_text(font_or_blank(pelk_button_font), text_.c_str(),
+                                back_buffer().GetWidth());
 }
 
 void pelk_fkey_button::set_text(const char* text) {
@@ -42,9 +43,10 @@ void pelk_fkey_button::set_active(bool active) {
 
 void pelk_fkey_button::rebuild_images() {
   pelk_bitmap images[PELK_IMAGE_COUNT];
-  render_fkey_images(active_button_theme(), font_or_blank(pelk_small_font), font_or_blank(pelk_button_font),
-                     number_, lines_.line1.c_str(), lines_.line2.c_str(), active_ != 0,
-                     back_buffer().GetWidth(), back_buffer().GetHeight(), images);
+  render_fkey_images(active_button_theme(), font_or_blank(pelk_small_font),
+                     font_or_blank(pelk_button_font), number_, lines_.line1.c_str(),
+                     lines_.line2.c_str(), active_ != 0, back_buffer().GetWidth(),
+                     back_buffer().GetHeight(), images);
   image_up_ = std::move(images[PELK_IMAGE_UP]);
   image_up_hover_ = std::move(images[PELK_IMAGE_UP_HOVER]);
   image_down_ = std::move(images[PELK_IMAGE_DOWN]);
@@ -71,7 +73,8 @@ void pelk_fkey_button::on_click(wxCommandEvent&) {
 
 // ---- pelk_fkey_manager ----
 
-pelk_fkey_manager::pelk_fkey_manager(wxWindow* parent, pelk_panel_host& host) : pelk_transparent_window(parent) {
+pelk_fkey_manager::pelk_fkey_manager(wxWindow* parent, pelk_panel_host& host)
+    : pelk_transparent_window(parent) {
   for (int i = 0; i < pelk_fkey_count; i++) buttons_[i] = new pelk_fkey_button(parent, i + 1, host);
 }
 
@@ -84,8 +87,9 @@ void pelk_fkey_manager::setup_button(const char* tag, const char* payload) {
   if (r.kind == PELK_FKEY_IGNORE) return;
   if (r.kind == PELK_FKEY_BOGUS) {
     if (debug_level >= 2)
-      debug_log("Warning in pelk_fkey_manager::setup_button(), requested button number %d is bogus.  Ignoring.\n",
-                r.number);
+      debug_log(
+          "Warning in pelk_fkey_manager::setup_button(), requested button number %d is bogus.  Ignoring.\n",
+          r.number);
     return;
   }
   pelk_fkey_button* b = buttons_[r.number - 1];
@@ -139,12 +143,12 @@ pelk_command_button* pelk_hint_buttons::button(int number) const {
 void pelk_hint_buttons::setup_button(const char* tag, const char* payload) {
   const pelk_hint_record r = pelk_parse_hint_record(tag, payload);
   switch (r.kind) {
-    case PELK_HINT_IGNORE:
-      return;
+    case PELK_HINT_IGNORE: return;
     case PELK_HINT_BOGUS:
       if (debug_level >= 2)
-        debug_log("Warning in pelk_hint_buttons::setup_button(), requested button number %d is bogus.  Ignoring.\n",
-                  r.number);
+        debug_log(
+            "Warning in pelk_hint_buttons::setup_button(), requested button number %d is bogus.  Ignoring.\n",
+            r.number);
       return;
     case PELK_HINT_SET:
       buttons_[r.number - 1]->set_label_and_command(r.label.c_str(), r.command.c_str(), true);

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "panels/buttons.h"
 #include "panels/button_bars_core.h"
+#include "panels/buttons.h"
 #include "panels/transparent_window.h"
 
 class pelk_panel_host;

@@ -109,7 +109,8 @@ pelk_fkey_lines pelk_split_fkey_text(const pelk_glyph_set& font, const char* tex
     int m = std::min(fit_chars(font, second, width), 98);
     m = int(strnlen(second, size_t(m)));
     out.line2.assign(second, size_t(m));
-    for (int i = 0; i < 3 && out.line2.size() >= 2 && out.line2.back() == ' '; i++) out.line2.pop_back();
+    for (int i = 0; i < 3 && out.line2.size() >= 2 && out.line2.back() == ' '; i++)
+      out.line2.pop_back();
   }
   for (std::string* s : {&out.line1, &out.line2})
     for (char& c : *s)
@@ -127,7 +128,8 @@ pelk_rect pelk_fkey_rect(int x, int y, int h, int index) {
   return r;
 }
 
-int pelk_hint_layout(int x, int y, const bool enabled[pelk_hint_count], pelk_rect out[pelk_hint_count]) {
+int pelk_hint_layout(int x, int y, const bool enabled[pelk_hint_count],
+                     pelk_rect out[pelk_hint_count]) {
   int placed = 0;
   for (int i = 0; i < pelk_hint_count; i++) {
     if (!enabled[i]) continue;
@@ -154,9 +156,9 @@ pelk_rect pelk_popup_bar_rect(int x, int y, int h, int index) {
 }
 
 const pelk_direction_def pelk_direction_defs[pelk_direction_count] = {
-    {"NW", "nwest", 128, 0, 0}, {"N", "north", 1, 1, 0},  {"NE", "neast", 2, 2, 0},
-    {"W", "west", 64, 0, 1},    {"Out", "out", 0, 1, 1},  {"E", "east", 4, 2, 1},
-    {"SW", "swest", 32, 0, 2},  {"S", "south", 16, 1, 2}, {"SE", "seast", 8, 2, 2},
+    {"NW", "nwest", 128, 0, 0}, {"N", "north", 1, 1, 0},       {"NE", "neast", 2, 2, 0},
+    {"W", "west", 64, 0, 1},    {"Out", "out", 0, 1, 1},       {"E", "east", 4, 2, 1},
+    {"SW", "swest", 32, 0, 2},  {"S", "south", 16, 1, 2},      {"SE", "seast", 8, 2, 2},
     {"Up", "up", 256, -1, -1},  {"Down", "down", 512, -1, -1},
 };
 
@@ -168,7 +170,8 @@ bool pelk_direction_lit(int index, int exits) {
 
 pelk_rect pelk_direction_rect(int x, int y, int index) {
   pelk_rect r;
-  const pelk_direction_def& d = pelk_direction_defs[std::max(0, std::min(index, pelk_direction_count - 1))];
+  const pelk_direction_def& d =
+      pelk_direction_defs[std::max(0, std::min(index, pelk_direction_count - 1))];
   if (d.column < 0) {
     // Down on the left, Up on the right, above the pad.
     r.x = d.exit_bit == 512 ? x : x + 49;

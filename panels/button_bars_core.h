@@ -78,7 +78,8 @@ pelk_rect pelk_fkey_rect(int x, int y, int h, int index);
 
 // Hint buttons: enabled[i] for buttons 1..12; out[i] is set for enabled
 // buttons only. Returns how many were placed.
-int pelk_hint_layout(int x, int y, const bool enabled[pelk_hint_count], pelk_rect out[pelk_hint_count]);
+int pelk_hint_layout(int x, int y, const bool enabled[pelk_hint_count],
+                     pelk_rect out[pelk_hint_count]);
 
 // Popup bar: button i (0 = newest) in an area of height h.
 pelk_rect pelk_popup_bar_rect(int x, int y, int h, int index);

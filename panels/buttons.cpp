@@ -75,8 +75,7 @@ void pelk_image_button::resize_internal(bool) { request_repaint(); }
 
 void pelk_image_button::repaint_internal(pelk_bitmap& back_buffer) {
   const pelk_bitmap* image = &image_disabled_;
-  if (state_ == STATE_UP)
-    image = (hover_ && has_up_hover_) ? &image_up_hover_ : &image_up_;
+  if (state_ == STATE_UP) image = (hover_ && has_up_hover_) ? &image_up_hover_ : &image_up_;
   else if (state_ == STATE_DOWN)
     image = (hover_ && has_down_hover_) ? &image_down_hover_ : &image_down_;
   // An image smaller than the button would leave stale pixels around it.
@@ -158,8 +157,8 @@ void pelk_button::rebuild_images() {
   if (!font) font = &no_glyphs;
   pelk_bitmap images[PELK_IMAGE_COUNT];
   const pelk_bitmap& buffer = back_buffer();
-  render_button_images(active_button_theme(), *font, label_, buffer.GetWidth(),
-                       buffer.GetHeight(), toggle_mode_ != 0, lit_ != 0, images);
+  render_button_images(active_button_theme(), *font, label_, buffer.GetWidth(), buffer.GetHeight(),
+                       toggle_mode_ != 0, lit_ != 0, images);
   image_up_ = std::move(images[PELK_IMAGE_UP]);
   image_up_hover_ = std::move(images[PELK_IMAGE_UP_HOVER]);
   image_down_ = std::move(images[PELK_IMAGE_DOWN]);

@@ -38,8 +38,8 @@ int compare_name(const std::string& name, const char* key, size_t length) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<pelk_channel_logic::channel>>::const_iterator pelk_channel_logic::lower_bound(
-    const char* key, size_t length) const {
+std::vector<std::unique_ptr<pelk_channel_logic::channel>>::const_iterator
+pelk_channel_logic::lower_bound(const char* key, size_t length) const {
   return std::lower_bound(channels_.begin(), channels_.end(), key,
                           [length](const std::unique_ptr<channel>& e, const char* k) {
                             return compare_name(e->name, k, length) < 0;
@@ -54,7 +54,8 @@ pelk_channel_logic::channel* pelk_channel_logic::find(const char* name) const {
   return at->get();
 }
 
-pelk_channel_logic::channel* pelk_channel_logic::find_or_create_channel(const char* name, bool is_all) {
+pelk_channel_logic::channel* pelk_channel_logic::find_or_create_channel(const char* name,
+                                                                        bool is_all) {
   if (!name) name = "";
   const size_t length = strnlen(name, max_name);
   auto at = lower_bound(name, length);

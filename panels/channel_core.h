@@ -42,7 +42,8 @@ class pelk_channel_window_view {
  public:
   virtual ~pelk_channel_window_view() = default;
   // A hidden tab and display for a new channel.
-  virtual std::unique_ptr<pelk_channel_view> create_channel(const std::string& name, bool is_all) = 0;
+  virtual std::unique_ptr<pelk_channel_view> create_channel(const std::string& name,
+                                                            bool is_all) = 0;
   virtual void show_placeholder(bool shown) = 0;
   virtual void place_placeholder(const pelk_rect& tab, const pelk_rect& display) = 0;
   virtual void show_page_button(bool shown) = 0;
@@ -58,7 +59,7 @@ struct pelk_channel_tab_layout {
   int tab_height = 1;  // t
   int tab_y = 0;
   int first_tab_x = 0;
-  int tab_step = 3;    // e + 2
+  int tab_step = 3;  // e + 2
   pelk_rect page_button;
   pelk_rect display;
 };
@@ -123,7 +124,8 @@ class pelk_channel_logic {
   const pelk_channel_tab_layout& tabs() const { return tabs_; }
 
  private:
-  std::vector<std::unique_ptr<channel>>::const_iterator lower_bound(const char* key, size_t length) const;
+  std::vector<std::unique_ptr<channel>>::const_iterator lower_bound(const char* key,
+                                                                    size_t length) const;
   void reselect();
   void set_unread(channel& c, bool unread);
   void set_selected(channel& c, bool selected);

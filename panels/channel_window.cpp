@@ -35,7 +35,8 @@ int image_state(int look) {
 
 // ---- pelk_channel_paging_button ----
 
-pelk_channel_paging_button::pelk_channel_paging_button(wxWindow* parent, std::function<void()> on_press)
+pelk_channel_paging_button::pelk_channel_paging_button(wxWindow* parent,
+                                                       std::function<void()> on_press)
     : pelk_button(parent, wxID_ANY), on_press_(std::move(on_press)) {
   // Before the image button's own handler: these react in every state and
   // never hover.
@@ -50,7 +51,8 @@ pelk_channel_paging_button::pelk_channel_paging_button(wxWindow* parent, std::fu
 
 void pelk_channel_paging_button::rebuild_images() {
   pelk_bitmap images[PELK_IMAGE_COUNT];
-  render_channel_paging_images(active_button_theme(), back_buffer().GetWidth(), back_buffer().GetHeight(), images);
+  render_channel_paging_images(active_button_theme(), back_buffer().GetWidth(),
+                               back_buffer().GetHeight(), images);
   image_up_ = std::move(images[PELK_IMAGE_UP]);
   image_up_hover_ = std::move(images[PELK_IMAGE_UP_HOVER]);
   image_down_ = std::move(images[PELK_IMAGE_DOWN]);
@@ -65,8 +67,8 @@ void pelk_channel_paging_button::on_mouse(wxMouseEvent&) {
 
 // ---- pelk_channel_button ----
 
-pelk_channel_button::pelk_channel_button(wxWindow* parent, const char* label, std::function<void()> on_tab,
-                                         std::function<void()> on_box)
+pelk_channel_button::pelk_channel_button(wxWindow* parent, const char* label,
+                                         std::function<void()> on_tab, std::function<void()> on_box)
     : pelk_button(parent, wxID_ANY), on_tab_(std::move(on_tab)) {
   Bind(wxEVT_LEFT_DOWN, &pelk_channel_button::on_mouse, this);
   Bind(wxEVT_LEFT_DCLICK, &pelk_channel_button::on_mouse, this);
@@ -80,8 +82,8 @@ pelk_channel_button::pelk_channel_button(wxWindow* parent, const char* label, st
 
 void pelk_channel_button::rebuild_images() {
   pelk_bitmap images[PELK_IMAGE_COUNT];
-  render_channel_tab_images(active_button_theme(), label_font_ ? *label_font_ : button_glyphs(), label_,
-                            back_buffer().GetWidth(), back_buffer().GetHeight(), images);
+  render_channel_tab_images(active_button_theme(), label_font_ ? *label_font_ : button_glyphs(),
+                            label_, back_buffer().GetWidth(), back_buffer().GetHeight(), images);
   image_up_ = std::move(images[PELK_IMAGE_UP]);
   image_up_hover_ = std::move(images[PELK_IMAGE_UP_HOVER]);
   image_down_ = std::move(images[PELK_IMAGE_DOWN]);
@@ -153,9 +155,13 @@ class pelk_channel_window::view : public pelk_channel_view {
     // The display's frame leaves a gap under its tab.
     display_->request_repaint();
   }
-  void place_display(const pelk_rect& r) override { display_->set_dimensions(r.x, r.y, r.width, r.height); }
+  void place_display(const pelk_rect& r) override {
+    display_->set_dimensions(r.x, r.y, r.width, r.height);
+  }
   void set_tab_state(int state) override { tab_->set_look(state); }
-  void append_text(const char* text, int length) override { display_->display_ansi_text(text, length); }
+  void append_text(const char* text, int length) override {
+    display_->display_ansi_text(text, length);
+  }
   void clear_text() override {
     display_->clear();
     display_->refresh();
@@ -185,8 +191,10 @@ pelk_channel_window::pelk_channel_window(wxWindow* parent, pelk_display_host& di
   placeholder_tab_->Show(false);
   placeholder_display_ = new pelk_ansi_display(parent, displays_, wxID_ANY, "Blank Channel Tab");
   if (pelk_main_font) placeholder_display_->set_font(*pelk_main_font);
-  placeholder_display_->add_text(" \n(Tabbed channel window - messages from other players will appear here.)\n");
-  placeholder_display_->SetToolTip("There are no channels to display yet. When\nthere are, they will be displayed here.");
+  placeholder_display_->add_text(
+      " \n(Tabbed channel window - messages from other players will appear here.)\n");
+  placeholder_display_->SetToolTip(
+      "There are no channels to display yet. When\nthere are, they will be displayed here.");
   placeholder_display_->Show(false);
   page_button_ = new pelk_channel_paging_button(parent, [this] { logic_.flip_page(); });
   page_button_->set_state(pelk_image_button::STATE_UP);
@@ -195,7 +203,8 @@ pelk_channel_window::pelk_channel_window(wxWindow* parent, pelk_display_host& di
 
 pelk_channel_window::~pelk_channel_window() = default;
 
-std::unique_ptr<pelk_channel_view> pelk_channel_window::create_channel(const std::string& name, bool is_all) {
+std::unique_ptr<pelk_channel_view> pelk_channel_window::create_channel(const std::string& name,
+                                                                       bool is_all) {
   auto* tab = new pelk_channel_button(
       parent_, name.c_str(), [this, name] { logic_.click_tab(logic_.find(name.c_str())); },
       [this, name] { logic_.click_page_box(logic_.find(name.c_str())); });

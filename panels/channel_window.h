@@ -67,7 +67,9 @@ class pelk_channel_window : public pelk_transparent_window, private pelk_channel
   void divert_channel(const char* name) { logic_.divert_channel(name); }
   void clear_divert_channel() { logic_.clear_divert_channel(); }
   // False when no channel takes the text (it is then the caller's to show).
-  bool display_socket_data(const char* text, int length) { return logic_.display_socket_data(text, length); }
+  bool display_socket_data(const char* text, int length) {
+    return logic_.display_socket_data(text, length);
+  }
   void clear_channels() { logic_.clear_channels(); }
   void clear_channel_text() { logic_.clear_channel_text(); }
   void flush_displays() { logic_.flush_displays(); }

@@ -1,11 +1,10 @@
 #include "panels/embedded_window.h"
 
+#include <cairo.h>
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
-
-#include <cairo.h>
 
 #include <algorithm>
 

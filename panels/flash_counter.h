@@ -22,10 +22,8 @@ struct pelk_flash_counter {
     if (remaining <= 0) return;
     accumulated_ms += ms;
     if (accumulated_ms >= period_ms) {
-      if (ms >= period_ms)
-        accumulated_ms = 0;
-      else
-        accumulated_ms -= period_ms;
+      if (ms >= period_ms) accumulated_ms = 0;
+      else accumulated_ms -= period_ms;
       remaining -= 1;
     }
   }

@@ -95,7 +95,8 @@ int pelk_font::render_glyphs() {
   }
   image = strip.ConvertToImage();
   if (!image.IsOk() || image.GetWidth() < strip_w || image.GetHeight() < max_h) {
-    if (debug_level >= 1) debug_log("Error in pelk_font::render_glyphs(), glyph read-back failed.\n");
+    if (debug_level >= 1)
+      debug_log("Error in pelk_font::render_glyphs(), glyph read-back failed.\n");
     return 0;
   }
   const unsigned char* rgb = image.GetData();
@@ -123,7 +124,8 @@ int create_fonts(int main_point_size) {
       new pelk_font(6, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
   pelk_button_font =
       new pelk_font(9, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-  bool ok = pelk_main_font->glyph('A') && pelk_small_font->glyph('A') && pelk_button_font->glyph('A');
+  bool ok =
+      pelk_main_font->glyph('A') && pelk_small_font->glyph('A') && pelk_button_font->glyph('A');
   if (!ok && debug_level >= 1) debug_log("Error in create_fonts(), a font has no glyphs.\n");
   return ok ? 1 : 0;
 }

@@ -33,8 +33,8 @@ void pelk_glyph_set::GetTextExtent(const char* text, int length, int* width, int
 }
 
 int pelk_glyph_set::set_glyph(int code, int width, int height, const uint8_t* coverage) {
-  if (code < first_code || code > last_code || width < 1 || height < 1 ||
-      width > max_glyph_side || height > max_glyph_side || !coverage) {
+  if (code < first_code || code > last_code || width < 1 || height < 1 || width > max_glyph_side ||
+      height > max_glyph_side || !coverage) {
     if (debug_level >= 1)
       debug_log("Error in pelk_glyph_set::set_glyph(), bad glyph %d of %d by %d.\n", code, width,
                 height);

@@ -76,7 +76,8 @@ void pelk_group_display::resize_internal(bool) {
 }
 
 void pelk_group_display::repaint_internal(pelk_bitmap& back_buffer) {
-  group_.paint(back_buffer, status_panel_font(), placement_, style_, inverted_, button_theme_color(1));
+  group_.paint(back_buffer, status_panel_font(), placement_, style_, inverted_,
+               button_theme_color(1));
 }
 
 void pelk_group_display::on_motion(wxMouseEvent& event) {

@@ -34,7 +34,9 @@ class pelk_group_display : public pelk_embedded_window {
   const pelk_group& group() const { return group_; }
 
   // Where the keyboard focus goes when the panel gets it (the input line).
-  void set_focus_handler(std::function<void(wxWindow*)> handler) { focus_handler_ = std::move(handler); }
+  void set_focus_handler(std::function<void(wxWindow*)> handler) {
+    focus_handler_ = std::move(handler);
+  }
   wxString current_tooltip() const;
 
   void resize_internal(bool size_changed) override;

@@ -20,8 +20,8 @@ const pelk_color bar_dark[3] = {{160, 0, 0}, {0, 64, 160}, {192, 192, 0}};
 const pelk_color bar_bright[3] = {{255, 64, 128}, {64, 128, 255}, {255, 255, 128}};
 
 // One bar whose interior is [bx, bx + bw) x [by, by + bh).
-void paint_bar(pelk_bitmap& bitmap, int bx, int by, int bw, int bh, int value, int maximum, int which,
-               bool mirrored, bool inverted, bool one_line) {
+void paint_bar(pelk_bitmap& bitmap, int bx, int by, int bw, int bh, int value, int maximum,
+               int which, bool mirrored, bool inverted, bool one_line) {
   if (one_line) {
     bitmap.DrawLine(bx, by + bh / 2, bx + bw - 1, by + bh / 2, grey);
     bitmap.DrawLine(bx - 1, by, bx - 1, by + bh - 1, grey);
@@ -42,7 +42,8 @@ void paint_bar(pelk_bitmap& bitmap, int bx, int by, int bw, int bh, int value, i
 }  // namespace
 
 bool pelk_group_row::operator==(const pelk_group_row& o) const {
-  return kind == o.kind && memcmp(values, o.values, sizeof values) == 0 && strcmp(name, o.name) == 0;
+  return kind == o.kind && memcmp(values, o.values, sizeof values) == 0 &&
+         strcmp(name, o.name) == 0;
 }
 
 bool pelk_group::parse_line(const char* line, pelk_group_row* row) {
@@ -79,7 +80,8 @@ bool pelk_group::update(const char* payload) {
     if (!next || !next[1]) break;
     p = next + 1;
   }
-  const bool changed = scratch_.size() != rows_.size() || !std::equal(scratch_.begin(), scratch_.end(), rows_.begin());
+  const bool changed = scratch_.size() != rows_.size() ||
+                       !std::equal(scratch_.begin(), scratch_.end(), rows_.begin());
   rows_.swap(scratch_);
   return changed;
 }
@@ -94,8 +96,10 @@ void pelk_group::measure(const pelk_glyph_set& font) {
 
 int pelk_group::preferred_height() const {
   int small_rows = 0, full_rows = 0;
-  for (const pelk_group_row& r : rows_) (r.kind == pelk_group_row::NORMAL ? full_rows : small_rows)++;
-  return small_rows * small_ + full_rows * full_ + small_rows + full_rows + 1 + (small_rows > 0 ? 6 : 0);
+  for (const pelk_group_row& r : rows_)
+    (r.kind == pelk_group_row::NORMAL ? full_rows : small_rows)++;
+  return small_rows * small_ + full_rows * full_ + small_rows + full_rows + 1 +
+         (small_rows > 0 ? 6 : 0);
 }
 
 int pelk_group::row_at(int py) const {
@@ -138,8 +142,9 @@ void pelk_group::paint(pelk_bitmap& bitmap, const pelk_glyph_set& font, int plac
   draw_frame(bitmap, frame, W, H);
 }
 
-void pelk_group::paint_row(pelk_bitmap& bitmap, const pelk_glyph_set& font, const pelk_group_row& row,
-                           int x, int y, int w, int h, int placement, int style, int inverted) const {
+void pelk_group::paint_row(pelk_bitmap& bitmap, const pelk_glyph_set& font,
+                           const pelk_group_row& row, int x, int y, int w, int h, int placement,
+                           int style, int inverted) const {
   const bool minor = row.kind != pelk_group_row::NORMAL;
   const bool overlay = placement == PELK_GROUP_OVERLAY;
   const int th = text_height_;
@@ -169,11 +174,13 @@ void pelk_group::paint_row(pelk_bitmap& bitmap, const pelk_glyph_set& font, cons
   } else if (style == 1) {
     const int bh = std::max(1, (h - 4) / 3);
     for (int i = 0; i < 3; i++)
-      paint_bar(bitmap, x + 3, y + 2 + i * (bh + 1), bw, bh, v[2 * i], v[2 * i + 1], i, overlay, inv, false);
+      paint_bar(bitmap, x + 3, y + 2 + i * (bh + 1), bw, bh, v[2 * i], v[2 * i + 1], i, overlay,
+                inv, false);
   } else {
     const int bh = std::max(1, h / 4);
     const int by = y + h - (3 * bh) / 2;
     for (int i = 0; i < 3; i++)
-      paint_bar(bitmap, x + 3 + i * (bw + 3), by, bw, bh, v[2 * i], v[2 * i + 1], i, overlay, inv, true);
+      paint_bar(bitmap, x + 3 + i * (bw + 3), by, bw, bh, v[2 * i], v[2 * i + 1], i, overlay, inv,
+                true);
   }
 }

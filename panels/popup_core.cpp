@@ -29,7 +29,8 @@ int read_int(const char* text) {
 
 }  // namespace
 
-pelk_popup_parse_result pelk_parse_popup_definition(const char* payload, pelk_popup_definition* out) {
+pelk_popup_parse_result pelk_parse_popup_definition(const char* payload,
+                                                    pelk_popup_definition* out) {
   pelk_popup_definition d;
   const char* p = payload ? payload : "";
   if (!take_line(&p, &d.name)) return PELK_POPUP_NO_NAME;
@@ -59,7 +60,8 @@ const char* pelk_popup_parse_error_text(pelk_popup_parse_result result) {
     case PELK_POPUP_NO_NAME: return "Error in pelk_popup_manager::create_window(), no name.\n";
     case PELK_POPUP_NO_TITLE: return "Error in pelk_popup_manager::create_window(), no title.\n";
     case PELK_POPUP_NO_SIZE: return "Error in pelk_popup_manager::create_window(), no size.\n";
-    case PELK_POPUP_NO_COMMAND: return "Error in pelk_popup_manager::create_window(), no command.\n";
+    case PELK_POPUP_NO_COMMAND:
+      return "Error in pelk_popup_manager::create_window(), no command.\n";
     case PELK_POPUP_OK: break;
   }
   return nullptr;
@@ -77,7 +79,9 @@ void pelk_popup_client_size(int columns, int rows, int glyph_width, int line_hei
 
 bool pelk_popup_saved_size_usable(int width, int height) { return width > 0 && height > 0; }
 
-int pelk_clamp_popup_side(int side, int display_side) { return clamp(side, 1, std::max(1, display_side)); }
+int pelk_clamp_popup_side(int side, int display_side) {
+  return clamp(side, 1, std::max(1, display_side));
+}
 
 pelk_popup_position pelk_correct_popup_position(int x, int y, int width, int display_width,
                                                 int display_height) {

@@ -10,7 +10,7 @@
 
 enum pelk_popup_parse_result {
   PELK_POPUP_OK = 0,
-  PELK_POPUP_NO_NAME,     // a line was not ended by '\n'
+  PELK_POPUP_NO_NAME,  // a line was not ended by '\n'
   PELK_POPUP_NO_TITLE,
   PELK_POPUP_NO_SIZE,
   PELK_POPUP_NO_COMMAND,
@@ -23,8 +23,8 @@ struct pelk_popup_definition {
 
   std::string name;
   std::string title;
-  int columns = 0;  // clamped to 1..max_columns
-  int rows = 0;     // clamped to 1..max_rows
+  int columns = 0;      // clamped to 1..max_columns
+  int rows = 0;         // clamped to 1..max_rows
   std::string command;  // at most 400 characters
   bool noscroll = false;
   bool nowrap = false;
@@ -33,7 +33,8 @@ struct pelk_popup_definition {
 
 // Five lines: name, title, "COLUMNS ROWS", command, options. The first four
 // must end with '\n'; the options line may be empty and unterminated.
-pelk_popup_parse_result pelk_parse_popup_definition(const char* payload, pelk_popup_definition* out);
+pelk_popup_parse_result pelk_parse_popup_definition(const char* payload,
+                                                    pelk_popup_definition* out);
 
 // The log line of a parse failure (the four "Error in ..." texts), null for
 // PELK_POPUP_OK.

@@ -56,22 +56,24 @@ wxIcon application_icon() {
   return icon;
 }
 
-constexpr long popup_style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
-                             wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN;
+constexpr long popup_style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX |
+                             wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT |
+                             wxCLIP_CHILDREN;
 
 }  // namespace
 
 // ---- pelk_frame ----
 
-pelk_frame::pelk_frame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
-                       const wxSize& size, long style)
+pelk_frame::pelk_frame(wxWindow* parent, wxWindowID id, const wxString& title,
+                       const wxPoint& position, const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style, "pelk frame " + title) {
   SetIcon(application_icon());
 }
 
 // ---- pelk_popup_button ----
 
-pelk_popup_button::pelk_popup_button(wxWindow* parent, pelk_popup_manager& manager, const std::string& name)
+pelk_popup_button::pelk_popup_button(wxWindow* parent, pelk_popup_manager& manager,
+                                     const std::string& name)
     : pelk_button(parent, wxID_ANY), manager_(manager), name_(name) {
   set_toggle_mode(true);
   set_label(name.c_str());
@@ -115,8 +117,9 @@ void pelk_popup_button::toggle_state() {
   const std::string& command = w->command();
   if (pelk_is_client_command(command.c_str())) {
     if (debug_level >= 1)
-      debug_log("Warning in pelk_popup_button::toggle_state(), refusing client command '%s' from the server.\n",
-                command.c_str());
+      debug_log(
+          "Warning in pelk_popup_button::toggle_state(), refusing client command '%s' from the server.\n",
+          command.c_str());
   } else if (!command.empty()) {
     host.panel_command(command.c_str(), 0);
   }
@@ -124,16 +127,19 @@ void pelk_popup_button::toggle_state() {
 
   const wxPoint at = w->GetPosition();
   const int width = w->GetSize().GetWidth();
-  if (debug_level >= 2) debug_log("pelk_popup_button::toggle_state(), position %d, %d.\n", at.x, at.y);
+  if (debug_level >= 2)
+    debug_log("pelk_popup_button::toggle_state(), position %d, %d.\n", at.x, at.y);
   int dw = 0, dh = 0;
   pelk_popup_manager::display_size(GetParent(), &dw, &dh);
   const pelk_popup_position p = pelk_correct_popup_position(at.x, at.y, width, dw, dh);
   if (p.x_reset && debug_level >= 2)
-    debug_log("Warning in pelk_popup_button::toggle_state(), X value %d too near display edge %d, resetting.\n",
-              at.x, dw);
+    debug_log(
+        "Warning in pelk_popup_button::toggle_state(), X value %d too near display edge %d, resetting.\n",
+        at.x, dw);
   if (p.y_reset && debug_level >= 2)
-    debug_log("Warning in pelk_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n",
-              at.y, dh);
+    debug_log(
+        "Warning in pelk_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n",
+        at.y, dh);
   w->Move(wxPoint(p.x, p.y), wxSIZE_ALLOW_MINUS_ONE);
   host.panel_return_focus();
 }
@@ -147,8 +153,8 @@ pelk_popup_window::pelk_popup_window(wxWindow* parent, const pelk_popup_definiti
       columns_(d.columns),
       rows_(d.rows) {
   SetName("popup window " + wx_text(d.title));
-  display_ = new pelk_ansi_display(this, host, wxID_ANY,
-                                   "popup window " + wx_text(d.title) + " display");
+  display_ =
+      new pelk_ansi_display(this, host, wxID_ANY, "popup window " + wx_text(d.title) + " display");
   if (pelk_main_font) display_->set_font(*pelk_main_font);
   display_->set_frame_enabled(0);
   display_->set_lock_disabled(1);
@@ -240,7 +246,8 @@ bool pelk_popup_manager::create_window(const char* payload) {
   if (pelk_popup_saved_size_usable(record.width, record.height)) {
     int dw = 0, dh = 0;
     display_size(parent_, &dw, &dh);
-    window->SetSize(pelk_clamp_popup_side(record.width, dw), pelk_clamp_popup_side(record.height, dh));
+    window->SetSize(pelk_clamp_popup_side(record.width, dw),
+                    pelk_clamp_popup_side(record.height, dh));
   } else {
     apply_default_size(window, d.columns, d.rows);
   }

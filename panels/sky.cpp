@@ -45,7 +45,8 @@ bool pelk_sky::set_state(const pelk_sky_state& state) {
 const char* pelk_sky::tooltip() const {
   if (!state_.visible) return "You can't see the sky from here.";
   if (state_.outdoors) return state_.overcast ? "It is cloudy and overcast." : "The sky is clear.";
-  return state_.overcast ? "You can see the overcast sky from here." : "You can see the clear sky from here.";
+  return state_.overcast ? "You can see the overcast sky from here."
+                         : "You can see the clear sky from here.";
 }
 
 void pelk_sky::paint(pelk_bitmap& bitmap) const {
@@ -85,7 +86,8 @@ void pelk_sky::paint(pelk_bitmap& bitmap) const {
     const int x = wrap(int(W * s.x * 2) + scroll, W);
     const int y = int(H * s.y * 2);
     if (x >= W || y >= H) continue;
-    const pelk_color c(std::max(s.color.r * night / peak, sky.r), std::max(s.color.g * night / peak, sky.g),
+    const pelk_color c(std::max(s.color.r * night / peak, sky.r),
+                       std::max(s.color.g * night / peak, sky.g),
                        std::max(s.color.b * night / peak, sky.b));
     bitmap.SetPixel(x, y, c);
   }
@@ -95,7 +97,8 @@ void pelk_sky::paint(pelk_bitmap& bitmap) const {
   bitmap.DrawFilledCircle(sun_x, cy, r, dim ? pelk_color(208, 208, 208) : pelk_color(255, 255, 0));
   bitmap.DrawFilledCircle(sun_x, cy, r - 1, dim ? pelk_color(224, 224, 224) : white);
   const int moon_x = wrap(W * 612 / 1440 + scroll, W);
-  bitmap.DrawFilledCircle(moon_x, cy, r, dim ? pelk_color(128, 128, 128) : pelk_color(192, 192, 192));
+  bitmap.DrawFilledCircle(moon_x, cy, r,
+                          dim ? pelk_color(128, 128, 128) : pelk_color(192, 192, 192));
   bitmap.DrawFilledCircle(moon_x, cy, r - 1, dim ? pelk_color(192, 192, 192) : white);
 
   bitmap.DrawLine(0, 0, 0, H - 1, white);

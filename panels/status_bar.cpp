@@ -9,7 +9,8 @@
 // ---- pelk_sky_bar ----
 
 pelk_sky_bar::pelk_sky_bar(wxWindow* parent)
-    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, "sky bar") {
+    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE,
+                           "sky bar") {
   sky_.generate_stars(random_below, random_unit);
   SetToolTip("The current view of the sky is displayed here.");
 }
@@ -31,7 +32,8 @@ void pelk_sky_bar::repaint_internal(pelk_bitmap& back_buffer) { sky_.paint(back_
 
 // ---- pelk_status_bar ----
 
-pelk_status_bar::pelk_status_bar(wxWindow* parent) : pelk_status_display_base(parent, "main status bar") {
+pelk_status_bar::pelk_status_bar(wxWindow* parent)
+    : pelk_status_display_base(parent, "main status bar") {
   border_flags_ = 15;
   sky_ = new pelk_sky_bar(this);
   Bind(wxEVT_MOTION, &pelk_status_bar::on_motion, this);
@@ -67,7 +69,8 @@ void pelk_status_bar::set_icons(const char* payload) {
   if (core_.set_icons(payload)) request_repaint_once();
 }
 
-void pelk_status_bar::set_follow_handlers(std::function<bool()> following, std::function<void()> follow) {
+void pelk_status_bar::set_follow_handlers(std::function<bool()> following,
+                                          std::function<void()> follow) {
   following_ = std::move(following);
   follow_ = std::move(follow);
 }
@@ -93,7 +96,8 @@ void pelk_status_bar::repaint_internal(pelk_bitmap& back_buffer) {
   const pelk_bitmap* icons[pelk_status_bar_core::icon_count];
   for (int i = 0; i < pelk_status_bar_core::icon_count; i++) icons[i] = &pelk_state_icon_image(i);
   lock_shown_ = !following();
-  core_.paint(back_buffer, status_panel_font(), !lock_shown_, pelk_lock_image(), icons, border_flags_, flash_);
+  core_.paint(back_buffer, status_panel_font(), !lock_shown_, pelk_lock_image(), icons,
+              border_flags_, flash_);
 }
 
 void pelk_status_bar::on_motion(wxMouseEvent& event) {

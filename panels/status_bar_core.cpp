@@ -51,11 +51,13 @@ pelk_sky_record pelk_status_bar_core::parse_sky(const char* payload) {
     }
   }
   if (!cursor.next_integer(&r.state.terrain)) {
-    if (debug_level >= 2) debug_log("pelk_status_bar::update_sky_display() - bad value for terrain field.\n");
+    if (debug_level >= 2)
+      debug_log("pelk_status_bar::update_sky_display() - bad value for terrain field.\n");
     return r;
   }
   if (!cursor.next_integer(&r.state.minute) || r.state.minute < 0 || r.state.minute > 1439) {
-    if (debug_level >= 2) debug_log("pelk_status_bar::update_sky_display() - bad value for current_minute.\n");
+    if (debug_level >= 2)
+      debug_log("pelk_status_bar::update_sky_display() - bad value for current_minute.\n");
     return r;
   }
   r.time_text = cursor.rest();
@@ -119,8 +121,9 @@ void pelk_status_bar_core::compute_layout(int W, int H, const pelk_glyph_set& fo
 }
 
 void pelk_status_bar_core::paint(pelk_bitmap& bitmap, const pelk_glyph_set& font, bool following,
-                                 const pelk_bitmap& lock, const pelk_bitmap* const icons[icon_count],
-                                 int border_flags, const pelk_flash_counter& flash) const {
+                                 const pelk_bitmap& lock,
+                                 const pelk_bitmap* const icons[icon_count], int border_flags,
+                                 const pelk_flash_counter& flash) const {
   const pelk_status_bar_layout& l = layout_;
   bitmap.Clear(black);
   if (ping_count_ > 0) {
@@ -134,7 +137,8 @@ void pelk_status_bar_core::paint(pelk_bitmap& bitmap, const pelk_glyph_set& font
   if (!following) bitmap.DrawBitmapNukeAlpha(lock, l.lock_left, 0);
   for (int i = 0; i < icon_count; i++)
     if (icons_[i] && icons && icons[i]) bitmap.DrawBitmapNukeAlpha(*icons[i], 2 + 18 * i, 2);
-  if (border_flags) draw_status_border(bitmap, border_flags, flash, bitmap.GetWidth(), bitmap.GetHeight());
+  if (border_flags)
+    draw_status_border(bitmap, border_flags, flash, bitmap.GetWidth(), bitmap.GetHeight());
 }
 
 bool pelk_status_bar_core::on_lock(int x, bool following) const {
@@ -142,9 +146,9 @@ bool pelk_status_bar_core::on_lock(int x, bool following) const {
 }
 
 const char* pelk_status_bar_core::icon_tooltip(int i) {
-  static const char* const texts[icon_count] = {
-      "You are not wielding anything.", "You are asleep.", "Spell 'burning hands'",
-      "Spell 'shocking grasp'", "Spell 'sickening touch'"};
+  static const char* const texts[icon_count] = {"You are not wielding anything.", "You are asleep.",
+                                                "Spell 'burning hands'", "Spell 'shocking grasp'",
+                                                "Spell 'sickening touch'"};
   return i >= 0 && i < icon_count ? texts[i] : nullptr;
 }
 

@@ -8,7 +8,8 @@
 // ---- pelk_status_display_base ----
 
 pelk_status_display_base::pelk_status_display_base(wxWindow* parent, const wxString& name)
-    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE, name) {
+    : pelk_embedded_window(parent, wxID_ANY, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE,
+                           name) {
   Bind(wxEVT_SET_FOCUS, &pelk_status_display_base::on_focus, this);
 }
 
@@ -54,10 +55,11 @@ void pelk_status_display::update_vitals(const char* payload) {
   if (vitals_.update_vitals(payload) && vitals_.show_vitals()) request_repaint_once();
 }
 
-void pelk_status_display::update_enemy(const char* payload, int enemy_hpbar_enable, int hpbar_enable,
-                                       int exp_display) {
+void pelk_status_display::update_enemy(const char* payload, int enemy_hpbar_enable,
+                                       int hpbar_enable, int exp_display) {
   const int shown_before = vitals_.show_enemy();
-  const pelk_enemy_update u = vitals_.update_enemy(payload, enemy_hpbar_enable, hpbar_enable, exp_display);
+  const pelk_enemy_update u =
+      vitals_.update_enemy(payload, enemy_hpbar_enable, hpbar_enable, exp_display);
   if (vitals_.show_enemy() != shown_before) redraw();
   else if (u.repaint) request_repaint_once();
   if (u.show_window >= 0 && IsShown() != (u.show_window == 1)) Show(u.show_window == 1);

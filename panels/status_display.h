@@ -23,7 +23,9 @@ class pelk_status_display_base : public pelk_embedded_window {
   int animation_callback(int elapsed_ms) override;
 
   // Where the keyboard focus goes when the panel gets it (the input line).
-  void set_focus_handler(std::function<void(wxWindow*)> handler) { focus_handler_ = std::move(handler); }
+  void set_focus_handler(std::function<void(wxWindow*)> handler) {
+    focus_handler_ = std::move(handler);
+  }
 
  protected:
   // Sets the tooltip text (null removes it), touching the toolkit only when

@@ -5,6 +5,8 @@
 namespace {
 
 // Colours are red, green, blue; the comment names the colour index.
+// One colour a line, numbered as the art uses them.
+// clang-format off
 constexpr pelk_button_theme button_red = {"Red", {
     {192, 0, 0},  // 0
     {192, 0, 0},  // 1
@@ -266,6 +268,7 @@ constexpr pelk_background_theme background_cyan = {"Cyan", {{0, 56, 80}, {0, 40,
 constexpr pelk_background_theme background_blue = {"Blue", {{0, 0, 96}, {0, 0, 64}, {0, 0, 32}}};
 constexpr pelk_background_theme background_purple = {"Purple", {{80, 0, 80}, {56, 0, 56}, {32, 0, 32}}};
 constexpr pelk_background_theme background_grey = {"Grey", {{64, 64, 64}, {32, 32, 32}, {16, 16, 16}}};
+// clang-format on
 
 struct theme_entry {
   int value;

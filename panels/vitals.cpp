@@ -176,7 +176,8 @@ void pelk_vitals::paint(pelk_bitmap& bitmap, const pelk_glyph_set& font, int bor
   const pelk_vitals_layout& l = layout_;
   const int bw = l.bar_width, bh = l.bar_height;
   bitmap.Clear(black);
-  if (border_flags) draw_status_border(bitmap, border_flags, flash, bitmap.GetWidth(), bitmap.GetHeight());
+  if (border_flags)
+    draw_status_border(bitmap, border_flags, flash, bitmap.GetWidth(), bitmap.GetHeight());
 
   char text[96];
   if (l.style <= 2) {
@@ -208,18 +209,19 @@ void pelk_vitals::paint(pelk_bitmap& bitmap, const pelk_glyph_set& font, int bor
     bitmap.DrawTextTransparent(font, label, l.hp_x + bw + 1, l.second_label_y, white);
   }
   if (show_vitals_) {
-    draw_bar(bitmap, l.hp_x - 1, l.vital_y - 1, bw, bh, bar_fill(bw, hp(), hp_max()), hp_body, hp_edge);
-    draw_bar(bitmap, l.mana_x - 1, l.vital_y - 1, bw, bh, bar_fill(bw, mana(), mana_max()), mana_body,
-             mana_edge);
-    draw_bar(bitmap, l.move_x - 1, l.vital_y - 1, bw, bh, bar_fill(bw, move(), move_max()), move_body,
-             move_edge);
+    draw_bar(bitmap, l.hp_x - 1, l.vital_y - 1, bw, bh, bar_fill(bw, hp(), hp_max()), hp_body,
+             hp_edge);
+    draw_bar(bitmap, l.mana_x - 1, l.vital_y - 1, bw, bh, bar_fill(bw, mana(), mana_max()),
+             mana_body, mana_edge);
+    draw_bar(bitmap, l.move_x - 1, l.vital_y - 1, bw, bh, bar_fill(bw, move(), move_max()),
+             move_body, move_edge);
     draw_tick_marks(bitmap, l.hp_x, l.vital_y, bw, bh, hp(), hp_max(), hp_edge, hp_body);
     draw_tick_marks(bitmap, l.mana_x, l.vital_y, bw, bh, mana(), mana_max(), mana_edge, mana_body);
     draw_tick_marks(bitmap, l.move_x, l.vital_y, bw, bh, move(), move_max(), move_edge, move_body);
   }
   if (show_enemy_) {
-    draw_bar(bitmap, l.hp_x - 1, l.second_y - 1, bw, bh, bar_fill(bw, enemy_percent_, 100), enemy_body,
-             enemy_edge);
+    draw_bar(bitmap, l.hp_x - 1, l.second_y - 1, bw, bh, bar_fill(bw, enemy_percent_, 100),
+             enemy_body, enemy_edge);
   }
   if (show_experience_) {
     draw_bar_frame(bitmap, l.exp_x - 1, l.second_y - 1, bw, bh);

@@ -17,8 +17,8 @@ struct pelk_vitals_layout {
   int mana_x = 0;
   int move_x = 0;
   int exp_x = 0;
-  int vital_y = 0;       // the hp, mana and move bars
-  int second_y = 0;      // the enemy and experience bars
+  int vital_y = 0;   // the hp, mana and move bars
+  int second_y = 0;  // the enemy and experience bars
   int vital_label_y = 0;
   int second_label_y = 0;
 };
@@ -54,8 +54,8 @@ class pelk_vitals {
   bool update_vitals(const char* payload);
   // "enemyhp": percent and name (empty: no enemy). The three settings
   // decide what the window does.
-  pelk_enemy_update update_enemy(const char* payload, int enemy_hpbar_enable,
-                                 int hpbar_enable, int exp_display);
+  pelk_enemy_update update_enemy(const char* payload, int enemy_hpbar_enable, int hpbar_enable,
+                                 int exp_display);
   // "xpp": up to eight layers in tenths of a percent, kept largest first;
   // true when a layer changed and exp_display is on.
   bool update_experience(const char* payload, int exp_display);

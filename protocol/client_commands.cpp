@@ -111,8 +111,8 @@ int pelk_game_session::run_client_command(const char* text) {
 
 void pelk_game_session::run_disconnected_command(const char* text) {
   if (first_word_empty(text)) return;
-  if (is_prefix(text, "connect") || is_abbrev(text, "restart", 2) ||
-      is_abbrev(text, "start", 2) || is_abbrev(text, "login", 4)) {
+  if (is_prefix(text, "connect") || is_abbrev(text, "restart", 2) || is_abbrev(text, "start", 2) ||
+      is_abbrev(text, "login", 4)) {
     const char* port = next_arg(text);
     socket_connect(port ? atoi(port) : 0);
   } else if (is_abbrev(text, "quit", 3) || is_abbrev(text, "exit", 2)) {
@@ -185,8 +185,7 @@ void pelk_game_session::debug_file_command(const char* argument) {
       main.add_text(
           "Unable to open new logfile, and could not re-open old logfile.  No logfile currently "
           "set.\n");
-    else
-      main.add_text("Unable to open new logfile, old logfile not changed.\n");
+    else main.add_text("Unable to open new logfile, old logfile not changed.\n");
   }
   main.add_text("\n");
 }

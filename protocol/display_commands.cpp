@@ -82,7 +82,8 @@ void pelk_game_session::config_cmd_process(const char* command) {
   const char* p = command ? command : "";
   while (*p == ' ' || *p == '\t' || *p == '\n') p++;
   if (!*p) {
-    if (debug_level >= 2) debug_log("Warning in pelk_mw::config_cmd_process() - got null string?\n");
+    if (debug_level >= 2)
+      debug_log("Warning in pelk_mw::config_cmd_process() - got null string?\n");
     return;
   }
   for (const auto& c : commands) {

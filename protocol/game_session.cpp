@@ -27,15 +27,11 @@ pelk_game_session::pelk_game_session(pelk_protocol_host& host, pelk_game_link* l
   register_builtin_tags();
 }
 
-pelk_game_session::~pelk_game_session() {
-  link_->close();
-}
+pelk_game_session::~pelk_game_session() { link_->close(); }
 
 // --- connection --------------------------------------------------------------
 
-int pelk_game_session::is_connected() {
-  return link_->get_state() == PELK_SOCKET_CONNECTED;
-}
+int pelk_game_session::is_connected() { return link_->get_state() == PELK_SOCKET_CONNECTED; }
 
 void pelk_game_session::reset_stream() {
   parser_.reset();
@@ -73,7 +69,8 @@ void pelk_game_session::socket_connect(int port) {
 
   // The greeting is the first line the server receives.
   char greeting[128];
-  send_line(pelk_format_greeting(greeting, sizeof(greeting), host_.client_identifier(), client_version));
+  send_line(
+      pelk_format_greeting(greeting, sizeof(greeting), host_.client_identifier(), client_version));
   main.refresh();
   host_.select_history_set(1);
 }
@@ -167,9 +164,7 @@ void pelk_game_session::socket_handler() {
   }
 }
 
-int pelk_game_session::append_outgoing_string(const char* text) {
-  return outgoing_.append(text);
-}
+int pelk_game_session::append_outgoing_string(const char* text) { return outgoing_.append(text); }
 
 void pelk_game_session::send_line(const char* text) {
   append_outgoing_string(text);
@@ -269,9 +264,7 @@ void pelk_game_session::stream_password_mode(int on) {
   host_.set_password_mode(on);
 }
 
-void pelk_game_session::stream_bell() {
-  host_.beep();
-}
+void pelk_game_session::stream_bell() { host_.beep(); }
 
 void pelk_game_session::stream_record(const char* name, const char* data, int length) {
   process_tagged_data(name, data, length);

@@ -63,9 +63,7 @@ class pelk_game_session : private pelk_stream_sink {
   // Parser back to text, outgoing queue emptied.
   void reset_stream();
   // The main tick sends the report when this is true.
-  int status_report_due() const {
-    return login_state_ == LOGIN_PLAYING && status_report_pending_;
-  }
+  int status_report_due() const { return login_state_ == LOGIN_PLAYING && status_report_pending_; }
   void send_status_report();
   // "kxlstatus " + twenty flag characters + " %2d %2d %2d"; the places of
   // the character settings are the report column of their table.
@@ -84,9 +82,7 @@ class pelk_game_session : private pelk_stream_sink {
   // Prepares the main display for a message the client prints itself.
   void start_client_message();
   void show_text(const char* text);
-  pelk_text_target& current_text_target() {
-    return target_ ? *target_ : host_.main_display();
-  }
+  pelk_text_target& current_text_target() { return target_ ? *target_ : host_.main_display(); }
   // The host calls this before a popup display goes away.
   void text_target_closed(pelk_text_target* target);
   int channel_divert() const { return channel_divert_; }

@@ -92,10 +92,8 @@ void pelk_game_session::show_version() {
   main.add_text(text.c_str());
   show_rule_line();
   main.add_text("\n");
-  if (is_connected() && login_state_ == LOGIN_PLAYING)
-    send_line("version");
-  else
-    main.add_text("\nUnable to retrieve server version.");
+  if (is_connected() && login_state_ == LOGIN_PLAYING) send_line("version");
+  else main.add_text("\nUnable to retrieve server version.");
   main.refresh();
 }
 

@@ -12,18 +12,25 @@ void pelk_game_session::register_builtin_tags() {
   // In the order of the tag table; tags of panels owned elsewhere ("map",
   // "walkfail", "areaname", "sound", "bclear", "window_create", the
   // numbered buttons) are registered by those panels.
-  dispatcher_.register_tag("login", [this](const char*, const char* data, int) { tag_login(data); });
+  dispatcher_.register_tag("login",
+                           [this](const char*, const char* data, int) { tag_login(data); });
   dispatcher_.register_tag("dirs", [this](const char*, const char* data, int) { tag_dirs(data); });
-  dispatcher_.register_tag("combat", [this](const char*, const char*, int) { host_.set_automap_combat(1); });
+  dispatcher_.register_tag("combat",
+                           [this](const char*, const char*, int) { host_.set_automap_combat(1); });
   dispatcher_.register_tag("ncombat", [this](const char*, const char*, int) {
     host_.set_automap_combat(0);
     host_.update_enemy("");
   });
-  dispatcher_.register_tag("enemyhp", [this](const char*, const char* data, int) { host_.update_enemy(data); });
-  dispatcher_.register_tag("group", [this](const char*, const char* data, int) { host_.update_group(data); });
-  dispatcher_.register_tag("xpp", [this](const char*, const char* data, int) { host_.update_experience(data); });
-  dispatcher_.register_tag("event", [this](const char*, const char* data, int) { tag_event(data); });
-  dispatcher_.register_tag("hp", [this](const char*, const char* data, int) { host_.update_vitals(data); });
+  dispatcher_.register_tag(
+      "enemyhp", [this](const char*, const char* data, int) { host_.update_enemy(data); });
+  dispatcher_.register_tag(
+      "group", [this](const char*, const char* data, int) { host_.update_group(data); });
+  dispatcher_.register_tag(
+      "xpp", [this](const char*, const char* data, int) { host_.update_experience(data); });
+  dispatcher_.register_tag("event",
+                           [this](const char*, const char* data, int) { tag_event(data); });
+  dispatcher_.register_tag(
+      "hp", [this](const char*, const char* data, int) { host_.update_vitals(data); });
   auto redirect = [this](const char* name, const char* data, int) { tag_redirect(name, data); };
   dispatcher_.register_tag("append", redirect);
   dispatcher_.register_tag("unappend", redirect);
@@ -37,9 +44,12 @@ void pelk_game_session::register_builtin_tags() {
   });
   dispatcher_.register_tag("divert", redirect);
   dispatcher_.register_tag("undivert", redirect);
-  dispatcher_.register_tag("config", [this](const char*, const char* data, int) { config_cmd_process(data); });
-  dispatcher_.register_tag("skystate", [this](const char*, const char* data, int) { host_.update_sky(data); });
-  dispatcher_.register_tag("icons", [this](const char*, const char* data, int) { host_.set_icons(data); });
+  dispatcher_.register_tag(
+      "config", [this](const char*, const char* data, int) { config_cmd_process(data); });
+  dispatcher_.register_tag("skystate",
+                           [this](const char*, const char* data, int) { host_.update_sky(data); });
+  dispatcher_.register_tag("icons",
+                           [this](const char*, const char* data, int) { host_.set_icons(data); });
 }
 
 void pelk_game_session::process_tagged_data(const char* name, const char* data, int length) {

@@ -57,8 +57,7 @@ void pelk_stream_parser::open_end_tag() {
   end_name_[0] = 0;
 }
 
-void pelk_stream_parser::process_socket_data(const char* data, int length,
-                                             pelk_stream_sink& sink) {
+void pelk_stream_parser::process_socket_data(const char* data, int length, pelk_stream_sink& sink) {
   sink.stream_chunk_begin();
   pending_text text;
   const unsigned char* in = reinterpret_cast<const unsigned char*>(data);
@@ -101,10 +100,8 @@ void pelk_stream_parser::process_socket_data(const char* data, int length,
         unsigned char b = in[i++];
         if (b == TELOPT_ECHO) {
           text.flush(sink);
-          if (telnet_command_ == DONT)
-            sink.stream_password_mode(1);
-          else if (telnet_command_ == DO)
-            sink.stream_password_mode(0);
+          if (telnet_command_ == DONT) sink.stream_password_mode(1);
+          else if (telnet_command_ == DO) sink.stream_password_mode(0);
         }
         state_ = STATE_TEXT;
         break;
@@ -156,8 +153,9 @@ void pelk_stream_parser::process_socket_data(const char* data, int length,
             start_name_[0] = 0;
           } else {
             if (debug_level >= 2 && strcmp(end_name_, start_name_) != 0)
-              debug_log("Warning pelk_mw::process_socket_data(), kxe tag '%s' does not match kxs tag '%s'.\n",
-                        end_name_, start_name_);
+              debug_log(
+                  "Warning pelk_mw::process_socket_data(), kxe tag '%s' does not match kxs tag '%s'.\n",
+                  end_name_, start_name_);
             start_name_[0] = 0;
             end_name_[0] = 0;
             count_ = 0;
@@ -169,7 +167,7 @@ void pelk_stream_parser::process_socket_data(const char* data, int length,
         if (count_ > max_name) {
           name[count_] = 0;
           if (debug_level >= 2) {
-            const char* kind = state_ == STATE_START_NAME ? "kxs"
+            const char* kind = state_ == STATE_START_NAME  ? "kxs"
                                : state_ == STATE_BARE_NAME ? "kxt"
                                                            : "kxe";
             debug_log("Warning in pelk_mw::process_socket_data(), %s tag '%s' too long?\n", kind,
@@ -196,7 +194,8 @@ void pelk_stream_parser::process_socket_data(const char* data, int length,
           data_[count_++] = static_cast<char>(b);
           if (count_ > max_data) {
             if (debug_level >= 2)
-              debug_log("Warning in pelk_mw::process_socket_data(), tagged data was too long, discarding.\n");
+              debug_log(
+                  "Warning in pelk_mw::process_socket_data(), tagged data was too long, discarding.\n");
             data_[0] = 0;
             count_ = 0;
             state_ = STATE_TEXT;

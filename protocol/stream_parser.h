@@ -37,9 +37,9 @@ class pelk_stream_parser {
     STATE_DATA = 23,
     STATE_BARE_NAME = 30,
   };
-  static constexpr int max_name = 63;      // 64th character drops the tag
-  static constexpr int max_data = 14999;   // 15,000th byte discards the data
-  static constexpr int text_run = 2560;    // longest run passed to the sink
+  static constexpr int max_name = 63;     // 64th character drops the tag
+  static constexpr int max_data = 14999;  // 15,000th byte discards the data
+  static constexpr int text_run = 2560;   // longest run passed to the sink
 
   pelk_stream_parser() = default;
   pelk_stream_parser(const pelk_stream_parser&) = delete;

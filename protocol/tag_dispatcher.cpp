@@ -24,7 +24,8 @@ bool positive_number(const char* p) {
 
 }  // namespace
 
-void pelk_tag_dispatcher::set_entry(std::vector<entry>& list, const char* name, pelk_tag_handler handler) {
+void pelk_tag_dispatcher::set_entry(std::vector<entry>& list, const char* name,
+                                    pelk_tag_handler handler) {
   if (!name || !name[0]) return;
   for (entry& e : list) {
     if (e.name == name) {

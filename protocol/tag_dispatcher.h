@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-using pelk_tag_handler =
-    std::function<void(const char* name, const char* data, int length)>;
+using pelk_tag_handler = std::function<void(const char* name, const char* data, int length)>;
 
 class pelk_tag_dispatcher {
  public:

@@ -2,12 +2,16 @@
 # Builds and runs every test: installs what is missing, builds the normal
 # configuration and runs all tests (GUI tests under a private Xvfb), then
 # builds the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them again, and smoke-runs every fuzz target.
+# and runs them again, and smoke-runs every fuzz target. The layout of the
+# sources and the one-way library graph are checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/setup.sh
+
+# The sources' layout (.clang-format); scripts/check_format.sh --fix applies it.
+bash scripts/check_format.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"

@@ -41,7 +41,8 @@ void* pelk_bulk_allocate(int object_size, const char* type_name, int block_bytes
   int size = pelk_bulk_object_size(object_size);
   if (size == 0) {
     pelk_fixed_text msg;
-    msg.appendf("Error in pelk_bulk_allocate(), object size %d too large, type '%s'.", object_size, type_name);
+    msg.appendf("Error in pelk_bulk_allocate(), object size %d too large, type '%s'.", object_size,
+                type_name);
     library_log(msg.c_str(), LOG_ERROR);
     return nullptr;
   }

@@ -31,7 +31,8 @@ struct pelk_bulk_pool {
   int block_bytes;
   int object_size;
 
-  pelk_bulk_pool(const char* type, int block, int size) : type_name(type), block_bytes(block), object_size(size) {}
+  pelk_bulk_pool(const char* type, int block, int size)
+      : type_name(type), block_bytes(block), object_size(size) {}
   // Null only when the object size is unusable.
   void* take() {
     if (!free_list) free_list = pelk_bulk_allocate(object_size, type_name, block_bytes);

@@ -66,7 +66,9 @@ int pelk_client_set_up_config_directory(const char* base_name) {
   return 1;
 }
 
-const char* get_config_directory() { return config_directory_set ? config_directory.c_str() : nullptr; }
+const char* get_config_directory() {
+  return config_directory_set ? config_directory.c_str() : nullptr;
+}
 
 void pelk_client_forget_config_directory() {
   config_directory_set = false;

@@ -68,7 +68,8 @@ void try_open_locked(log_state& s) {
     library_log("pelk_client_try_open_debug_logfile() - using STDOUT.", LOG_VERBOSE);
   } else {
     s.open_failed = 1;
-    library_log("pelk_client_try_open_debug_logfile() - unable to use STDOUT for log data.", LOG_VERBOSE);
+    library_log("pelk_client_try_open_debug_logfile() - unable to use STDOUT for log data.",
+                LOG_VERBOSE);
   }
 }
 
@@ -157,7 +158,8 @@ int pelk_client_set_autoopen_debug_logfile_name(const char* name) {
 }
 
 int pelk_client_set_debug_logfile_name(const char* name) {
-  return set_name(name, false, "Error in pelk_client_set_debug_logfile_name(), logfile already open.");
+  return set_name(name, false,
+                  "Error in pelk_client_set_debug_logfile_name(), logfile already open.");
 }
 
 int pelk_client_try_open_debug_logfile() {

@@ -113,7 +113,8 @@ int pelk_recursive_mkdir(const char* path, int mode, std::string* failed_path) {
   return 1;
 }
 
-int pelk_create_and_check_writeable_directory(const char* path, int mode, std::string* failed_path) {
+int pelk_create_and_check_writeable_directory(const char* path, int mode,
+                                              std::string* failed_path) {
   if (!path) {
     library_log("Error in pelk_create_and_check_writeable_directory(), NULL path.", LOG_ERROR);
     return 0;

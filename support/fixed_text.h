@@ -18,7 +18,10 @@ class pelk_fixed_text {
   // printf-style append, cut like append().
   int appendf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-  void clear() { len_ = 0; buf_[0] = 0; }
+  void clear() {
+    len_ = 0;
+    buf_[0] = 0;
+  }
   const char* c_str() const { return buf_; }
   int length() const { return len_; }
   bool empty() const { return len_ == 0; }

@@ -55,7 +55,8 @@ int pelk_signal_safe_logfile::write(const char* text, int length) {
   if (depth == max_depth - 1) {
     // Straight to the handle: going through the debug log would come back
     // here, and the depth counter already blocks anything nested below.
-    static const char report[] = "Error in pelk_signal_safe_logfile::write(), recursion limiter triggered.\n";
+    static const char report[] =
+        "Error in pelk_signal_safe_logfile::write(), recursion limiter triggered.\n";
     if (fd >= 0 && library_log_would_write(LOG_USAGE)) {
       ssize_t ignored = ::write(fd, report, sizeof report - 1);
       (void)ignored;

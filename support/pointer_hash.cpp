@@ -40,7 +40,8 @@ VoidPointerHashTable::VoidPointerHashTable(item_hash_function item_hash, key_has
     : item_hash_(item_hash), key_hash_(key_hash), matches_(matches) {
   buckets_ = static_cast<node**>(calloc(initial_buckets, sizeof(node*)));
   if (!buckets_) {
-    library_log("Error in VoidPointerHashTable(), initial table alloc failed.", LOG_STARTUP_FAILURE);
+    library_log("Error in VoidPointerHashTable(), initial table alloc failed.",
+                LOG_STARTUP_FAILURE);
     return;
   }
   mask_ = initial_buckets - 1;
@@ -86,7 +87,8 @@ int VoidPointerHashTable::add(void* item) {
   int length = 0;
   for (node* n = buckets_[b]; n; n = n->next, length++) {
     if (n->item == item) {
-      library_log("Error in VoidPointerHashTable::add(), attempt to add duplicate thing.", LOG_ERROR);
+      library_log("Error in VoidPointerHashTable::add(), attempt to add duplicate thing.",
+                  LOG_ERROR);
       return 0;
     }
   }

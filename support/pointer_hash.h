@@ -21,7 +21,8 @@ class VoidPointerHashTable {
   // A bucket longer than this is reported: the hash is doing badly.
   static constexpr int long_bucket = 50;
 
-  VoidPointerHashTable(item_hash_function item_hash, key_hash_function key_hash, match_function matches);
+  VoidPointerHashTable(item_hash_function item_hash, key_hash_function key_hash,
+                       match_function matches);
   ~VoidPointerHashTable();
   VoidPointerHashTable(const VoidPointerHashTable&) = delete;
   VoidPointerHashTable& operator=(const VoidPointerHashTable&) = delete;

@@ -15,7 +15,9 @@ constexpr int max_compare = 400;
 inline bool is_separator(char c) { return c == ' ' || c == '\n' || c == '\t'; }
 inline bool ends_word(char c) { return c == 0 || is_separator(c); }
 
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 const char* skip_separators(const char* p) {
   while (*p && is_separator(*p)) p++;
@@ -133,7 +135,8 @@ void to_program_text(const char* utf8, size_t length, std::string& out) {
   while (i < length) {
     unsigned char c = p[i];
     if (c < 0x80) {
-      out.push_back((c >= 32 && c <= 126) || c == 9 || c == 10 || c == 13 ? static_cast<char>(c) : '.');
+      out.push_back((c >= 32 && c <= 126) || c == 9 || c == 10 || c == 13 ? static_cast<char>(c)
+                                                                          : '.');
       i++;
       continue;
     }
@@ -149,8 +152,7 @@ void to_program_text(const char* utf8, size_t length, std::string& out) {
 }
 
 int base64_append(pelk_fixed_text& buffer, const char* data) {
-  static const char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   if (!data) data = "";
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   size_t n = strlen(data);

@@ -20,7 +20,8 @@ struct canvas {
   int h;
 
   void put(int x, int y, uint32_t v) {
-    if (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h)) px[size_t(y) * size_t(w) + size_t(x)] = v;
+    if (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h))
+      px[size_t(y) * size_t(w) + size_t(x)] = v;
   }
   // x1..x2 on row y, both included, clipped.
   void span(int x1, int x2, int y, uint32_t v) {
@@ -38,9 +39,13 @@ uint32_t packed(pelk_color c) { return pelk_bitmap::pack(c.r, c.g, c.b); }
 void maze_stroke(canvas& c, int x, int y, uint32_t d, uint32_t v) {
   switch (d & 3) {
     case 0: c.span(x, x + 5, y, v); break;
-    case 1: for (int k = 0; k <= 5; k++) c.put(x, y + k, v); break;
+    case 1:
+      for (int k = 0; k <= 5; k++) c.put(x, y + k, v);
+      break;
     case 2: c.span(x - 5, x, y, v); break;
-    default: for (int k = 0; k <= 5; k++) c.put(x, y - k, v); break;
+    default:
+      for (int k = 0; k <= 5; k++) c.put(x, y - k, v);
+      break;
   }
 }
 
@@ -156,8 +161,8 @@ void pelk_draw_background(pelk_bitmap& bitmap, int style, const pelk_color color
   }
 }
 
-int pelk_background::rebuild(int width, int height, int style, int theme, const pelk_color colors[3],
-                             bool forced) {
+int pelk_background::rebuild(int width, int height, int style, int theme,
+                             const pelk_color colors[3], bool forced) {
   const bool needed = forced || !bitmap_ || width_ < width || height_ < height || style != style_ ||
                       theme != theme_;
   if (!needed) return 0;
@@ -176,7 +181,8 @@ int pelk_background::rebuild(int width, int height, int style, int theme, const 
   bitmap_.reset(new (std::nothrow) pelk_bitmap(w, h, pelk_bitmap::undefined_pixels_t{}));
   if (!bitmap_ || !bitmap_->IsOk()) {
     if (debug_level >= 1)
-      debug_log("Error in pelk_mw::rebuild_background(), unable to make a %d x %d background.\n", w, h);
+      debug_log("Error in pelk_mw::rebuild_background(), unable to make a %d x %d background.\n", w,
+                h);
     bitmap_.reset();
     width_ = height_ = -1;
     return 0;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/core/layout.h"
-
 #include "panels/bitmap.h"
 #include "panels/color.h"
 

@@ -22,7 +22,8 @@ void set_launcher_version(const char* text) {
 
 void pelk_read_command_line(int argc, const char* const* argv) {
   if (!argv || argc <= 0) return;
-  if (debug_level >= 2) debug_log("DEBUG - Command line executable name:  %s\n", argv[0] ? argv[0] : "(null)");
+  if (debug_level >= 2)
+    debug_log("DEBUG - Command line executable name:  %s\n", argv[0] ? argv[0] : "(null)");
   for (int i = 1; i < argc; i++) {
     const char* arg = argv[i];
     if (!arg) continue;

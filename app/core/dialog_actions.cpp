@@ -14,8 +14,8 @@ const pelk_dialog_text texts[PELK_DIALOG_COUNT] = {
      "You are currently connected to the game.\n\nLog off and save your character?", "&Logoff",
      "&Exit Program", "&Cancel", 10},
     {"pelk_newbie_disconnect_dialog", "Disconnect Warning",
-     "If you disconnect now, your new character may be lost!\n\nAre you sure?", "&Disconnect", nullptr,
-     "&Cancel", 0},
+     "If you disconnect now, your new character may be lost!\n\nAre you sure?", "&Disconnect",
+     nullptr, "&Cancel", 0},
     {"pelk_disconnect_dialog", "Disconnect Warning",
      "You are currently connected to the game.\n\nIf possible, you should 'recall' and 'quit'\nto log off "
      "your character instead of disconnecting.\nOtherwise, your character may be stranded in\nthe game "
@@ -49,7 +49,8 @@ const pelk_dialog_text& pelk_dialog_texts(pelk_dialog_kind kind) {
   return texts[kind >= 0 && kind < PELK_DIALOG_COUNT ? kind : PELK_DIALOG_DISCONNECT];
 }
 
-void pelk_run_dialog_button(pelk_dialog_kind kind, pelk_dialog_button button, pelk_dialog_host& host) {
+void pelk_run_dialog_button(pelk_dialog_kind kind, pelk_dialog_button button,
+                            pelk_dialog_host& host) {
   if (kind < 0 || kind >= PELK_DIALOG_COUNT) return;
   switch (handler_of(kind, button)) {
     case NONE: return;

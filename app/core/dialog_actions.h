@@ -43,7 +43,8 @@ class pelk_dialog_host {
 // passed only while connected: a button pressed after the connection
 // dropped does nothing but let its dialog hide, so "Logoff" can never reach
 // the disconnected-mode "quit" and end the program.
-void pelk_run_dialog_button(pelk_dialog_kind kind, pelk_dialog_button button, pelk_dialog_host& host);
+void pelk_run_dialog_button(pelk_dialog_kind kind, pelk_dialog_button button,
+                            pelk_dialog_host& host);
 
 // What a confirmation flow of the File menu or the close button does,
 // given the connection and the login state (creating a character, or in

@@ -8,7 +8,7 @@
 #include "panels/rect.h"
 
 struct pelk_layout_input {
-  int width = 0;   // client size
+  int width = 0;  // client size
   int height = 0;
   int current_layout = 0;  // 0 embedded, 1 left top, 2 left bottom
   int direction_button_enable = 0;
@@ -26,9 +26,9 @@ struct pelk_layout_input {
   int logged_in = 0;  // login state 2
   int channel_window_enable = 0;
   int channel_window_height = 25;  // percent of the height left
-  int automap_width = 0;   // the automap display's own size
+  int automap_width = 0;           // the automap display's own size
   int automap_height = 0;
-  int group_height = 0;    // the group display's height for its members
+  int group_height = 0;  // the group display's height for its members
 };
 
 struct pelk_layout {
@@ -36,7 +36,7 @@ struct pelk_layout {
   bool direction_visible = false;
   pelk_rect direction;  // set when direction_visible
   bool hint_visible = false;
-  pelk_rect hint;       // set when hint_visible
+  pelk_rect hint;  // set when hint_visible
   // Modes 1 and 2 with the automap docked and shown: its position (its size
   // is its own).
   bool automap_placed = false;

@@ -58,7 +58,8 @@ void reference_server(std::string& host, int& port) {
   std::string h;
   int p = VH_REFERENCE_PORT;
   if (!split_host_port(v, h, p) && debug_level >= 1)
-    debug_log("Warning in pelk_reference_host(), ignoring malformed port in VORNHOLD_REFERENCE_SERVER.\n");
+    debug_log(
+        "Warning in pelk_reference_host(), ignoring malformed port in VORNHOLD_REFERENCE_SERVER.\n");
   if (!h.empty()) host = h;
   port = p;
 }

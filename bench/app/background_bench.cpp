@@ -14,7 +14,8 @@
 
 namespace {
 
-const pelk_color colors[3] = {pelk_color(230, 90, 90), pelk_color(150, 40, 40), pelk_color(60, 10, 10)};
+const pelk_color colors[3] = {pelk_color(230, 90, 90), pelk_color(150, 40, 40),
+                              pelk_color(60, 10, 10)};
 
 void BM_BackgroundRebuild(benchmark::State& state) {
   const int style = int(state.range(0));
@@ -62,7 +63,8 @@ std::vector<pelk_rect> default_panels(int w, int h) {
   const pelk_layout l = pelk_compute_layout(in);
   std::vector<pelk_rect> covered = {l.input, l.main};
   if (l.hint_visible) covered.push_back(l.hint);
-  if (l.automap_placed) covered.push_back({l.automap_x, l.automap_y, in.automap_width, in.automap_height});
+  if (l.automap_placed)
+    covered.push_back({l.automap_x, l.automap_y, in.automap_width, in.automap_height});
   if (l.group_placed) covered.push_back(l.group);
   if (l.popup_visible) covered.push_back(l.popup);
   if (l.status_bar_placed) covered.push_back(l.status_bar);
@@ -74,8 +76,8 @@ std::vector<pelk_rect> default_panels(int w, int h) {
 // the frame's paint handler does.
 void paint(cairo_t* cr, const pelk_bitmap& b, const std::vector<pelk_rect>& parts) {
   cairo_surface_t* source = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(b.pixels())), CAIRO_FORMAT_RGB24, b.GetWidth(),
-      b.GetHeight(), b.GetWidth() * 4);
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(b.pixels())), CAIRO_FORMAT_RGB24,
+      b.GetWidth(), b.GetHeight(), b.GetWidth() * 4);
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, source, 0, 0);
@@ -112,7 +114,8 @@ void BM_BackgroundPaint(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-  for (int style : {PELK_BG_NONE, PELK_BG_SOLID, PELK_BG_MAZE1, PELK_BG_MAZE2, PELK_BG_MAZE3, PELK_BG_BUBBLES}) {
+  for (int style : {PELK_BG_NONE, PELK_BG_SOLID, PELK_BG_MAZE1, PELK_BG_MAZE2, PELK_BG_MAZE3,
+                    PELK_BG_BUBBLES}) {
     b->Args({style, 1280, 768});
     b->Args({style, 3840, 2160});
   }
@@ -120,8 +123,14 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_BackgroundRebuild)->Apply(sizes)->ArgNames({"style", "w", "h"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackgroundRedrawInPlace)->Apply(sizes)->ArgNames({"style", "w", "h"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundRebuild)
+    ->Apply(sizes)
+    ->ArgNames({"style", "w", "h"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackgroundRedrawInPlace)
+    ->Apply(sizes)
+    ->ArgNames({"style", "w", "h"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundPaint)
     ->Args({0, 1280, 768})
     ->Args({0, 3840, 2160})

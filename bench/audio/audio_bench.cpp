@@ -49,8 +49,8 @@ std::string make_sound(const char* name, int channels, int seconds) {
     dir = pattern;
   }
   const std::string path = dir + "/" + name;
-  const std::string cmd = "sox -n -r 44100 -c " + std::to_string(channels) + " " + path + " synth " +
-                          std::to_string(seconds) + " pinknoise vol 0.4 2>/dev/null";
+  const std::string cmd = "sox -n -r 44100 -c " + std::to_string(channels) + " " + path +
+                          " synth " + std::to_string(seconds) + " pinknoise vol 0.4 2>/dev/null";
   return system(cmd.c_str()) == 0 ? path : "";
 }
 

@@ -85,13 +85,18 @@ void BM_MemoryPerLine(benchmark::State& state) {
     for (int done = 0; done < lines; done += 10000) feed(*display, block);
     state.counters["bytes_per_line"] = display_bytes(*buffer, *display) / (buffer->last_line() + 1);
     state.counters["runs_per_line"] = double(buffer->run_count()) / (buffer->last_line() + 1);
-    state.counters["render_per_line"] = double(display->render_list().bytes_reserved()) / (buffer->last_line() + 1);
+    state.counters["render_per_line"] =
+        double(display->render_list().bytes_reserved()) / (buffer->last_line() + 1);
     state.counters["lines"] = buffer->last_line();
     delete display;
     delete buffer;
   }
 }
-BENCHMARK(BM_MemoryPerLine)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerLine)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The captured sessions of ../shared/corpus/mud/ (plain, coloured and long
 // wrapped lines) through the real stream parser into a display 140
@@ -99,7 +104,9 @@ BENCHMARK(BM_MemoryPerLine)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benc
 class display_sink : public pelk_stream_sink {
  public:
   explicit display_sink(pelk_ansi_display_core& display) : display_(display) {}
-  void stream_text(const char* text, int length) override { display_.display_ansi_text(text, length); }
+  void stream_text(const char* text, int length) override {
+    display_.display_ansi_text(text, length);
+  }
   void stream_password_mode(int) override {}
   void stream_bell() override {}
   void stream_record(const char*, const char*, int) override {}

@@ -18,7 +18,8 @@
 namespace {
 
 std::string scratch_file(const char* name) {
-  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+  const char* base =
+      access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
   return std::string(base) + "/vh-export-bench-" + std::to_string(getpid()) + "-" + name;
 }
 
@@ -51,7 +52,8 @@ filled_display& display() {
 void BM_ExportMillionLines(benchmark::State& state) {
   pelk_ansi_display_core& d = *display().display;
   const int format = (int)state.range(0);
-  const std::string path = scratch_file(format == pelk_log_export::format_html ? "log.html" : "log.txt");
+  const std::string path =
+      scratch_file(format == pelk_log_export::format_html ? "log.html" : "log.txt");
   long long bytes = 0;
   for (auto _ : state) {
     if (!d.export_log(path.c_str(), format)) {
@@ -66,8 +68,12 @@ void BM_ExportMillionLines(benchmark::State& state) {
   state.counters["lines"] = display().buffer.last_line();
   state.SetLabel(format == pelk_log_export::format_html ? "html" : "text");
 }
-BENCHMARK(BM_ExportMillionLines)->Arg(pelk_log_export::format_html)->Arg(pelk_log_export::format_text)
-    ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportMillionLines)
+    ->Arg(pelk_log_export::format_html)
+    ->Arg(pelk_log_export::format_text)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,12 +3,14 @@
 #include <cstdint>
 
 namespace {
-const char* const words[] = {"the", "goblin", "hits", "you", "with", "a", "rusty", "sword", "and", "misses",
-                             "You", "see", "an", "ancient", "gate", "to", "the", "north", "where", "torches",
-                             "flicker", "in", "cold", "wind", "gold", "coins", "lie", "scattered", "across",
-                             "floor", "of", "this", "dusty", "hall"};
-const char* const colours[] = {"\x1b[0m", "\x1b[31m", "\x1b[1m\x1b[32m", "\x1b[33m", "\x1b[22m\x1b[36m",
-                               "\x1b[1m\x1b[37m", "\x1b[35m", "\x1b[2m\x1b[34m"};
+const char* const words[] = {"the",    "goblin", "hits",   "you",   "with",  "a",       "rusty",
+                             "sword",  "and",    "misses", "You",   "see",   "an",      "ancient",
+                             "gate",   "to",     "the",    "north", "where", "torches", "flicker",
+                             "in",     "cold",   "wind",   "gold",  "coins", "lie",     "scattered",
+                             "across", "floor",  "of",     "this",  "dusty", "hall"};
+const char* const colours[] = {"\x1b[0m",  "\x1b[31m",         "\x1b[1m\x1b[32m",
+                               "\x1b[33m", "\x1b[22m\x1b[36m", "\x1b[1m\x1b[37m",
+                               "\x1b[35m", "\x1b[2m\x1b[34m"};
 }  // namespace
 
 std::string make_game_text(int lines) {

@@ -66,10 +66,10 @@ struct tls_setup {
     if (!make_test_certificates(dir.path(), &error)) return;
     if (!set_ssl_extra_ca_file(dir.file("ca.pem").c_str()) || !init_ssl()) return;
     server = SSL_CTX_new(TLS_server_method());
-    ok = server && SSL_CTX_use_certificate_file(server, dir.file("server.pem").c_str(),
-                                                SSL_FILETYPE_PEM) == 1 &&
-         SSL_CTX_use_PrivateKey_file(server, dir.file("server.key").c_str(),
-                                     SSL_FILETYPE_PEM) == 1;
+    ok = server &&
+         SSL_CTX_use_certificate_file(server, dir.file("server.pem").c_str(), SSL_FILETYPE_PEM) ==
+             1 &&
+         SSL_CTX_use_PrivateKey_file(server, dir.file("server.key").c_str(), SSL_FILETYPE_PEM) == 1;
   }
 };
 

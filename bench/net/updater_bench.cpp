@@ -73,7 +73,8 @@ void BM_ProcessorBody(benchmark::State& state) {
       memcpy(read_buffer, input.data() + at, n);
       p.feed_incoming_data(read_buffer, (int)n);
     }
-    if (received != (int64_t)body_bytes || !p.is_response_complete()) state.SkipWithError("body lost");
+    if (received != (int64_t)body_bytes || !p.is_response_complete())
+      state.SkipWithError("body lost");
   }
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body_bytes);
 }
@@ -89,7 +90,8 @@ struct bench_site {
     debug_level = 0;
     site.www = dir.file("www");
     for (int i = 0; i < 1000; i++) {
-      site.files["pack/sound" + std::to_string(i) + ".ogg"] = std::string(2048, (char)('a' + i % 26));
+      site.files["pack/sound" + std::to_string(i) + ".ogg"] =
+          std::string(2048, (char)('a' + i % 26));
     }
     ok = site.publish();
     write_bytes(site.www + "/big.bin", std::string(body_bytes, 'b'));
@@ -116,18 +118,25 @@ void BM_DownloadLoopback(benchmark::State& state) {
     pelk_http_downloader d;
     if (!to_file) d.set_data_callback(discard, nullptr);
     d.set_connection("127.0.0.1", s.server.port(), 0);
-    int ok = to_file ? d.download("localhost", "/big.bin", dest.c_str()) : d.download("localhost", "/big.bin");
+    int ok = to_file ? d.download("localhost", "/big.bin", dest.c_str())
+                     : d.download("localhost", "/big.bin");
     if (!ok) state.SkipWithError("download failed");
   }
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)body_bytes);
 }
-BENCHMARK(BM_DownloadLoopback)->Arg(0)->Arg(1)->ArgName("to_file")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DownloadLoopback)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("to_file")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RemoteListInflateAndParse(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 100000; i++) {
     char line[128];
-    snprintf(line, sizeof line, "%08x%032x %10d sounds/area%d/sound%d.ogg\n", i, i * 7919, 1000 + i, i / 100, i);
+    snprintf(line, sizeof line, "%08x%032x %10d sounds/area%d/sound%d.ogg\n", i, i * 7919, 1000 + i,
+             i / 100, i);
     text += line;
   }
   const std::string compressed = gzip_text(text);
@@ -161,7 +170,8 @@ void BM_UpdateRunOf1000Files(benchmark::State& state) {
     u.set_destination_path(dest.c_str());
     u.set_temporary_file((dest + "/tmp/update.tmp").c_str());
     u.load_manifest((dest + "/update_manifest.lst").c_str());
-    if (u.run_update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz") != 0 || u.get_files_updated() != 1000) {
+    if (u.run_update("127.0.0.1", "/soundpack", "file_manifest_audio.txt.gz") != 0 ||
+        u.get_files_updated() != 1000) {
       state.SkipWithError("update failed");
     }
     state.PauseTiming();

@@ -73,7 +73,8 @@ BENCHMARK(BM_AutomapFrame)->Arg(11)->Arg(15)->Unit(benchmark::kMicrosecond);
 // as the queue grows, and must end on the last one.
 void BM_AutomapBurst(benchmark::State& state) {
   std::vector<std::string> maps;
-  for (int i = 0; i < 100; ++i) maps.push_back(encode_automap(full_grid(i), char('A' + i % 8)).text);
+  for (int i = 0; i < 100; ++i)
+    maps.push_back(encode_automap(full_grid(i), char('A' + i % 8)).text);
   const pelk_automap_grid last = full_grid(99);
   long ticks = 0;
   for (auto _ : state) {

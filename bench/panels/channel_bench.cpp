@@ -47,7 +47,9 @@ class bench_view : public pelk_channel_view {
   void place_tab(const pelk_rect&) override {}
   void place_display(const pelk_rect&) override {}
   void set_tab_state(int) override { tab_changes++; }
-  void append_text(const char* text, int length) override { d.display.display_ansi_text(text, length); }
+  void append_text(const char* text, int length) override {
+    d.display.display_ansi_text(text, length);
+  }
   void clear_text() override { d.display.clear(); }
   text_display d;
   int tab_changes = 0;
@@ -133,7 +135,6 @@ void BM_MainDisplayChat(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(total_bytes(lines)));
 }
 BENCHMARK(BM_MainDisplayChat)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
-
 
 // The window's own work alone: routing, tab marks, no text stored.
 class routing_view : public pelk_channel_view {

@@ -35,11 +35,12 @@ static void BM_ButtonSetRebuild(benchmark::State& state) {
   pelk_glyph_set font;
   bench_fake_font(font);
   pelk_bitmap images[12][PELK_IMAGE_COUNT];
-  const char* labels[12] = {"F1", "F2", "look", "score", "inventory", "north", "south", "east",
-                            "west", "up", "down", "quit"};
+  const char* labels[12] = {"F1",    "F2",   "look", "score", "inventory", "north",
+                            "south", "east", "west", "up",    "down",      "quit"};
   for (auto _ : state) {
     for (int i = 0; i < 12; ++i)
-      render_button_images(*button_theme_for_value(1), font, labels[i], 80, 24, false, true, images[i]);
+      render_button_images(*button_theme_for_value(1), font, labels[i], 80, 24, false, true,
+                           images[i]);
     benchmark::DoNotOptimize(images[11][4].pixels());
   }
 }

@@ -85,7 +85,8 @@ class panels_host : public pelk_protocol_host {
   // What the next paint events do.
   void paint() {
     if (vitals_dirty) vitals.paint(vitals_buffer, font(), 15, flash);
-    if (group_dirty) group.paint(group_buffer, font(), PELK_GROUP_COLUMN, 1, 1, pelk_color(48, 48, 192));
+    if (group_dirty)
+      group.paint(group_buffer, font(), PELK_GROUP_COLUMN, 1, 1, pelk_color(48, 48, 192));
     if (bar_dirty) bar.paint(bar_buffer, font(), true, lock, icons, 15, flash);
     if (sky_dirty) sky.paint(sky_buffer);
     paints += vitals_dirty + group_dirty + bar_dirty + sky_dirty;
@@ -117,16 +118,19 @@ std::vector<std::string> record_stream(int n, int per = 1 << 30) {
   for (int i = 0; i < n; i++) {
     switch (i % 3) {
       case 0:
-        snprintf(buf, sizeof buf, ";shp;%d 120 %d 100 %d 100;ehp;", 1 + i % 120, i % 101, (i / 3) % 101);
+        snprintf(buf, sizeof buf, ";shp;%d 120 %d 100 %d 100;ehp;", 1 + i % 120, i % 101,
+                 (i / 3) % 101);
         break;
       case 1:
-        snprintf(buf, sizeof buf,
-                 ";sgroup;%d 120 80 100 90 100 Streamer\n%d 110 40 60 80 100 Bryn\n%d 40 0 0 20 20 .wolf "
-                 "companion\n;egroup;",
-                 1 + i % 120, 1 + i % 110, 1 + i % 40);
+        snprintf(
+            buf, sizeof buf,
+            ";sgroup;%d 120 80 100 90 100 Streamer\n%d 110 40 60 80 100 Bryn\n%d 40 0 0 20 20 .wolf "
+            "companion\n;egroup;",
+            1 + i % 120, 1 + i % 110, 1 + i % 40);
         break;
       default:
-        snprintf(buf, sizeof buf, ";sskystate;110 3 %d %d:%02d;eskystate;", i % 1440, (i % 1440) / 60, i % 60);
+        snprintf(buf, sizeof buf, ";sskystate;110 3 %d %d:%02d;eskystate;", i % 1440,
+                 (i % 1440) / 60, i % 60);
         break;
     }
     if (i > 0 && i % per == 0) out.emplace_back();
@@ -169,7 +173,8 @@ void BM_TickOf50Records(benchmark::State& state) {
     host.paint();
     tick = (tick + 1) % ticks.size();
   }
-  state.counters["repaints_per_tick"] = benchmark::Counter(double(host.paints) / state.iterations());
+  state.counters["repaints_per_tick"] =
+      benchmark::Counter(double(host.paints) / state.iterations());
 }
 BENCHMARK(BM_TickOf50Records)->Unit(benchmark::kMicrosecond);
 
@@ -211,7 +216,8 @@ void BM_RepaintGroup(benchmark::State& state) {
   pelk_group g;
   g.measure(font());
   std::string payload;
-  for (int i = 0; i < (full ? 30 : 4); i++) payload += std::to_string(10 + i) + " 120 80 100 90 100 Member\n";
+  for (int i = 0; i < (full ? 30 : 4); i++)
+    payload += std::to_string(10 + i) + " 120 80 100 90 100 Member\n";
   g.update(payload.c_str());
   pelk_bitmap b(full ? 1280 : 160, full ? 768 : g.preferred_height());
   for (auto _ : state) g.paint(b, font(), PELK_GROUP_COLUMN, 1, 1, pelk_color(48, 48, 192));

@@ -11,8 +11,8 @@
 struct bench_text_screen {
   std::vector<std::string> lines;
   bench_text_screen() {
-    const char* words[] = {"The ", "guard ", "says, ", "'Halt!' ", "You ", "see ", "a ", "torch ",
-                           "burning ", "here. ", "[HP:140] ", "north "};
+    const char* words[] = {"The ", "guard ", "says, ",   "'Halt!' ", "You ",      "see ",
+                           "a ",   "torch ", "burning ", "here. ",   "[HP:140] ", "north "};
     unsigned k = 1;
     for (int i = 0; i < 70; ++i) {
       std::string line;
@@ -25,8 +25,8 @@ struct bench_text_screen {
     }
   }
   void paint(pelk_bitmap& b, const pelk_glyph_set& font) const {
-    static const pelk_color colors[] = {{192, 192, 192}, {255, 255, 0}, {0, 255, 255},
-                                        {255, 64, 64}, {64, 255, 64}};
+    static const pelk_color colors[] = {
+        {192, 192, 192}, {255, 255, 0}, {0, 255, 255}, {255, 64, 64}, {64, 255, 64}};
     const pelk_color bg(0, 0, 0);
     b.Clear(bg);
     int cw = 0, ch = 0;
@@ -49,7 +49,8 @@ struct bench_text_screen {
 inline void bench_fake_font(pelk_glyph_set& font) {
   std::vector<uint8_t> cov(7 * 15);
   for (int c = 33; c <= 126; ++c) {
-    for (int i = 0; i < 7 * 15; ++i) cov[i] = ((i * 7 + c * 13) % 3 == 0) ? uint8_t((i * 37 + c) & 0xff) : 0;
+    for (int i = 0; i < 7 * 15; ++i)
+      cov[i] = ((i * 7 + c * 13) % 3 == 0) ? uint8_t((i * 37 + c) & 0xff) : 0;
     font.set_glyph(c, 7, 15, cov.data());
   }
   std::fill(cov.begin(), cov.end(), 0);

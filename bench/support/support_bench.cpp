@@ -13,8 +13,9 @@
 namespace {
 
 void BM_WordEqualsCommandTable(benchmark::State& state) {
-  static const char* const commands[] = {"debuglevel", "debugfilename", "quit", "exit", "restart", "login",
-                                         "ping", "debugfill", "channels", "fontsize", "theme", "palette"};
+  static const char* const commands[] = {"debuglevel", "debugfilename", "quit",  "exit",
+                                         "restart",    "login",         "ping",  "debugfill",
+                                         "channels",   "fontsize",      "theme", "palette"};
   const char* line = "palette 2 now";
   for (auto _ : state) {
     int hits = 0;
@@ -32,16 +33,23 @@ BENCHMARK(BM_IsAbbrev);
 struct entry {
   std::string name;
 };
-uint32_t hash_entry(const void* item) { return pelk_one_at_a_time_hash(static_cast<const entry*>(item)->name.c_str()); }
-uint32_t hash_key(const void* key) { return pelk_one_at_a_time_hash(static_cast<const char*>(key)); }
-int matches(const void* item, const void* key) { return static_cast<const entry*>(item)->name == static_cast<const char*>(key); }
+uint32_t hash_entry(const void* item) {
+  return pelk_one_at_a_time_hash(static_cast<const entry*>(item)->name.c_str());
+}
+uint32_t hash_key(const void* key) {
+  return pelk_one_at_a_time_hash(static_cast<const char*>(key));
+}
+int matches(const void* item, const void* key) {
+  return static_cast<const entry*>(item)->name == static_cast<const char*>(key);
+}
 
 void BM_ManifestIndexFind(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<entry> entries(static_cast<size_t>(n));
   VoidPointerHashTable table(hash_entry, hash_key, matches);
   for (int i = 0; i < n; i++) {
-    entries[static_cast<size_t>(i)].name = "sounds/area" + std::to_string(i % 40) + "/effect" + std::to_string(i) + ".ogg";
+    entries[static_cast<size_t>(i)].name =
+        "sounds/area" + std::to_string(i % 40) + "/effect" + std::to_string(i) + ".ogg";
     table.add(&entries[static_cast<size_t>(i)]);
   }
   int i = 0;
@@ -54,13 +62,17 @@ BENCHMARK(BM_ManifestIndexFind)->Arg(5000);
 
 void BM_ToProgramText(benchmark::State& state) {
   std::string pasted;
-  while (pasted.size() < 4096) pasted += "say caf\xC3\xA9 \xE2\x82\xAC" "5 and plain words\n";
+  while (pasted.size() < 4096)
+    pasted +=
+        "say caf\xC3\xA9 \xE2\x82\xAC"
+        "5 and plain words\n";
   std::string out;
   for (auto _ : state) {
     to_program_text(pasted.data(), pasted.size(), out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pasted.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(pasted.size()));
 }
 BENCHMARK(BM_ToProgramText);
 

@@ -77,7 +77,8 @@ int pelk_xml_reader::check_xml_header_string(const char* line) {
   const char* p = line;
   while (is_blank(*p)) p++;
   // The first word must be "<?xml" exactly (any case).
-  if (!starts_with_nocase(p, "<?xml") || (p[5] && !is_blank(p[5]) && p[5] != '\n' && p[5] != '\r')) {
+  if (!starts_with_nocase(p, "<?xml") ||
+      (p[5] && !is_blank(p[5]) && p[5] != '\n' && p[5] != '\r')) {
     header_warning("missing opening '<?xml' tag.");
     return 0;
   }
@@ -156,7 +157,8 @@ class entity_decoder {
 
   // Keeps the '&' and decodes what followed it again.
   void unknown() {
-    library_log("Warning in pelk_xml_reader::compact_string(), unknown '&' conversion found?", LOG_TLS_WARNING);
+    library_log("Warning in pelk_xml_reader::compact_string(), unknown '&' conversion found?",
+                LOG_TLS_WARNING);
     char rest[sizeof(entity_)];
     int count = pending_ - 1;
     memcpy(rest, entity_ + 1, count);
@@ -201,17 +203,21 @@ int pelk_xml_reader::read_block(char* buffer, int size, int is_tag) {
     if (c < 0 || c == '<' || c == '>') last_stop_ = c;
     if (c < 0) {
       buffer[decoded.length()] = 0;
-      library_log("Warning in pelk_xml_reader::read_block(), file corruption - got EOF before trailing bracket.",
-                  LOG_TLS_WARNING);
+      library_log(
+          "Warning in pelk_xml_reader::read_block(), file corruption - got EOF before trailing bracket.",
+          LOG_TLS_WARNING);
       return 0;
     }
     if (c == '<') {
-      if (is_tag) library_log("Warning in pelk_xml_reader::read_block(), got second open bracket?", LOG_TLS_WARNING);
+      if (is_tag)
+        library_log("Warning in pelk_xml_reader::read_block(), got second open bracket?",
+                    LOG_TLS_WARNING);
       break;
     }
     if (c == '>') {
       if (!is_tag)
-        library_log("Warning in pelk_xml_reader::read_block(), got second closing bracket?", LOG_TLS_WARNING);
+        library_log("Warning in pelk_xml_reader::read_block(), got second closing bracket?",
+                    LOG_TLS_WARNING);
       break;
     }
     // Bytes beyond the buffer are read and dropped.
@@ -238,7 +244,9 @@ int pelk_xml_reader::skip_chunk() {
     int c = next_char();
     if (c < 0) return 0;
     if (c == '<') return 1;
-    if (c == '>') library_log("Warning in pelk_xml_reader::skip_chunk(), got closing bracket?", LOG_TLS_WARNING);
+    if (c == '>')
+      library_log("Warning in pelk_xml_reader::skip_chunk(), got closing bracket?",
+                  LOG_TLS_WARNING);
   }
 }
 
@@ -355,12 +363,14 @@ int pelk_xml_reader::read_cdata(unsigned char* buffer, int size) {
     int c = next_char();
     if (c < 0) return 0;
     if (c != header[i]) {
-      library_log("Warning in pelk_xml_reader::read_cdata(), did not get ![CDATA[ header.", LOG_TLS_WARNING);
+      library_log("Warning in pelk_xml_reader::read_cdata(), did not get ![CDATA[ header.",
+                  LOG_TLS_WARNING);
       return 0;
     }
   }
   if (want < 8) {
-    library_log("Warning in pelk_xml_reader::read_cdata(), did not get ![CDATA[ header.", LOG_TLS_WARNING);
+    library_log("Warning in pelk_xml_reader::read_cdata(), did not get ![CDATA[ header.",
+                LOG_TLS_WARNING);
     return 0;
   }
   int count = 0;
@@ -394,11 +404,13 @@ void pelk_xml_reader::skip_data() {
   char tag[1000];
   for (;;) {
     if (!skip_chunk()) {
-      library_log("Warning in pelk_xml_reader::skip_data() - unable to read chunk?", LOG_TLS_WARNING);
+      library_log("Warning in pelk_xml_reader::skip_data() - unable to read chunk?",
+                  LOG_TLS_WARNING);
       return;
     }
     if (!read_block(tag, sizeof(tag), 1)) {
-      library_log("Warning in pelk_xml_reader::skip_data() - unable to read block?", LOG_TLS_WARNING);
+      library_log("Warning in pelk_xml_reader::skip_data() - unable to read block?",
+                  LOG_TLS_WARNING);
       return;
     }
     if (tag[0] == '!') continue;
@@ -416,7 +428,9 @@ void pelk_xml_reader::skip_data() {
 }
 
 pelk_xml_file_reader::pelk_xml_file_reader(FILE* file) : file_(file) {
-  if (!file_) library_log("Error in pelk_xml_file_reader::pelk_xml_file_reader(), NULL file handle.", LOG_STARTUP_FAILURE);
+  if (!file_)
+    library_log("Error in pelk_xml_file_reader::pelk_xml_file_reader(), NULL file handle.",
+                LOG_STARTUP_FAILURE);
 }
 
 int pelk_xml_file_reader::get_char() { return file_ ? fgetc(file_) : -1; }

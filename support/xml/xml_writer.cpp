@@ -54,7 +54,8 @@ void pelk_xml_writer::end_tag(const char* name, int indent) {
     std::string popped = std::move(stack_.back());
     stack_.pop_back();
     if (name && popped != name)
-      library_log("Warning in pelk_xml_writer::end_tag(), tried to close wrong tag.\n", LOG_TLS_WARNING);
+      library_log("Warning in pelk_xml_writer::end_tag(), tried to close wrong tag.\n",
+                  LOG_TLS_WARNING);
     write_string(popped.c_str());
   }
   write_text(">\n");
@@ -119,7 +120,8 @@ void pelk_xml_writer::write_cdata(const unsigned char* data, int length) {
 
 pelk_xml_file_writer::pelk_xml_file_writer(FILE* file) : file_(file) {
   if (!file_)
-    library_log("Error in pelk_xml_file_writer::pelk_xml_file_writer(), NULL file handle.\n", LOG_STARTUP_FAILURE);
+    library_log("Error in pelk_xml_file_writer::pelk_xml_file_writer(), NULL file handle.\n",
+                LOG_STARTUP_FAILURE);
 }
 
 void pelk_xml_file_writer::write_text(const char* text) {

@@ -1,7 +1,3 @@
-#include "app/core/background.h"
-
-#include "support/random.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,15 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/background.h"
+#include "support/random.h"
+
 namespace {
 
-const pelk_color colors[3] = {pelk_color(250, 240, 10), pelk_color(20, 200, 30), pelk_color(5, 6, 120)};
+const pelk_color colors[3] = {pelk_color(250, 240, 10), pelk_color(20, 200, 30),
+                              pelk_color(5, 6, 120)};
 const pelk_color black(0, 0, 0);
 
 std::set<uint32_t> colours_in(const pelk_bitmap& b) {
   std::set<uint32_t> seen;
   const uint32_t* p = b.pixels();
-  for (size_t i = 0, n = size_t(b.GetWidth()) * b.GetHeight(); i < n; i++) seen.insert(p[i] & 0xFFFFFF);
+  for (size_t i = 0, n = size_t(b.GetWidth()) * b.GetHeight(); i < n; i++)
+    seen.insert(p[i] & 0xFFFFFF);
   return seen;
 }
 
@@ -70,14 +71,16 @@ void reference_draw(pelk_bitmap& b, int style, const pelk_color c[3]) {
 TEST(Background, EveryStyleMatchesTheStrokeByStrokePicture) {
   // Odd sizes clip strokes and discs at every edge; the drawn-on bitmap
   // starts with leftovers to show that every pixel is written.
-  for (int style : {PELK_BG_NONE, PELK_BG_SOLID, PELK_BG_MAZE1, PELK_BG_MAZE2, PELK_BG_MAZE3, PELK_BG_BUBBLES}) {
+  for (int style : {PELK_BG_NONE, PELK_BG_SOLID, PELK_BG_MAZE1, PELK_BG_MAZE2, PELK_BG_MAZE3,
+                    PELK_BG_BUBBLES}) {
     for (const auto& size : {std::pair<int, int>{301, 203}, {17, 9}, {1, 1}}) {
       pelk_bitmap expected(size.first, size.second);
       pelk_bitmap drawn(size.first, size.second, pelk_bitmap::undefined_pixels_t{});
       drawn.Clear(pelk_color(1, 2, 3));
       reference_draw(expected, style, colors);
       pelk_draw_background(drawn, style, colors);
-      EXPECT_TRUE(same_pixels(expected, drawn)) << style << " at " << size.first << "x" << size.second;
+      EXPECT_TRUE(same_pixels(expected, drawn))
+          << style << " at " << size.first << "x" << size.second;
     }
   }
 }
@@ -121,11 +124,12 @@ TEST(Background, SideGrowsToTheNextMultipleOf256Above) {
   struct {
     int old_side, needed, side;
   } cases[] = {
-      {-1, 984, 1024}, {-1, 1024, 1280}, {-1, 1281, 1536}, {-1, 728, 768}, {-1, 1, 256},
-      {1024, 990, 1280},  // the larger of the old and the needed side
+      {-1, 984, 1024},   {-1, 1024, 1280},  {-1, 1281, 1536}, {-1, 728, 768},
+      {-1, 1, 256},      {1024, 990, 1280},  // the larger of the old and the needed side
       {768, 1030, 1280},
   };
-  for (const auto& c : cases) EXPECT_EQ(pelk_background_side(c.old_side, c.needed), c.side) << c.needed;
+  for (const auto& c : cases)
+    EXPECT_EQ(pelk_background_side(c.old_side, c.needed), c.side) << c.needed;
 }
 
 TEST(Background, EachStyleDrawsTheSamePictureTwiceInItsOwnColours) {

@@ -1,10 +1,9 @@
-#include "app/core/command_line.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/core/command_line.h"
 #include "support/debug_log.h"
 #include "tests/support/log_capture.h"
 

@@ -1,8 +1,8 @@
-#include "app/core/deferred_output.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "app/core/deferred_output.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "app/core/dialog_actions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/core/dialog_actions.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -29,15 +28,29 @@ TEST(DialogActions, EachButtonSendsItsLinesOrQuits) {
     lines expected;
     const char* log_line;
   } cases[] = {
-      {PELK_DIALOG_NEWBIE_QUIT, PELK_BUTTON_AFFIRMATIVE, {"SHUTDOWN"}, "pelk_newbie_quit_dialog::quit_handler()\n"},
-      {PELK_DIALOG_SAVE_QUIT, PELK_BUTTON_AFFIRMATIVE, forced_logoff, "pelk_save_quit_dialog::logoff_handler()\n"},
-      {PELK_DIALOG_PGM_EXIT, PELK_BUTTON_AFFIRMATIVE, forced_logoff, "pelk_pgm_exit_dialog::logoff_handler()\n"},
-      {PELK_DIALOG_PGM_EXIT, PELK_BUTTON_NEGATIVE, {"SHUTDOWN"}, "pelk_pgm_exit_dialog::quit_handler()\n"},
-      {PELK_DIALOG_NEWBIE_DISCONNECT, PELK_BUTTON_AFFIRMATIVE, {"0|//disconnect"},
+      {PELK_DIALOG_NEWBIE_QUIT,
+       PELK_BUTTON_AFFIRMATIVE,
+       {"SHUTDOWN"},
+       "pelk_newbie_quit_dialog::quit_handler()\n"},
+      {PELK_DIALOG_SAVE_QUIT, PELK_BUTTON_AFFIRMATIVE, forced_logoff,
+       "pelk_save_quit_dialog::logoff_handler()\n"},
+      {PELK_DIALOG_PGM_EXIT, PELK_BUTTON_AFFIRMATIVE, forced_logoff,
+       "pelk_pgm_exit_dialog::logoff_handler()\n"},
+      {PELK_DIALOG_PGM_EXIT,
+       PELK_BUTTON_NEGATIVE,
+       {"SHUTDOWN"},
+       "pelk_pgm_exit_dialog::quit_handler()\n"},
+      {PELK_DIALOG_NEWBIE_DISCONNECT,
+       PELK_BUTTON_AFFIRMATIVE,
+       {"0|//disconnect"},
        "pelk_newbie_disconnect_dialog::disconnect_handler()\n"},
-      {PELK_DIALOG_DISCONNECT, PELK_BUTTON_AFFIRMATIVE, {"0|", "0|recall", "0|quit", "0|recall", "1|quit"},
+      {PELK_DIALOG_DISCONNECT,
+       PELK_BUTTON_AFFIRMATIVE,
+       {"0|", "0|recall", "0|quit", "0|recall", "1|quit"},
        "pelk_disconnect_dialog::logoff_handler()\n"},
-      {PELK_DIALOG_DISCONNECT, PELK_BUTTON_NEGATIVE, {"0|//disconnect"},
+      {PELK_DIALOG_DISCONNECT,
+       PELK_BUTTON_NEGATIVE,
+       {"0|//disconnect"},
        "pelk_disconnect_dialog::disconnect_handler()\n"},
   };
   for (const auto& c : cases) {
@@ -81,12 +94,11 @@ TEST(DialogActions, TextsAndButtons) {
   EXPECT_STREQ(pelk_dialog_texts(PELK_DIALOG_NEWBIE_DISCONNECT).title, "Disconnect Warning");
 }
 
-
 TEST(DialogActions, FlowsAskOnlyWhileAChangeCouldBeLost) {
   enum { OFF, IDLE, CREATING, PLAYING };  // not connected / connected at the name prompt / ...
   struct {
     int state;
-    pelk_dialog_kind exit_dialog;  // PELK_DIALOG_COUNT: shut down at once
+    pelk_dialog_kind exit_dialog;        // PELK_DIALOG_COUNT: shut down at once
     pelk_dialog_kind disconnect_dialog;  // PELK_DIALOG_COUNT: nothing
     pelk_dialog_kind save_quit_dialog;   // PELK_DIALOG_COUNT: shut down at once
   } cases[] = {
@@ -96,7 +108,8 @@ TEST(DialogActions, FlowsAskOnlyWhileAChangeCouldBeLost) {
       {PLAYING, PELK_DIALOG_PGM_EXIT, PELK_DIALOG_DISCONNECT, PELK_DIALOG_SAVE_QUIT},
   };
   for (const auto& c : cases) {
-    const bool connected = c.state != OFF, creating = c.state == CREATING, playing = c.state == PLAYING;
+    const bool connected = c.state != OFF, creating = c.state == CREATING,
+               playing = c.state == PLAYING;
     const pelk_flow_step exit = pelk_program_exit_step(connected, creating, playing);
     EXPECT_EQ(exit.ask, c.exit_dialog != PELK_DIALOG_COUNT) << c.state;
     EXPECT_EQ(exit.shutdown, !exit.ask) << c.state;

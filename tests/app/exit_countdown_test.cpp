@@ -1,8 +1,8 @@
-#include "app/core/exit_countdown.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "app/core/exit_countdown.h"
 
 namespace {
 

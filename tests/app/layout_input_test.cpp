@@ -1,6 +1,6 @@
-#include "app/core/layout_input.h"
-
 #include <gtest/gtest.h>
+
+#include "app/core/layout_input.h"
 
 namespace {
 
@@ -46,22 +46,26 @@ TEST(LayoutInput, SettingsOfBuiltPanelsPassThrough) {
   EXPECT_EQ(in.automap_width, 170);
   EXPECT_EQ(in.automap_height, 180);
   EXPECT_EQ(in.group_height, 77);
-  EXPECT_TRUE(in.direction_button_enable && in.hint_button_enable && in.automap_display && in.automap_docked &&
-              in.fkey_button_display && in.popup_display && in.status_bar && in.hpbar_enable && in.exp_display &&
-              in.enemy_hpbar_enable && in.channel_window_enable);
+  EXPECT_TRUE(in.direction_button_enable && in.hint_button_enable && in.automap_display &&
+              in.automap_docked && in.fkey_button_display && in.popup_display && in.status_bar &&
+              in.hpbar_enable && in.exp_display && in.enemy_hpbar_enable &&
+              in.channel_window_enable);
 }
 
 TEST(LayoutInput, PanelsNotYetBuiltTakeNoRoom) {
-  const pelk_layout_input in = pelk_make_layout_input(everything_on(), pelk_layout_panels(), 900, 600, false);
+  const pelk_layout_input in =
+      pelk_make_layout_input(everything_on(), pelk_layout_panels(), 900, 600, false);
   EXPECT_FALSE(in.direction_button_enable || in.hint_button_enable || in.automap_display ||
-               in.group_status_display || in.fkey_button_display || in.popup_display || in.status_bar ||
-               in.hpbar_enable || in.exp_display || in.enemy_hpbar_enable || in.channel_window_enable);
+               in.group_status_display || in.fkey_button_display || in.popup_display ||
+               in.status_bar || in.hpbar_enable || in.exp_display || in.enemy_hpbar_enable ||
+               in.channel_window_enable);
   // Sizes of panels that are not there count for nothing either.
   pelk_layout_panels sizes_only;
   sizes_only.automap_width = 170;
   sizes_only.automap_height = 180;
   sizes_only.group_height = 77;
-  const pelk_layout_input bare = pelk_make_layout_input(everything_on(), sizes_only, 900, 600, false);
+  const pelk_layout_input bare =
+      pelk_make_layout_input(everything_on(), sizes_only, 900, 600, false);
   EXPECT_EQ(bare.automap_width, 0);
   EXPECT_EQ(bare.automap_height, 0);
   EXPECT_EQ(bare.group_height, 0);

@@ -1,8 +1,8 @@
-#include "app/core/layout.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include "app/core/layout.h"
 
 // Readable failures: gtest finds this by the argument's namespace.
 void PrintTo(const pelk_rect& r, std::ostream* os) {
@@ -62,8 +62,8 @@ TEST(Layout, VitalsTakeOneRowUnlessVitalsAndEnemyBothShow) {
     bool placed;
     int height;
   } cases[] = {
-      {0, 0, 0, false, 0}, {1, 0, 0, true, 21}, {0, 1, 0, true, 21},
-      {0, 0, 1, true, 21}, {1, 1, 0, true, 21}, {1, 0, 1, true, 42}, {1, 1, 1, true, 42},
+      {0, 0, 0, false, 0}, {1, 0, 0, true, 21}, {0, 1, 0, true, 21}, {0, 0, 1, true, 21},
+      {1, 1, 0, true, 21}, {1, 0, 1, true, 42}, {1, 1, 1, true, 42},
   };
   for (const auto& c : cases) {
     pelk_layout_input in = base();

@@ -1,7 +1,6 @@
-#include "app/core/web_pages.h"
-
 #include <gtest/gtest.h>
 
+#include "app/core/web_pages.h"
 #include "tests/support/test_dir.h"
 
 namespace {
@@ -13,12 +12,12 @@ TEST(WebPages, EveryMenuPageOnItsHostWithTheBuildHostsAndOverrides) {
     int id;
     const char* url;
   } cases[] = {
-      {79, "http://www.example.test/?kx"},          {80, "http://www.example.test/forum"},
-      {82, "http://ref.example.test:8080/help"},    {83, "http://www.example.test/maps?kx"},
-      {86, "http://www.example.test/quests?kx"},    {85, "http://ref.example.test:8080/spells"},
-      {84, "http://ref.example.test:8080/shops"},   {88, "http://ref.example.test:8080/rules"},
+      {79, "http://www.example.test/?kx"},           {80, "http://www.example.test/forum"},
+      {82, "http://ref.example.test:8080/help"},     {83, "http://www.example.test/maps?kx"},
+      {86, "http://www.example.test/quests?kx"},     {85, "http://ref.example.test:8080/spells"},
+      {84, "http://ref.example.test:8080/shops"},    {88, "http://ref.example.test:8080/rules"},
       {89, "http://ref.example.test:8080/commands"}, {90, "http://ref.example.test:8080/socials"},
-      {91, "http://ref.example.test:8080/faq"},     {92, "http://ref.example.test:8080/changes"},
+      {91, "http://ref.example.test:8080/faq"},      {92, "http://ref.example.test:8080/changes"},
   };
   for (const auto& c : cases) {
     const pelk_web_page* page = pelk_web_page_for_menu(c.id);
@@ -28,7 +27,8 @@ TEST(WebPages, EveryMenuPageOnItsHostWithTheBuildHostsAndOverrides) {
   }
   for (int id : {0, 1, 81, 87, 93, 110}) EXPECT_EQ(pelk_web_page_for_menu(id), nullptr) << id;
   EXPECT_EQ(pelk_main_web_page().menu_id, 79);
-  EXPECT_STREQ(pelk_web_page_for_menu(92)->message, "\nOpening the Vornhold Changelog in your web browser...");
+  EXPECT_STREQ(pelk_web_page_for_menu(92)->message,
+               "\nOpening the Vornhold Changelog in your web browser...");
 }
 
 TEST(WebPages, PortsInOverridesAndTheSiteAddress) {

@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace audio_capture {
 
@@ -24,11 +23,13 @@ std::vector<std::string> keep_jack_away() {
 }
 }  // namespace
 
-std::vector<std::string> use_capture_device(const std::string& work_dir, const std::string& capture_file,
+std::vector<std::string> use_capture_device(const std::string& work_dir,
+                                            const std::string& capture_file,
                                             const std::string& source_dir) {
   const std::string conf = work_dir + "/asound.conf";
-  std::ofstream(conf) << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"|python3 " << source_dir
-                      << "/tests/audio/pacer.py " << capture_file << "\"\n  format \"raw\"\n}\n";
+  std::ofstream(conf) << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"|python3 "
+                      << source_dir << "/tests/audio/pacer.py " << capture_file
+                      << "\"\n  format \"raw\"\n}\n";
   std::vector<std::string> env = keep_jack_away();
   env.push_back(set("ALSA_CONFIG_PATH", "/usr/share/alsa/alsa.conf:" + conf));
   return env;
@@ -51,7 +52,8 @@ std::vector<int16_t> read_capture(const std::string& capture_file) {
   const std::string bytes = s.str();
   std::vector<int16_t> out(bytes.size() / 4 * 2);
   for (size_t i = 0; i < out.size(); i++)
-    out[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    out[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                  (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
   return out;
 }
 
@@ -64,10 +66,8 @@ std::vector<span> sounding_spans(const std::vector<int16_t>& stereo, size_t gap)
       silent++;
       continue;
     }
-    if (silent >= gap || spans.empty())
-      spans.push_back({f, f});
-    else
-      spans.back().last = f;
+    if (silent >= gap || spans.empty()) spans.push_back({f, f});
+    else spans.back().last = f;
     silent = 0;
   }
   return spans;

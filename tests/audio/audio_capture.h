@@ -13,7 +13,8 @@ namespace audio_capture {
 // the pacer (tests/audio/pacer.py under source_dir), in real time. JACK is
 // kept out of the way. Returns the environment entries set, for a child
 // process, as NAME=VALUE.
-std::vector<std::string> use_capture_device(const std::string& work_dir, const std::string& capture_file,
+std::vector<std::string> use_capture_device(const std::string& work_dir,
+                                            const std::string& capture_file,
                                             const std::string& source_dir);
 
 // No ALSA device and no JACK server: PortAudio finds no output device.
@@ -35,6 +36,7 @@ std::vector<span> sounding_spans(const std::vector<int16_t>& stereo, size_t gap 
 // time while the machine keeps up: a loaded machine delays the callback,
 // and sounds started meanwhile would overlap, so tests wait for each sound
 // to be over before they start the next.
-bool wait_for_spans(const std::string& capture_file, size_t count, int timeout_ms, size_t gap = 256);
+bool wait_for_spans(const std::string& capture_file, size_t count, int timeout_ms,
+                    size_t gap = 256);
 
 }  // namespace audio_capture

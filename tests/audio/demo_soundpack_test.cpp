@@ -36,8 +36,8 @@ std::set<std::string> named_sounds() {
 TEST(DemoSoundPack, EverySoundTheDemoNamesIsMadeAndPlayable) {
   if (system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox missing";
   test_dir dir;
-  const std::string cmd =
-      "bash " + source_dir() + "/tools/soundpack/make_soundpack.sh " + dir.path() + "/soundpack >/dev/null";
+  const std::string cmd = "bash " + source_dir() + "/tools/soundpack/make_soundpack.sh " +
+                          dir.path() + "/soundpack >/dev/null";
   ASSERT_EQ(system(cmd.c_str()), 0);
   const std::set<std::string> names = named_sounds();
   ASSERT_GE(names.size(), 5u);

@@ -70,7 +70,8 @@ TEST(OggDecode, ChainedFilesMustKeepOneFormat) {
   test_dir dir;
   const std::string same = dir / "same.ogg";
   ASSERT_TRUE(ogg_fixture::write(same, ogg_fixture::tone(4410, 2, 44100, 300, 5000), 2, 44100, 1));
-  ASSERT_TRUE(ogg_fixture::write(same, ogg_fixture::tone(2205, 2, 44100, 600, 5000), 2, 44100, 2, true));
+  ASSERT_TRUE(
+      ogg_fixture::write(same, ogg_fixture::tone(2205, 2, 44100, 600, 5000), 2, 44100, 2, true));
   decoded whole;
   decode(same, &whole);
   ASSERT_EQ(whole.status, PELK_OGG_OK);
@@ -82,8 +83,10 @@ TEST(OggDecode, ChainedFilesMustKeepOneFormat) {
   } second_links[] = {{2, 22050}, {1, 44100}};
   for (const auto& link : second_links) {
     const std::string mixed = dir / "mixed.ogg";
-    ASSERT_TRUE(ogg_fixture::write(mixed, ogg_fixture::tone(4410, 2, 44100, 300, 5000), 2, 44100, 1));
-    ASSERT_TRUE(ogg_fixture::write(mixed, ogg_fixture::tone(2205, link.channels, link.rate, 600, 5000),
+    ASSERT_TRUE(
+        ogg_fixture::write(mixed, ogg_fixture::tone(4410, 2, 44100, 300, 5000), 2, 44100, 1));
+    ASSERT_TRUE(ogg_fixture::write(mixed,
+                                   ogg_fixture::tone(2205, link.channels, link.rate, 600, 5000),
                                    link.channels, link.rate, 2, true));
     log_capture log(3);
     decoded d;
@@ -119,7 +122,8 @@ TEST(OggDecode, RefusesWhatIsNotAFittingSoundFile) {
       {"empty.ogg", 1764000, PELK_OGG_BAD_STREAM, "not an Ogg bitstream?"},
       {"head.ogg", 1764000, PELK_OGG_BAD_STREAM, "not an Ogg bitstream?"},
       {"good.ogg", 1023, PELK_OGG_TOO_LARGE, "max size smaller than 1024 bytes."},
-      {"good.ogg", 8819, PELK_OGG_TOO_LARGE, "file is too large for constraint, estimated size 8820."},
+      {"good.ogg", 8819, PELK_OGG_TOO_LARGE,
+       "file is too large for constraint, estimated size 8820."},
   };
   for (const auto& c : cases) {
     log_capture log(3);
@@ -137,7 +141,8 @@ TEST(OggDecode, RefusesWhatIsNotAFittingSoundFile) {
 TEST(OggDecode, ElevenSecondsOfStereoExceedTheLimit) {
   test_dir dir;
   const std::string path = dir / "long.ogg";
-  ASSERT_TRUE(ogg_fixture::write(path, ogg_fixture::tone(11 * 44100, 2, 44100, 220, 3000), 2, 44100));
+  ASSERT_TRUE(
+      ogg_fixture::write(path, ogg_fixture::tone(11 * 44100, 2, 44100, 220, 3000), 2, 44100));
   log_capture log(3);
   decoded d;
   decode(path, &d);
@@ -163,9 +168,12 @@ TEST(OggDecode, CorpusFilesDecodeOrFailCleanly) {
       {"ogg/other/fuzz-seed-sound-8k-mono.ogg", PELK_OGG_OK, 8000, 1},
       // 63 s of stereo: far over ten seconds.
       {"ogg/sfx-cc0/citybuilder-ambience.ogg", PELK_OGG_TOO_LARGE, 44100, 2},
-      {"ogg/malformed/vorbis-crash-23c2d78e497bf4aebe5859e3092657cb0af4c299.ogg", PELK_OGG_BAD_STREAM, 0, 0},
-      {"ogg/malformed/vorbis-crash-8c5dea6410b0fb0b21ff968a9966a0bd7956405f.ogg", PELK_OGG_BAD_STREAM, 0, 0},
-      {"ogg/malformed/vorbis-crash-e86e0482b8d66f924e50e62f5d7cc36a0acb03a7.ogg", PELK_OGG_BAD_STREAM, 0, 0},
+      {"ogg/malformed/vorbis-crash-23c2d78e497bf4aebe5859e3092657cb0af4c299.ogg",
+       PELK_OGG_BAD_STREAM, 0, 0},
+      {"ogg/malformed/vorbis-crash-8c5dea6410b0fb0b21ff968a9966a0bd7956405f.ogg",
+       PELK_OGG_BAD_STREAM, 0, 0},
+      {"ogg/malformed/vorbis-crash-e86e0482b8d66f924e50e62f5d7cc36a0acb03a7.ogg",
+       PELK_OGG_BAD_STREAM, 0, 0},
   };
   for (const auto& c : cases) {
     decoded d;

@@ -9,12 +9,14 @@
 
 namespace ogg_fixture {
 
-std::vector<int16_t> tone(int frames, int channels, long rate, double freq, int amplitude, int offset) {
+std::vector<int16_t> tone(int frames, int channels, long rate, double freq, int amplitude,
+                          int offset) {
   std::vector<int16_t> out;
   out.reserve(static_cast<size_t>(frames) * channels);
   for (int i = 0; i < frames; i++)
     for (int c = 0; c < channels; c++)
-      out.push_back(static_cast<int16_t>(offset + amplitude * std::sin(2 * M_PI * freq * i / rate + c * 0.7)));
+      out.push_back(static_cast<int16_t>(
+          offset + amplitude * std::sin(2 * M_PI * freq * i / rate + c * 0.7)));
   return out;
 }
 
@@ -30,8 +32,8 @@ bool write_page(FILE* f, const ogg_page& page) {
 }
 }  // namespace
 
-bool write(const std::string& path, const std::vector<int16_t>& samples, int channels, long rate, int serial,
-           bool append) {
+bool write(const std::string& path, const std::vector<int16_t>& samples, int channels, long rate,
+           int serial, bool append) {
   make_parents(path);
   FILE* f = fopen(path.c_str(), append ? "ab" : "wb");
   if (!f) return false;
@@ -72,7 +74,8 @@ bool write(const std::string& path, const std::vector<int16_t>& samples, int cha
       const long n = std::min(1024L, frames - at);
       float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
       for (long i = 0; i < n; i++)
-        for (int c = 0; c < channels; c++) buffer[c][i] = samples[(at + i) * channels + c] / 32768.0f;
+        for (int c = 0; c < channels; c++)
+          buffer[c][i] = samples[(at + i) * channels + c] / 32768.0f;
       vorbis_analysis_wrote(&vd, static_cast<int>(n));
       drain();
     }

@@ -27,10 +27,11 @@ class SoundPack : public testing::Test {
   }
 
   // A sound file under the configuration directory.
-  std::string make(const std::string& relative, int channels, int frames, long rate = 44100, int offset = 0) {
+  std::string make(const std::string& relative, int channels, int frames, long rate = 44100,
+                   int offset = 0) {
     const std::string path = dir_ / relative;
-    EXPECT_TRUE(ogg_fixture::write(path, ogg_fixture::tone(frames, channels, rate, 440, 3000, offset), channels,
-                                   rate));
+    EXPECT_TRUE(ogg_fixture::write(
+        path, ogg_fixture::tone(frames, channels, rate, 440, 3000, offset), channels, rate));
     return path;
   }
 
@@ -90,7 +91,8 @@ TEST_F(SoundPack, CustomFolderOverridesByBaseName) {
   EXPECT_EQ(e->channels, 2);
   EXPECT_EQ(e->size, 2205 * 4);
   EXPECT_STREQ(e->key, "soundpack/fight/hit.ogg");
-  EXPECT_TRUE(log.contains("pelk_soundpack::get_sound_data() - got custom sound 'fight/hit'.")) << log.text();
+  EXPECT_TRUE(log.contains("pelk_soundpack::get_sound_data() - got custom sound 'fight/hit'."))
+      << log.text();
 
   // Without the override the sound pack's own file plays.
   pelk_soundpack plain(dir_.path().c_str(), &mixer_);
@@ -100,8 +102,10 @@ TEST_F(SoundPack, CustomFolderOverridesByBaseName) {
   EXPECT_EQ(p->status, pelk_sound_entry::LOADED);
   EXPECT_EQ(p->channels, 1);
   EXPECT_EQ(p->size, 4410 * 2);
-  EXPECT_TRUE(log.contains("unable to open custom soundpack file 'soundpack/fight/hit.ogg'.  Falling back"));
-  EXPECT_TRUE(log.contains("pelk_soundpack::get_sound_data() - loaded sound 'soundpack/fight/hit.ogg'."));
+  EXPECT_TRUE(log.contains(
+      "unable to open custom soundpack file 'soundpack/fight/hit.ogg'.  Falling back"));
+  EXPECT_TRUE(
+      log.contains("pelk_soundpack::get_sound_data() - loaded sound 'soundpack/fight/hit.ogg'."));
 }
 
 TEST_F(SoundPack, BrokenOverrideFallsBackToThePack) {
@@ -121,7 +125,8 @@ TEST_F(SoundPack, BrokenOverrideFallsBackToThePack) {
 TEST_F(SoundPack, MissingFilesAreLookedForAgainUnusableOnesNever) {
   log_capture log(3);
   EXPECT_EQ(pack_.get_sound_data("misc/bell"), nullptr);
-  EXPECT_TRUE(log.contains("pelk_soundpack::get_sound_data() - file 'soundpack/misc/bell.ogg' not found."));
+  EXPECT_TRUE(
+      log.contains("pelk_soundpack::get_sound_data() - file 'soundpack/misc/bell.ogg' not found."));
   make("soundpack/misc/bell.ogg", 1, 441);
   pelk_sound_entry* bell = pack_.get_sound_data("misc/bell");
   ASSERT_NE(bell, nullptr);
@@ -159,11 +164,12 @@ TEST_F(SoundPack, NamesCannotReachOutsideThePack) {
   ASSERT_EQ(mkfifo((dir_ / "soundpack/pipe.ogg").c_str(), 0600), 0);
   log_capture log(1);
   const std::string absolute = dir_.path() + "/secret";
-  const char* names[] = {"../secret", "x/../../secret", absolute.c_str(), "pipe", "custom\\..\\..\\secret", ""};
+  const char* names[] = {"../secret", "x/../../secret",         absolute.c_str(),
+                         "pipe",      "custom\\..\\..\\secret", ""};
   for (const char* name : names) {
     pack_.parse_audio_tag(name);
-    EXPECT_TRUE(log.contains(std::string("pelk_soundpack::parse_audio_tag - no sound available for '") + name +
-                             "'"))
+    EXPECT_TRUE(log.contains(
+        std::string("pelk_soundpack::parse_audio_tag - no sound available for '") + name + "'"))
         << name;
   }
   for (int16_t s : mix(64)) ASSERT_EQ(s, 0);
@@ -215,9 +221,11 @@ TEST_F(SoundPack, AtMostThreePlayoutsOfOneSound) {
 TEST_F(SoundPack, NewNamesStopAtTheCacheLimit) {
   log_capture log(1);
   for (int i = 0; i < pelk_soundpack::max_entries; i++)
-    ASSERT_NE(pack_.find_or_add_sound(("soundpack/n" + std::to_string(i) + ".ogg").c_str()), nullptr);
+    ASSERT_NE(pack_.find_or_add_sound(("soundpack/n" + std::to_string(i) + ".ogg").c_str()),
+              nullptr);
   EXPECT_EQ(pack_.get_sound_data("one/more"), nullptr);
-  EXPECT_TRUE(log.contains("could not create sound effect for name 'soundpack/one/more.ogg', wtf?"));
+  EXPECT_TRUE(
+      log.contains("could not create sound effect for name 'soundpack/one/more.ogg', wtf?"));
   // Known names are still found.
   EXPECT_NE(pack_.find_or_add_sound("soundpack/n7.ogg"), nullptr);
 }

@@ -48,12 +48,15 @@ class config_env {
   config_env& operator=(const config_env&) = delete;
 
   std::string dir() const { return folder_.path() + "/Vornhold"; }
-  std::string char_file(const std::string& name) const { return dir() + "/char_configs/" + name + ".cfg"; }
+  std::string char_file(const std::string& name) const {
+    return dir() + "/char_configs/" + name + ".cfg";
+  }
   const temp_folder& folder() const { return folder_; }
 
  private:
   temp_folder folder_;
-  scoped_env appdata_{"APPDATA", folder_.path().c_str()};  // restored after the directory is forgotten
+  scoped_env appdata_{"APPDATA",
+                      folder_.path().c_str()};  // restored after the directory is forgotten
 };
 
 // Records every request as a short text, e.g. "menu 11 1", "relayout".
@@ -64,8 +67,12 @@ class recording_listener : public kx_config_listener {
   int audio_starts = 0;
   bool audio_works = false;
 
-  void set_menu_check(int id, bool checked) override { add("menu " + std::to_string(id) + " " + (checked ? "1" : "0")); }
-  void enable_menu(int id, bool enabled) override { add("enable " + std::to_string(id) + " " + (enabled ? "1" : "0")); }
+  void set_menu_check(int id, bool checked) override {
+    add("menu " + std::to_string(id) + " " + (checked ? "1" : "0"));
+  }
+  void enable_menu(int id, bool enabled) override {
+    add("enable " + std::to_string(id) + " " + (enabled ? "1" : "0"));
+  }
   void relayout() override { add("relayout"); }
   void repaint() override { add("repaint"); }
   void status_report_pending() override { add("status"); }
@@ -78,14 +85,20 @@ class recording_listener : public kx_config_listener {
         std::to_string(button_size));
   }
   bool is_connected() override { return connected; }
-  void show_status_bar(bool shown) override { add(std::string("status_bar ") + (shown ? "1" : "0")); }
+  void show_status_bar(bool shown) override {
+    add(std::string("status_bar ") + (shown ? "1" : "0"));
+  }
   void show_sky_bar(bool shown) override { add(std::string("sky_bar ") + (shown ? "1" : "0")); }
   void set_vitals_bars(bool hp, bool exp, bool enemy) override {
     add(std::string("vitals ") + (hp ? "1" : "0") + (exp ? "1" : "0") + (enemy ? "1" : "0"));
   }
-  void show_vitals_display(bool shown) override { add(std::string("show_vitals ") + (shown ? "1" : "0")); }
+  void show_vitals_display(bool shown) override {
+    add(std::string("show_vitals ") + (shown ? "1" : "0"));
+  }
   void hide_group_display() override { add("hide_group"); }
-  void set_main_scrollbar(bool shown) override { add(std::string("scrollbar ") + (shown ? "1" : "0")); }
+  void set_main_scrollbar(bool shown) override {
+    add(std::string("scrollbar ") + (shown ? "1" : "0"));
+  }
   void enable_channel_window(bool on) override { add(std::string("channel ") + (on ? "1" : "0")); }
   void set_automap_size(int size) override { add("automap_size " + std::to_string(size)); }
   void show_automap(bool shown, bool docked) override {

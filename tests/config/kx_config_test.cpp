@@ -95,26 +95,59 @@ TEST(CharConfigFile, ElementOrderAndFormat) {
   const std::string head =
       "<single_config>\n  <name>Ann</name>\n  <font>Monospace Bold 12 &lt;&amp;&gt;</font>\n  <font_size>12</font_size>\n";
   EXPECT_EQ(t.substr(0, head.size()), head);
-  const char* order[] = {"name", "font", "font_size", "button_font", "button_font_size", "keypad_walking",
-                         "url_hotlinking", "compact_mode", "local_echo", "cmd_separator", "cmd_pushthrough",
-                         "hint_button_enable", "direction_button_enable", "fkey_button_display",
-                         "button_tooltips", "status_bar", "sky_bar", "exp_display", "hpbar_enable",
-                         "hp_display", "enemy_hpbar_enable", "enemy_hp_display", "group_status_display",
-                         "group_status_inverted_bars", "popup_display", "locking_scrollback_enable",
-                         "mw_scrollbar_enable", "current_layout", "current_theme", "current_background_theme",
-                         "font_colors_setting", "theme_bg_setting", "automap_docked", "automap_display",
-                         "automap_size", "input_height", "channel_window_enable", "channel_window_height",
-                         "channel_window_dupe", "colorflash_enable", "popup_window_list"};
+  const char* order[] = {"name",
+                         "font",
+                         "font_size",
+                         "button_font",
+                         "button_font_size",
+                         "keypad_walking",
+                         "url_hotlinking",
+                         "compact_mode",
+                         "local_echo",
+                         "cmd_separator",
+                         "cmd_pushthrough",
+                         "hint_button_enable",
+                         "direction_button_enable",
+                         "fkey_button_display",
+                         "button_tooltips",
+                         "status_bar",
+                         "sky_bar",
+                         "exp_display",
+                         "hpbar_enable",
+                         "hp_display",
+                         "enemy_hpbar_enable",
+                         "enemy_hp_display",
+                         "group_status_display",
+                         "group_status_inverted_bars",
+                         "popup_display",
+                         "locking_scrollback_enable",
+                         "mw_scrollbar_enable",
+                         "current_layout",
+                         "current_theme",
+                         "current_background_theme",
+                         "font_colors_setting",
+                         "theme_bg_setting",
+                         "automap_docked",
+                         "automap_display",
+                         "automap_size",
+                         "input_height",
+                         "channel_window_enable",
+                         "channel_window_height",
+                         "channel_window_dupe",
+                         "colorflash_enable",
+                         "popup_window_list"};
   size_t at = 0;
   for (const char* key : order) {
     size_t found = t.find(std::string("\n  <") + key + ">", at);
     ASSERT_NE(found, std::string::npos) << key;
     at = found + 1;
   }
-  EXPECT_NE(t.find("  <popup_window_list>\n    <single_popup_window>\n      <name>who</name>\n      <x>10</x>\n"
-                   "      <y>20</y>\n      <width>300</width>\n      <height>200</height>\n"
-                   "    </single_popup_window>\n"),
-            std::string::npos);
+  EXPECT_NE(
+      t.find(
+          "  <popup_window_list>\n    <single_popup_window>\n      <name>who</name>\n      <x>10</x>\n"
+          "      <y>20</y>\n      <width>300</width>\n      <height>200</height>\n"
+          "    </single_popup_window>\n"),
+      std::string::npos);
   const std::string tail = "    </single_popup_window>\n  </popup_window_list>\n</single_config>\n";
   EXPECT_EQ(t.substr(t.size() - tail.size()), tail);
 }
@@ -170,8 +203,9 @@ TEST(KxConfigFiles, LoadCheckCorrectsOutOfRangeValues) {
     SCOPED_TRACE(std::string(r.key) + " " + std::to_string(r.stored));
     config_env env;
     mkdir((env.dir() + "/char_configs").c_str(), 0700);
-    write_file(env.char_file("Bob"), single_config_file("Bob", "  <" + std::string(r.key) + ">" +
-                                                                   std::to_string(r.stored) + "</" + r.key + ">\n"));
+    write_file(env.char_file("Bob"),
+               single_config_file("Bob", "  <" + std::string(r.key) + ">" +
+                                             std::to_string(r.stored) + "</" + r.key + ">\n"));
     KxConfig cfg;
     char_config* c = cfg.get_or_load("Bob");
     ASSERT_NE(c, nullptr);
@@ -221,7 +255,8 @@ TEST(KxConfigFiles, OldLocationIsMigrated) {
   EXPECT_EQ(c->input_height, 72);
   EXPECT_FALSE(exists(old_path));
   ASSERT_TRUE(exists(env.char_file("Dana")));
-  EXPECT_NE(read_file(env.char_file("Dana")).find("<input_height>72</input_height>"), std::string::npos);
+  EXPECT_NE(read_file(env.char_file("Dana")).find("<input_height>72</input_height>"),
+            std::string::npos);
   EXPECT_TRUE(log.contains("KxConfig::get_or_load() - got old style per-char config file"));
 }
 
@@ -233,12 +268,15 @@ TEST(KxConfigFiles, ForeignFileInTheOldLocationIsNotTheCharacters) {
     SCOPED_TRACE(name);
     config_env env;
     const std::string old_path = env.dir() + "/" + name + ".cfg";
-    const std::string foreign = name == "vornhold" ? std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                                                                 "<system_config_list>\n</system_config_list>\n")
-                                                   : single_config_file("Other", "");
+    const std::string foreign = name == "vornhold"
+                                    ? std::string(
+                                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                          "<system_config_list>\n</system_config_list>\n")
+                                    : single_config_file("Other", "");
     write_file(old_path, foreign);
     mkdir((env.dir() + "/char_configs").c_str(), 0700);
-    write_file(env.char_file(name), single_config_file(name, "  <input_height>72</input_height>\n"));
+    write_file(env.char_file(name),
+               single_config_file(name, "  <input_height>72</input_height>\n"));
     KxConfig cfg;
     char_config* c = cfg.get_or_load(name.c_str());
     ASSERT_NE(c, nullptr);
@@ -316,8 +354,17 @@ TEST(KxConfigLogin, StartUpWithUnknownPreviousNameUsesDefaults) {
 TEST(KxConfigLogin, UnsafeNamesNeverReachTheDisk) {
   // A byte above 126 or a name too long for a file name would be written
   // but never read back: such a character kept losing its settings.
-  const std::string names[] = {"..", "../../escape", "a/b", "a\\b", "c:x", "tab\tname", "",
-                               "Ren\xe9" "e", "\xff", std::string(char_config_max_name_length + 1, 'n')};
+  const std::string names[] = {"..",
+                               "../../escape",
+                               "a/b",
+                               "a\\b",
+                               "c:x",
+                               "tab\tname",
+                               "",
+                               "Ren\xe9"
+                               "e",
+                               "\xff",
+                               std::string(char_config_max_name_length + 1, 'n')};
   for (const std::string& name_text : names) {
     const char* name = name_text.c_str();
     SCOPED_TRACE(name);
@@ -340,8 +387,9 @@ TEST(KxConfigLogin, UnsafeNamesNeverReachTheDisk) {
 // Every name that is written to disk loads back under its own name, however
 // long its escaped form.
 TEST(KxConfigLogin, NamesWrittenToDiskLoadBack) {
-  const std::string names[] = {std::string(200, '&'), std::string(char_config_max_name_length, '&'), "<Kim & Co>",
-                               "a b~!@#$%^*()", std::string(char_config_max_name_length, 'z')};
+  const std::string names[] = {std::string(200, '&'), std::string(char_config_max_name_length, '&'),
+                               "<Kim & Co>", "a b~!@#$%^*()",
+                               std::string(char_config_max_name_length, 'z')};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     config_env env;
@@ -379,7 +427,8 @@ TEST(KxConfigSetters, SideEffects) {
   } rows[] = {
       {"hint unchanged", &KxConfig::set_hint_button_enable, 1, false, ""},
       {"hint", &KxConfig::set_hint_button_enable, 0, false, "menu 11 0, relayout, status"},
-      {"direction", &KxConfig::set_direction_button_enable, 1, false, "menu 12 1, relayout, status"},
+      {"direction", &KxConfig::set_direction_button_enable, 1, false,
+       "menu 12 1, relayout, status"},
       {"fkey unchanged", &KxConfig::set_fkey_button_display, 0, false, ""},
       {"popup", &KxConfig::set_popup_display, 0, false, "menu 10 0, relayout, status"},
       {"keypad always", &KxConfig::set_keypad_walking, 1, false, "menu 29 1"},
@@ -391,27 +440,35 @@ TEST(KxConfigSetters, SideEffects) {
       {"tooltips", &KxConfig::set_button_tooltips, 1, false, ""},
       {"input height", &KxConfig::set_input_height, 60, false, ""},
       {"status bar offline", &KxConfig::set_status_bar, 0, false, "menu 14 0, relayout, status"},
-      {"status bar online", &KxConfig::set_status_bar, 0, true, "menu 14 0, status_bar 0, relayout, status"},
+      {"status bar online", &KxConfig::set_status_bar, 0, true,
+       "menu 14 0, status_bar 0, relayout, status"},
       {"sky bar online", &KxConfig::set_sky_bar, 0, true, "menu 15 0, sky_bar 0, relayout, status"},
       {"hp bar online", &KxConfig::set_hpbar_enable, 0, true,
        "menu 16 0, vitals 011, show_vitals 1, relayout, status"},
       {"exp bar", &KxConfig::set_exp_display, 0, false, "menu 17 0, vitals 101, relayout, status"},
-      {"enemy bar", &KxConfig::set_enemy_hpbar_enable, 0, false, "menu 18 0, vitals 110, relayout, status"},
-      {"group off", &KxConfig::set_group_status_display, 0, false, "menu 19 1, hide_group, relayout, status"},
-      {"group horizontal", &KxConfig::set_group_status_display, 2, false, "menu 20 1, relayout, status"},
+      {"enemy bar", &KxConfig::set_enemy_hpbar_enable, 0, false,
+       "menu 18 0, vitals 110, relayout, status"},
+      {"group off", &KxConfig::set_group_status_display, 0, false,
+       "menu 19 1, hide_group, relayout, status"},
+      {"group horizontal", &KxConfig::set_group_status_display, 2, false,
+       "menu 20 1, relayout, status"},
       {"bar invert", &KxConfig::set_group_status_inverted_bars, 0, false, "menu 22 0"},
       {"locking", &KxConfig::set_locking_scrollback_enable, 1, false, "menu 31 1"},
-      {"scrollbar", &KxConfig::set_mw_scrollbar_enable, 0, false, "menu 30 0, scrollbar 0, repaint"},
+      {"scrollbar", &KxConfig::set_mw_scrollbar_enable, 0, false,
+       "menu 30 0, scrollbar 0, repaint"},
       {"layout", &KxConfig::set_current_layout, 0, false, "menu 7 1, layout_mode, status"},
       {"layout unchanged", &KxConfig::set_current_layout, 2, false, ""},
       {"theme red", &KxConfig::set_current_theme, 2, false, "menu 45 1, themes 0, status"},
       {"theme unknown", &KxConfig::set_current_theme, 3, false, "themes 0, status"},
-      {"background grey", &KxConfig::set_current_background_theme, 90, false, "menu 44 1, themes 1, status"},
+      {"background grey", &KxConfig::set_current_background_theme, 90, false,
+       "menu 44 1, themes 1, status"},
       {"bg style maze3", &KxConfig::set_theme_bg_setting, 5, false, "menu 58 1, themes 1, status"},
-      {"bg style bubbles", &KxConfig::set_theme_bg_setting, 4, false, "menu 59 1, themes 1, status"},
+      {"bg style bubbles", &KxConfig::set_theme_bg_setting, 4, false,
+       "menu 59 1, themes 1, status"},
       {"font colors", &KxConfig::set_font_colors_setting, 2, false, "status"},
       {"docked", &KxConfig::set_automap_docked, 0, false, "status"},
-      {"channel window", &KxConfig::set_channel_window_enable, 1, false, "channel 1, relayout, status"},
+      {"channel window", &KxConfig::set_channel_window_enable, 1, false,
+       "channel 1, relayout, status"},
       {"channel dupe", &KxConfig::set_channel_window_dupe, 0, false, "status"},
       {"color flash", &KxConfig::set_colorflash_enable, 0, false, "menu 25 0, status"},
   };

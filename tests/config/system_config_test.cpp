@@ -76,30 +76,32 @@ TEST(SystemConfig, OldStoreLayoutIsMigratedOnce) {
   EXPECT_EQ(f.registry, expected);
   // The voting value reaches the system file.
   ASSERT_EQ(f.sys.save_system_config(), 1);
-  EXPECT_NE(read_file(f.system_file()).find("<voting_reminders>1</voting_reminders>"), std::string::npos);
+  EXPECT_NE(read_file(f.system_file()).find("<voting_reminders>1</voting_reminders>"),
+            std::string::npos);
 }
 
 TEST(SystemConfig, FileRoundTripWithVoteMenuAndCharacters) {
   system_fixture f;
   mkdir(f.env.dir().c_str(), 0700);
-  write_file(f.system_file(), std::string(header) +
-                                  "<system_config_list>\n"
-                                  "  <CURR_CONFIG>Lou</CURR_CONFIG>\n"
-                                  "  <bootloader_version>3.1</bootloader_version>\n"
-                                  "  <autoupdate_executable1_state>4</autoupdate_executable1_state>\n"
-                                  "  <system_audio_enable>0</system_audio_enable>\n"
-                                  "  <last_voting_time>100</last_voting_time>\n"
-                                  "  <last_voting_reminder_time>200</last_voting_reminder_time>\n"
-                                  "  <voting_reminders>3</voting_reminders>\n"
-                                  "  <vote_menu3_url>http://vote.example/?a=1&amp;b=2</vote_menu3_url>\n"
-                                  "  <vote_menu3_name>Top List</vote_menu3_name>\n"
-                                  "  <vote_menu5_url>http://orphan.example/</vote_menu5_url>\n"
-                                  "  <vote_menu16_name>out of range</vote_menu16_name>\n"
-                                  "  <single_config>\n    <name>Lou</name>\n    <font>bad\tfont</font>\n"
-                                  "    <input_height>66</input_height>\n  </single_config>\n"
-                                  "  <something_new><x>1</x></something_new>\n"
-                                  "  <vote_menu0_name>First</vote_menu0_name>\n"
-                                  "</system_config_list>\n");
+  write_file(f.system_file(),
+             std::string(header) +
+                 "<system_config_list>\n"
+                 "  <CURR_CONFIG>Lou</CURR_CONFIG>\n"
+                 "  <bootloader_version>3.1</bootloader_version>\n"
+                 "  <autoupdate_executable1_state>4</autoupdate_executable1_state>\n"
+                 "  <system_audio_enable>0</system_audio_enable>\n"
+                 "  <last_voting_time>100</last_voting_time>\n"
+                 "  <last_voting_reminder_time>200</last_voting_reminder_time>\n"
+                 "  <voting_reminders>3</voting_reminders>\n"
+                 "  <vote_menu3_url>http://vote.example/?a=1&amp;b=2</vote_menu3_url>\n"
+                 "  <vote_menu3_name>Top List</vote_menu3_name>\n"
+                 "  <vote_menu5_url>http://orphan.example/</vote_menu5_url>\n"
+                 "  <vote_menu16_name>out of range</vote_menu16_name>\n"
+                 "  <single_config>\n    <name>Lou</name>\n    <font>bad\tfont</font>\n"
+                 "    <input_height>66</input_height>\n  </single_config>\n"
+                 "  <something_new><x>1</x></something_new>\n"
+                 "  <vote_menu0_name>First</vote_menu0_name>\n"
+                 "</system_config_list>\n");
   write_file(f.env.dir() + "/bootname.txt", "x");
   write_file(f.env.dir() + "/sound_version.cfg", "x");
   f.sys.load_system_config();
@@ -114,19 +116,20 @@ TEST(SystemConfig, FileRoundTripWithVoteMenuAndCharacters) {
   EXPECT_EQ(f.sys.vote_menu_name(0), "First");
 
   ASSERT_EQ(f.sys.save_system_config(), 1);
-  EXPECT_EQ(read_file(f.system_file()), std::string(header) +
-                                            "<system_config_list>\n"
-                                            "  <curr_config>Lou</curr_config>\n"
-                                            "  <system_audio_enable>0</system_audio_enable>\n"
-                                            "  <last_voting_time>100</last_voting_time>\n"
-                                            "  <last_voting_reminder_time>200</last_voting_reminder_time>\n"
-                                            "  <voting_reminders>3</voting_reminders>\n"
-                                            "  <vote_menu0_name>First</vote_menu0_name>\n"
-                                            "  <vote_menu0_url></vote_menu0_url>\n"
-                                            "  <vote_menu3_name>Top List</vote_menu3_name>\n"
-                                            "  <vote_menu3_url>http://vote.example/?a=1&amp;b=2</vote_menu3_url>\n"
-                                            "</system_config_list>\n"
-                                            "\n");
+  EXPECT_EQ(read_file(f.system_file()),
+            std::string(header) +
+                "<system_config_list>\n"
+                "  <curr_config>Lou</curr_config>\n"
+                "  <system_audio_enable>0</system_audio_enable>\n"
+                "  <last_voting_time>100</last_voting_time>\n"
+                "  <last_voting_reminder_time>200</last_voting_reminder_time>\n"
+                "  <voting_reminders>3</voting_reminders>\n"
+                "  <vote_menu0_name>First</vote_menu0_name>\n"
+                "  <vote_menu0_url></vote_menu0_url>\n"
+                "  <vote_menu3_name>Top List</vote_menu3_name>\n"
+                "  <vote_menu3_url>http://vote.example/?a=1&amp;b=2</vote_menu3_url>\n"
+                "</system_config_list>\n"
+                "\n");
   // Saving the system file also saved the named character.
   EXPECT_TRUE(exists(f.env.char_file("Lou")));
 
@@ -152,13 +155,15 @@ TEST(SystemConfig, ScrollbackLimitIsReadAndWrittenOnlyWhenSet) {
     SCOPED_TRACE(c.stored);
     system_fixture f;
     mkdir(f.env.dir().c_str(), 0700);
-    write_file(f.system_file(), std::string(header) + "<system_config_list>\n  <scrollback_limit_mb>" + c.stored +
+    write_file(f.system_file(), std::string(header) +
+                                    "<system_config_list>\n  <scrollback_limit_mb>" + c.stored +
                                     "</scrollback_limit_mb>\n</system_config_list>\n");
     f.sys.load_system_config();
     EXPECT_EQ(f.sys.scrollback_limit_mb(), c.mb);
     ASSERT_EQ(f.sys.save_system_config(), 1);
-    bool written = read_file(f.system_file()).find("  <scrollback_limit_mb>64</scrollback_limit_mb>\n") !=
-                   std::string::npos;
+    bool written =
+        read_file(f.system_file()).find("  <scrollback_limit_mb>64</scrollback_limit_mb>\n") !=
+        std::string::npos;
     EXPECT_EQ(written, c.mb == 64);
   }
 }
@@ -192,9 +197,10 @@ TEST(SystemConfig, BadHeaderIsIgnored) {
     system_fixture f;
     log_capture log(1);
     mkdir(f.env.dir().c_str(), 0700);
-    write_file(f.system_file(), std::string(first_line) +
-                                    "\n<system_config_list>\n  <curr_config>Ned</curr_config>\n"
-                                    "  <voting_reminders>4</voting_reminders>\n</system_config_list>\n");
+    write_file(f.system_file(),
+               std::string(first_line) +
+                   "\n<system_config_list>\n  <curr_config>Ned</curr_config>\n"
+                   "  <voting_reminders>4</voting_reminders>\n</system_config_list>\n");
     f.sys.load_system_config();
     EXPECT_TRUE(log.contains("Warning in load_system_config_file() - bad XML header, bailing."));
     EXPECT_EQ(f.sys.voting_reminders(), 0);
@@ -209,7 +215,8 @@ TEST(SystemConfig, WithoutStoreOrFileTheClientStillGetsARecord) {
   kx_system_config sys(cfg);
   log_capture log(1);
   sys.load_system_config();  // no opener: the store cannot be opened
-  EXPECT_TRUE(log.contains("load_system_config() - abject failure, unable to open wxConfig for 'Vornhold'"));
+  EXPECT_TRUE(log.contains(
+      "load_system_config() - abject failure, unable to open wxConfig for 'Vornhold'"));
   EXPECT_TRUE(is_default_uuid(sys.uuid()));
   EXPECT_NE(cfg.current(), nullptr);
   EXPECT_EQ(cfg.get_input_height(), 48);
@@ -263,16 +270,18 @@ TEST(SystemConfig, DefaultUuidUsesTheRandomSource) {
 }
 
 TEST(ConfigStore, IntegerValues) {
-  std::map<std::string, std::string> values = {
-      {"main_a", "42"}, {"main_b", "-7"}, {"main_c", "12x"}, {"main_d", ""}, {"(null)_e", "5"}, {"main_f", "99999999999"}};
+  std::map<std::string, std::string> values = {{"main_a", "42"},  {"main_b", "-7"},
+                                               {"main_c", "12x"}, {"main_d", ""},
+                                               {"(null)_e", "5"}, {"main_f", "99999999999"}};
   kx_memory_config_store store(values);
   struct row {
     const char* prefix;
     const char* name;
     int ok;
     int value;
-  } rows[] = {{"main", "a", 1, 42},  {"main", "b", 1, -7}, {"main", "c", 0, 0},     {"main", "d", 0, 0},
-              {nullptr, "e", 1, 5}, {"main", "f", 0, 0},  {"main", "missing", 0, 0}};
+  } rows[] = {{"main", "a", 1, 42},     {"main", "b", 1, -7}, {"main", "c", 0, 0},
+              {"main", "d", 0, 0},      {nullptr, "e", 1, 5}, {"main", "f", 0, 0},
+              {"main", "missing", 0, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     int out = 0;

@@ -19,7 +19,8 @@ class wx_base_environment : public testing::Environment {
   void SetUp() override { ASSERT_TRUE(wxInitialize()); }
   void TearDown() override { wxUninitialize(); }
 };
-const testing::Environment* const wx_base = testing::AddGlobalTestEnvironment(new wx_base_environment);
+const testing::Environment* const wx_base =
+    testing::AddGlobalTestEnvironment(new wx_base_environment);
 
 std::unique_ptr<wxFileConfig> open_store(const std::string& path) {
   return std::make_unique<wxFileConfig>("Vornhold", wxEmptyString, wxString(path), wxEmptyString,

@@ -60,7 +60,8 @@ TEST(XmlWriter, CdataIsHexWith32BytesPerLine) {
   unsigned char bytes[32];
   for (int i = 0; i < 32; i++) bytes[i] = (unsigned char)i;
   w2.write_cdata(bytes, 32);
-  EXPECT_EQ(w2.text(), "<![CDATA[\n000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n]]>\n");
+  EXPECT_EQ(w2.text(),
+            "<![CDATA[\n000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n]]>\n");
 }
 
 TEST(XmlReader, ReadsBackWhatTheWriterWrote) {
@@ -239,7 +240,8 @@ TEST(XmlReader, UnknownEntitiesAreKeptAsTheyAre) {
     const char* escaped;
     const char* read;
   } rows[] = {
-      {"&quot;", "&quot;"}, {"&&lt;", "&<"}, {"&am&amp;", "&am&"}, {"a&", "a&"}, {"&amp;lt;", "&lt;"}, {"&l", "&l"},
+      {"&quot;", "&quot;"}, {"&&lt;", "&<"},      {"&am&amp;", "&am&"},
+      {"a&", "a&"},         {"&amp;lt;", "&lt;"}, {"&l", "&l"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.escaped);
@@ -254,7 +256,8 @@ TEST(XmlReader, UnknownEntitiesAreKeptAsTheyAre) {
     pelk_xml_reader::compact_string(copy);
     EXPECT_STREQ(copy, row.read);
   }
-  EXPECT_TRUE(log.contains("Warning in pelk_xml_reader::compact_string(), unknown '&' conversion found?"));
+  EXPECT_TRUE(
+      log.contains("Warning in pelk_xml_reader::compact_string(), unknown '&' conversion found?"));
 }
 
 TEST(XmlReader, SelfClosingTagIsAnOpeningTagEndingInSlash) {
@@ -278,13 +281,14 @@ TEST(XmlReader, ArgumentErrors) {
   EXPECT_EQ(r.read_data(nullptr), 0);
   EXPECT_EQ(r.read_cdata(nullptr, 4), 0);
   r.skip_data();
-  for (const char* line : {"Error in pelk_xml_reader::read_tag(), NULL dest?",
-                           "Error in pelk_xml_reader::read_tag(), dest is too small?",
-                           "Error in pelk_xml_reader::read_data(char[]), NULL dest?",
-                           "Error in pelk_xml_reader::read_data(char[]), dest is too small?",
-                           "Error in pelk_xml_reader::read_data(int), NULL dest?",
-                           "Error in pelk_xml_reader::read_cdata(), NULL dest?",
-                           "Error in pelk_xml_reader::skip_data() - you must read at least the opening tag"}) {
+  for (const char* line :
+       {"Error in pelk_xml_reader::read_tag(), NULL dest?",
+        "Error in pelk_xml_reader::read_tag(), dest is too small?",
+        "Error in pelk_xml_reader::read_data(char[]), NULL dest?",
+        "Error in pelk_xml_reader::read_data(char[]), dest is too small?",
+        "Error in pelk_xml_reader::read_data(int), NULL dest?",
+        "Error in pelk_xml_reader::read_cdata(), NULL dest?",
+        "Error in pelk_xml_reader::skip_data() - you must read at least the opening tag"}) {
     EXPECT_TRUE(log.contains(line)) << line;
   }
 }
@@ -318,11 +322,14 @@ TEST(XmlHeader, DeclarationCheck) {
       {"<?xml version=\"1.0\"?>", 0, "didn't get encoding."},
       {"<?xml version=\"1.0\" standalone=\"yes\" encoding=\"a\"?>", 0, "unknown tag found."},
       {"<?xml version \"1.0\" encoding=\"a\"?>", 0, "'version' tag found, but no version."},
-      {"<?xml version=1.0 encoding=\"a\"?>", 0, "'version' tag found, but no opening version quote."},
+      {"<?xml version=1.0 encoding=\"a\"?>", 0,
+       "'version' tag found, but no opening version quote."},
       {"<?xml version=\"1.0", 0, "'version' tag found, but no closing version quote."},
       {"<?xml version=\"1\" encoding\"a\"?>", 0, "'encoding' tag found, but no encoding."},
-      {"<?xml version=\"1\" encoding=a?>", 0, "'encoding' tag found, but no opening encoding quote."},
-      {"<?xml version=\"1\" encoding=\"a?>", 0, "'encoding' tag found, but no closing encoding quote."},
+      {"<?xml version=\"1\" encoding=a?>", 0,
+       "'encoding' tag found, but no opening encoding quote."},
+      {"<?xml version=\"1\" encoding=\"a?>", 0,
+       "'encoding' tag found, but no closing encoding quote."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
@@ -360,7 +367,8 @@ TEST(XmlReaderFuzz, RandomInputNeverCrashes) {
     std::string doc;
     if (iter % 4 == 0) {
       size_t n = rng() % 300;
-      for (size_t i = 0; i < n; i++) doc += (char)(iter % 8 == 0 ? rng() % 256 : alphabet[rng() % (sizeof(alphabet) - 1)]);
+      for (size_t i = 0; i < n; i++)
+        doc += (char)(iter % 8 == 0 ? rng() % 256 : alphabet[rng() % (sizeof(alphabet) - 1)]);
     } else {
       doc = base;
       int edits = 1 + (int)(rng() % 8);

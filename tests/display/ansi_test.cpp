@@ -39,10 +39,16 @@ TEST_F(AnsiTest, ColoursOfSequences) {
       {"bad values change nothing", "\x1b[31m\x1b[41mR\x1b[30mS", "aa0000:RS"},
       {"other final characters are ignored", "\x1b[2JA\x1b[5CB", "a0a0a0:AB"},
       {"high bytes become dots", "caf\xe9", "a0a0a0:caf."},
-      {"carriage return and bell dropped", "a\r\x07" "b", "a0a0a0:ab"},
+      {"carriage return and bell dropped",
+       "a\r\x07"
+       "b",
+       "a0a0a0:ab"},
       {"tab passes and expands", "a\tb", "a0a0a0:a       b"},
       {"tab column counts the runs before it", "ab\x1b[31mcd\tX", "a0a0a0:ab|aa0000:cd    X"},
-      {"unknown single escape", "a\x1b" "7b", "a0a0a0:ab"},
+      {"unknown single escape",
+       "a\x1b"
+       "7b",
+       "a0a0a0:ab"},
       {"long parameter keeps eight digits", "\x1b[100000031mZ", "aa0000:Z"},
   };
   for (const ansi_case& c : cases) {
@@ -137,9 +143,10 @@ TEST_F(AnsiTest, RenderNodesFollowColourValuesNotCodes) {
   ansi_select_palette(PALETTE_GMUD);
   display.reapply_colors();
   feed("\x1b[37ma\x1b[0mb\x1b[31mc");  // white and default share ffffff
-  display.rerender();  // flushes the last run
+  display.rerender();                  // flushes the last run
   std::vector<std::string> nodes;
-  display.render_list().for_each_node([&](const pelk_render_node&, const std::string& t) { nodes.push_back(t); });
+  display.render_list().for_each_node(
+      [&](const pelk_render_node&, const std::string& t) { nodes.push_back(t); });
   EXPECT_EQ(nodes, (std::vector<std::string>{"ab", "c"}));
 }
 
@@ -156,7 +163,9 @@ TEST_F(AnsiTest, RerenderKeepsRunsLongerThanOneAppend) {
 TEST_F(AnsiTest, EscCPushesTheOldTextOutOfView) {
   feed("x\x1b[31m");
   int before = text.last_line();
-  feed("\x1b" "c");
+  feed(
+      "\x1b"
+      "c");
   EXPECT_EQ(text.last_line(), before + 41);
   feed("w");
   EXPECT_EQ(runs(text.last_line()), "a0a0a0:w");
@@ -222,7 +231,9 @@ TEST(AnsiRobustness, RandomStreamsKeepTheBufferConsistent) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % n;
   };
-  const char alphabet[] = "\x1b[0123456789;m mc\n\r\t\x07\xe9\xff" "abcdefXYZ";
+  const char alphabet[] =
+      "\x1b[0123456789;m mc\n\r\t\x07\xe9\xff"
+      "abcdefXYZ";
   for (int round = 0; round < 20; round++) {
     pelk_text_buffer text;
     set_up_buffer(text, 10 + (int)next(200), 100);

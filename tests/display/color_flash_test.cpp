@@ -1,9 +1,8 @@
-#include "display/color_flash.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "display/color_flash.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -63,10 +62,10 @@ TEST(ColorFlash, BadOrMissingWordsAndOutOfRangeDurations) {
       {"ff0000 00ff00 x", 0},
       {"ff0000 00ff00 -", 0},
       {"ff0000 00ff00 12x", 0},
-      {"ff0000 00ff00 0", 2},                          // brought up to one tick
+      {"ff0000 00ff00 0", 2},  // brought up to one tick
       {"ff0000 00ff00 -50", 2},
       {"ff0000 00ff00 99999999999", pelk_color_flash_list::max_duration + 1},
-      {"ff0000 00ff00 3 0000ff", 4},                    // a pair without duration ends it
+      {"ff0000 00ff00 3 0000ff", 4},  // a pair without duration ends it
       {"ff0000 00ff00 3 0000ff y 00ff00 5", 4},
   };
   for (const auto& c : cases) {

@@ -27,7 +27,8 @@ std::string read_file(const std::string& path, bool* ok) {
 std::vector<size_t> read_sizes(const std::string& json) {
   std::vector<size_t> sizes;
   std::regex pair(R"(\[\s*[0-9.]+\s*,\s*([0-9]+)\s*\])");
-  for (auto it = std::sregex_iterator(json.begin(), json.end(), pair); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), pair); it != std::sregex_iterator();
+       ++it)
     sizes.push_back((size_t)std::stoul((*it)[1]));
   return sizes;
 }
@@ -41,10 +42,8 @@ class telnet_filter {
     for (unsigned char c : in) {
       switch (state_) {
         case 0:
-          if (c == 255)
-            state_ = 1;
-          else
-            out += (char)c;
+          if (c == 255) state_ = 1;
+          else out += (char)c;
           break;
         case 1:  // after IAC
           if (c == 255) {
@@ -64,9 +63,7 @@ class telnet_filter {
         case 3:  // subnegotiation until IAC SE
           if (c == 255) state_ = 4;
           break;
-        case 4:
-          state_ = c == 240 ? 0 : 3;
-          break;
+        case 4: state_ = c == 240 ? 0 : 3; break;
       }
     }
     return out;
@@ -132,6 +129,7 @@ TEST_P(GoldenReplay, MatchesTheStoredSnapshot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, GoldenReplay,
-                         ::testing::Values("tbamud-session-basic-telnet", "smaugfuss-session-ansi"));
+                         ::testing::Values("tbamud-session-basic-telnet",
+                                           "smaugfuss-session-ansi"));
 
 }  // namespace

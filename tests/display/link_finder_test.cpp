@@ -1,9 +1,9 @@
-#include "display/link_finder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "display/link_finder.h"
 
 namespace {
 
@@ -21,27 +21,28 @@ TEST(LinkFinder, WordsAroundTheClick) {
   } cases[] = {
       {"see www.vornhold.net now", "       ^", "www.vornhold.net"},
       {"see www.vornhold.net now", "                  ^", "www.vornhold.net"},
-      {"see www.vornhold.net now", "^", ""},                         // not on a link
-      {"(http://x.org/a.)", "      ^", "http://x.org/a"},           // brackets and period trimmed
+      {"see www.vornhold.net now", "^", ""},               // not on a link
+      {"(http://x.org/a.)", "      ^", "http://x.org/a"},  // brackets and period trimmed
       {"(see http://x.org/a_(b))", "           ^", "http://x.org/a_(b)"},
       {"go to example.com/path, then", "        ^", "example.com/path"},
       {"name.de", "^", "name.de"},
-      {"name.d", "^", ""},                                           // one letter
+      {"name.d", "^", ""},                                            // one letter
       {"name..de", "^", ""},                                          // double dot
-      {"mail bob@example.com", "      ^", ""},                       // mail address
+      {"mail bob@example.com", "      ^", ""},                        // mail address
       {"http://bob@example.com/x", "^", "http://bob@example.com/x"},  // scheme: kept
-      {"https://localhost", "  ^", ""},                                // scheme but no dot
+      {"https://localhost", "  ^", ""},                               // scheme but no dot
       {"ftp://files.example.org/pub", "        ^", "ftp://files.example.org/pub"},
       {"example.com:8080/x", "^", "example.com:8080/x"},
-      {"example.com:080/x", "^", ""},                                // port starting with 0
-      {"x.toolong", "^", ""},                                       // five letters
-      {"foohttp://a.bc", "^", ""},                                   // not an address as a whole...
-      {"foohttp://a.bc", "        ^", "http://a.bc"},               // ...but the scheme starts a link
+      {"example.com:080/x", "^", ""},                  // port starting with 0
+      {"x.toolong", "^", ""},                          // five letters
+      {"foohttp://a.bc", "^", ""},                     // not an address as a whole...
+      {"foohttp://a.bc", "        ^", "http://a.bc"},  // ...but the scheme starts a link
       {"(www.a.com/x(y))", " ^", "www.a.com/x(y)"},
       {"[www.a.com]).", " ^", "www.a.com"},
-      {"\"www.a.com\"", " ^", "www.a.com"},                          // quotes end the word
+      {"\"www.a.com\"", " ^", "www.a.com"},  // quotes end the word
   };
-  for (const auto& c : cases) EXPECT_EQ(link_at(c.text, c.marks), c.link) << c.text << " @" << c.marks.find('^');
+  for (const auto& c : cases)
+    EXPECT_EQ(link_at(c.text, c.marks), c.link) << c.text << " @" << c.marks.find('^');
 }
 
 TEST(LinkFinder, AddressRules) {

@@ -1,5 +1,3 @@
-#include "display/log_export.h"
-
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "display/ansi_display_core.h"
+#include "display/log_export.h"
 #include "tests/display/test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_dir.h"
@@ -54,10 +53,11 @@ TEST(LogExport, HtmlPageByteForByte) {
   out.write_run("\tok", 3, 0x37, 0);
   out.write_run("dim", 3, 0x32, 8);
   ASSERT_EQ(out.commit(), 1);
-  EXPECT_EQ(read_file(path), head() +
-                                 "<span class=\"bred\">Hit &lt;you&gt; &amp; run\n</span>"
-                                 "<span class=\"white\">\tok</span><span class=\"dgreen\">dim</span>" +
-                                 foot);
+  EXPECT_EQ(read_file(path),
+            head() +
+                "<span class=\"bred\">Hit &lt;you&gt; &amp; run\n</span>"
+                "<span class=\"white\">\tok</span><span class=\"dgreen\">dim</span>" +
+                foot);
   EXPECT_EQ(entries(dir.path()), 1);  // no temporary file left
 }
 
@@ -86,7 +86,8 @@ TEST(LogExport, LongRunsAreWrittenWhole) {
   ASSERT_EQ(out.open((dir / "l.html").c_str(), pelk_log_export::format_html, date), 1);
   out.write_run(run.data(), run.size(), 0, 0);
   ASSERT_EQ(out.commit(), 1);
-  EXPECT_EQ(read_file(dir / "l.html"), head() + "<span class=\"white\">" + expected + "</span>" + foot);
+  EXPECT_EQ(read_file(dir / "l.html"),
+            head() + "<span class=\"white\">" + expected + "</span>" + foot);
 }
 
 TEST(LogExport, UnknownColourIsBogus) {
@@ -129,8 +130,9 @@ TEST(LogExport, FailedSaveKeepsTheOldFile) {
 // The page written from a display: the title's date is the clock's, so it
 // is matched by its form and then fixed for the comparison.
 std::string with_fixed_date(const std::string& page) {
-  static const std::regex title("Vornhold Logfile - [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
-                                "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n</title>");
+  static const std::regex title(
+      "Vornhold Logfile - [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
+      "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n</title>");
   return std::regex_replace(page, title, std::string("Vornhold Logfile - ") + date + "</title>",
                             std::regex_constants::format_first_only);
 }
@@ -151,9 +153,11 @@ TEST_F(DisplayExport, WritesEveryRunShownWholeWithTheRunBeingCollected) {
   const std::string html = dir / "log.html", plain = dir / "log.txt";
   ASSERT_EQ(display.export_html(html.c_str()), 1);
   // (Compared as booleans: a failure would print ten thousand letters.)
-  EXPECT_TRUE(with_fixed_date(read_file(html)) == head() +
-                                                      "<span class=\"bred\">Hit &lt;you&gt; &amp; run\n</span>"
-                                                      "<span class=\"white\">ok " + long_run + "\n</span>" + foot)
+  EXPECT_TRUE(with_fixed_date(read_file(html)) ==
+              head() +
+                  "<span class=\"bred\">Hit &lt;you&gt; &amp; run\n</span>"
+                  "<span class=\"white\">ok " +
+                  long_run + "\n</span>" + foot)
       << read_file(html).substr(0, 2000);
   // The plain-text filter decides the format, not the file's name.
   ASSERT_EQ(display.export_text(html.c_str()), 1);

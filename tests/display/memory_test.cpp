@@ -26,10 +26,9 @@ void numbered_text(std::string& out, long long& next, size_t bytes, bool newline
   char word[96];
   while (out.size() < bytes) {
     if (newlines)
-      snprintf(word, sizeof word, "\x1b[3%dmn %lld \x1b[0mof the flood of short lines, padded\n", (int)(next % 7) + 1,
-               next);
-    else
-      snprintf(word, sizeof word, "w%lld ", next);
+      snprintf(word, sizeof word, "\x1b[3%dmn %lld \x1b[0mof the flood of short lines, padded\n",
+               (int)(next % 7) + 1, next);
+    else snprintf(word, sizeof word, "w%lld ", next);
     out += word;
     next++;
   }
@@ -60,7 +59,8 @@ double resident_kib() {
 
 int count_of(const std::string& haystack, const std::string& needle) {
   int n = 0;
-  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) n++;
+  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1))
+    n++;
   return n;
 }
 
@@ -107,10 +107,12 @@ TEST_F(MemoryLimit, FloodKeepsTheNewestTextWithinTheLimit) {
     EXPECT_LE(count_of(all_text(text), notice), 1);
     EXPECT_EQ(log.count("scrollback memory limit of 1 MB reached"), 1);
     // The newest text is all there, up to its last byte.
-    std::string newest = c.newlines ? "n " + std::to_string(next - 1) + " " : "w" + std::to_string(next - 1) + " ";
+    std::string newest =
+        c.newlines ? "n " + std::to_string(next - 1) + " " : "w" + std::to_string(next - 1) + " ";
     std::string shown = all_text(text);
     std::string tail = shown.substr(shown.size() > 4000 ? shown.size() - 4000 : 0);
-    EXPECT_NE(tail.find(newest), std::string::npos) << tail.substr(tail.size() > 200 ? tail.size() - 200 : 0);
+    EXPECT_NE(tail.find(newest), std::string::npos)
+        << tail.substr(tail.size() > 200 ? tail.size() - 200 : 0);
     if (!c.wrap) {
       EXPECT_EQ(text.last_line(), 0);
       EXPECT_LT(text.line_length(0), (int)limit);
@@ -135,7 +137,8 @@ TEST_F(MemoryLimit, RebuildAfterReleasesShowsTheRetainedText) {
   std::vector<std::string> tail(after.end() - (long)before.size() + 1, after.end());
   EXPECT_EQ(tail, std::vector<std::string>(before.begin() + 1, before.end()));
   int nodes = 0;
-  display.render_list().for_each_node([&](const pelk_render_node&, const std::string&) { nodes++; });
+  display.render_list().for_each_node(
+      [&](const pelk_render_node&, const std::string&) { nodes++; });
   EXPECT_EQ(nodes, display.render_list().count());
 }
 
@@ -234,7 +237,8 @@ TEST(DisplayMemory, SystemRefusingMemoryDoesNotEndTheProcess) {
     for (int round = 0; round < 24; round++) {
       numbered_text(s, next, 4u << 20, true);
       for (size_t at = 0; at < s.size(); at += 2560)
-        display.display_ansi_text(s.data() + at, (int)(s.size() - at < 2560 ? s.size() - at : 2560));
+        display.display_ansi_text(s.data() + at,
+                                  (int)(s.size() - at < 2560 ? s.size() - at : 2560));
     }
     std::string last;
     text.line_text(text.last_line() - 1, last);

@@ -92,10 +92,10 @@ TEST_F(PainterTest, SelectedRunsGetTheHighlight) {
   ASSERT_EQ(text.clipboard.back(), "bcd");
   pelk_paint_text(text, bitmap, gapped);
   int y = 100 - 15 - 1;
-  EXPECT_EQ(bitmap.GetPixelColor(1 + 6, y), pelk_color(0, 0, 0));  // gap of 'a': not selected
-  EXPECT_EQ(bitmap.GetPixelColor(1 + 7 + 6, y), pelk_selection_color);  // gap of 'b'
+  EXPECT_EQ(bitmap.GetPixelColor(1 + 6, y), pelk_color(0, 0, 0));        // gap of 'a': not selected
+  EXPECT_EQ(bitmap.GetPixelColor(1 + 7 + 6, y), pelk_selection_color);   // gap of 'b'
   EXPECT_EQ(bitmap.GetPixelColor(1 + 21 + 6, y), pelk_selection_color);  // gap of 'd'
-  EXPECT_EQ(bitmap.GetPixelColor(1 + 28 + 6, y), pelk_color(0, 0, 0));  // gap of 'e'
+  EXPECT_EQ(bitmap.GetPixelColor(1 + 28 + 6, y), pelk_color(0, 0, 0));   // gap of 'e'
 }
 
 }  // namespace

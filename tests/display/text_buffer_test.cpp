@@ -19,8 +19,16 @@ TEST(TextBuffer, WrapsLikeTheExamples) {
   const std::string thirty(30, 'w');
   const std::vector<wrap_case> cases = {
       {"break after the space that fits", {"aaaa bbbb cccc"}, 100, {"aaaa ", "bbbb cccc"}, {0, 0}},
-      {"long word cut to 9+9+9+3", {thirty}, 100, {"wwwwwwwww", "wwwwwwwww", "wwwwwwwww", "www"}, {0, 0, 0, 0}},
-      {"overflowing space is no break point", {"aaaaaaaaa bbb"}, 100, {"aaaaaaaaa", " bbb"}, {0, 0}},
+      {"long word cut to 9+9+9+3",
+       {thirty},
+       100,
+       {"wwwwwwwww", "wwwwwwwww", "wwwwwwwww", "www"},
+       {0, 0, 0, 0}},
+      {"overflowing space is no break point",
+       {"aaaaaaaaa bbb"},
+       100,
+       {"aaaaaaaaa", " bbb"},
+       {0, 0}},
       {"empty middle line", {"ab\n\ncd"}, 100, {"ab", "", "cd"}, {1, 1, 0}},
       {"leading newlines skipped once", {"\n\nHello", "\nX"}, 100, {"Hello", "X"}, {1, 0}},
       {"trailing newline leaves empty line", {"one\n"}, 100, {"one", ""}, {1, 0}},
@@ -315,7 +323,8 @@ TEST(TextBuffer, AppendsLayOutAsARelayoutDoes) {
     ASSERT_EQ(appended.size(), relaid.size()) << "round " << round << " width " << width;
     for (size_t i = 0; i < relaid.size(); i++) {
       EXPECT_EQ(appended[i].text, relaid[i].text) << "round " << round << " line " << i;
-      EXPECT_EQ(appended[i].hard_newline, relaid[i].hard_newline) << "round " << round << " line " << i;
+      EXPECT_EQ(appended[i].hard_newline, relaid[i].hard_newline)
+          << "round " << round << " line " << i;
       EXPECT_EQ(colours[i], colored_runs(b, (int)i)) << "round " << round << " line " << i;
     }
   }
@@ -356,8 +365,8 @@ TEST_F(SelectionTest, TranslatesPointsToLinesAndOffsets) {
     int x, y, line, offset;
   };
   const point_case cases[] = {
-      {5, 75, 0, 0}, {10, 75, 0, 0}, {11, 75, 0, 1}, {-7, 95, 2, 0}, {95, 85, 1, 9},
-      {500, 95, 2, 3}, {5, 0, 0, 0}, {5, 500, 2, 0},
+      {5, 75, 0, 0},  {10, 75, 0, 0},  {11, 75, 0, 1}, {-7, 95, 2, 0},
+      {95, 85, 1, 9}, {500, 95, 2, 3}, {5, 0, 0, 0},   {5, 500, 2, 0},
   };
   for (const point_case& c : cases) {
     pelk_text_position p = b.translate_xy_to_line_and_offset(c.x, c.y);
@@ -395,8 +404,8 @@ TEST_F(SelectionTest, OneCharacterSelectsNothingTwoCopyBoth) {
 }
 
 TEST_F(SelectionTest, RunsSplitAtTheSelection) {
-  mouse(pelk_mouse_input::left_down, 25, 85, true);   // line 1, offset 2
-  mouse(pelk_mouse_input::left_up, 45, 85, false);    // line 1, offset 4
+  mouse(pelk_mouse_input::left_down, 25, 85, true);  // line 1, offset 2
+  mouse(pelk_mouse_input::left_up, 45, 85, false);   // line 1, offset 4
   std::string drawn;
   b.for_each_run(1, [&](const char* t, int n, const pelk_color&, bool selected) {
     drawn += selected ? "[" : "";

@@ -45,8 +45,8 @@ TEST_F(LinkClick, OpensSelectsAndCopiesTheLinkUnderThePress) {
   struct {
     const char* text;
     int offset;
-    const char* url;        // "" for no link
-    const char* selected;   // the copied text
+    const char* url;       // "" for no link
+    const char* selected;  // the copied text
   } cases[] = {
       {"see (www.x.org/a.) now", 8, "http://www.x.org/a", "www.x.org/a"},
       {"go https://x.org/b", 5, "https://x.org/b", "https://x.org/b"},

@@ -56,16 +56,15 @@ class AudioE2E : public testing::Test {
     pack_ = s_.dir() + "/appdata/Vornhold/soundpack/";
   }
   // A sound in the client's sound pack.
-  std::string add_sound(const std::string& relative, int channels, int frames, double freq, int amplitude,
-                        int offset = 0) {
+  std::string add_sound(const std::string& relative, int channels, int frames, double freq,
+                        int amplitude, int offset = 0) {
     const std::string path = pack_ + relative;
-    EXPECT_TRUE(ogg_fixture::write(path, ogg_fixture::tone(frames, channels, 44100, freq, amplitude, offset),
-                                   channels, 44100));
+    EXPECT_TRUE(ogg_fixture::write(
+        path, ogg_fixture::tone(frames, channels, 44100, freq, amplitude, offset), channels,
+        44100));
     return path;
   }
-  bool quit_client() {
-    return s_.type("//quit") && s_.key("Return") && s_.wait_exit(15000) == 0;
-  }
+  bool quit_client() { return s_.type("//quit") && s_.key("Return") && s_.wait_exit(15000) == 0; }
 
   e2e::session s_;
   std::string pack_;
@@ -81,16 +80,17 @@ TEST_F(AudioE2E, SoundTagsAndSoundtestPlayBitExact) {
   // the soft clip's straight part.
   const std::string burst = add_sound("test/burst.ogg", 1, 22050, 200, 1500, 2000);
 
-  ASSERT_TRUE(s_.start("expect~ ^_Tarnlink\n"
-                       "line Sound check.\n"
-                       "sleep 300\n"
-                       "tag sound test/tone\n"
-                       "expect burst\n"
-                       "tag sound test/burst\n"
-                       "tag sound test/burst\n"
-                       "tag sound test/burst\n"
-                       "tag sound test/burst\n"
-                       "line Four bursts sent.\n"))
+  ASSERT_TRUE(
+      s_.start("expect~ ^_Tarnlink\n"
+               "line Sound check.\n"
+               "sleep 300\n"
+               "tag sound test/tone\n"
+               "expect burst\n"
+               "tag sound test/burst\n"
+               "tag sound test/burst\n"
+               "tag sound test/burst\n"
+               "tag sound test/burst\n"
+               "line Four bursts sent.\n"))
       << s_.error();
   // Each sound is over before the next starts (see wait_for_spans).
   ASSERT_TRUE(s_.wait_transcript("Sound check."));
@@ -116,7 +116,8 @@ TEST_F(AudioE2E, SoundTagsAndSoundtestPlayBitExact) {
   EXPECT_GE(tone_at, 0) << "the tagged sound is not in the capture as decoded";
   EXPECT_LE(tone_at, (long)spans[0].first);
   const long custom_at = find_frames(got, want_custom);
-  EXPECT_GE(custom_at, (long)spans[1].first - 64) << "the custom sound is not in the capture as decoded";
+  EXPECT_GE(custom_at, (long)spans[1].first - 64)
+      << "the custom sound is not in the capture as decoded";
   EXPECT_LE(custom_at, (long)spans[1].first);
 
   // Four tags at once: three playouts, the fourth dropped. Sums stay in
@@ -132,11 +133,12 @@ TEST_F(AudioE2E, SoundTagsAndSoundtestPlayBitExact) {
 TEST_F(AudioE2E, WalkingIntoAWallBumps) {
   const std::string capture = s_.dir() + "/capture.raw";
   audio_capture::use_capture_device(s_.dir(), capture, source_dir());
-  ASSERT_TRUE(s_.start("expect~ ^_Tarnlink\n"
-                       "line Walls all around.\n"
-                       "sleep 300\n"
-                       "tag walkfail 2\n"
-                       "line Bump.\n"))
+  ASSERT_TRUE(
+      s_.start("expect~ ^_Tarnlink\n"
+               "line Walls all around.\n"
+               "sleep 300\n"
+               "tag walkfail 2\n"
+               "line Bump.\n"))
       << s_.error();
   ASSERT_TRUE(s_.wait_transcript("Bump."));
   ASSERT_TRUE(audio_capture::wait_for_spans(capture, 1, 30000));
@@ -158,11 +160,12 @@ TEST_F(AudioE2E, WalkingIntoAWallBumps) {
 TEST_F(AudioE2E, WithoutASoundCardTheClientPlaysOnAndSavesSoundsOff) {
   audio_capture::use_no_device(s_.dir());
   add_sound("test/tone.ogg", 1, 4410, 440, 6000);
-  ASSERT_TRUE(s_.start("expect~ ^_Tarnlink\n"
-                       "line No sound card here.\n"
-                       "tag sound test/tone\n"
-                       "expect hello\n"
-                       "line Still here.\n"))
+  ASSERT_TRUE(
+      s_.start("expect~ ^_Tarnlink\n"
+               "line No sound card here.\n"
+               "tag sound test/tone\n"
+               "expect hello\n"
+               "line Still here.\n"))
       << s_.error();
   ASSERT_TRUE(s_.wait_transcript("No sound card here."));
   ASSERT_TRUE(s_.type("hello") && s_.key("Return"));

@@ -60,9 +60,11 @@ TEST_F(AudioFrame, WithoutASoundCardEverythingStaysOff) {
   EXPECT_EQ(kx_config().get_system_audio(), 0);
   EXPECT_FALSE(sounds_checked());
   EXPECT_EQ(audio_enabled(), 0);
-  EXPECT_TRUE(log.contains("Error in start_audio_internal() - no device available.\n")) << log.text();
-  EXPECT_TRUE(log.contains("Warning in pelk_mw::delayed_initialization() - unable to open audio path.  "
-                           "Disabling in config.\n"));
+  EXPECT_TRUE(log.contains("Error in start_audio_internal() - no device available.\n"))
+      << log.text();
+  EXPECT_TRUE(
+      log.contains("Warning in pelk_mw::delayed_initialization() - unable to open audio path.  "
+                   "Disabling in config.\n"));
   // Ticking "Enable Sounds" tries again, fails and unticks it.
   menu(34);
   EXPECT_TRUE(log.contains("KxConfig::SetSystemAudio() - unable to start audio.  Disabling.\n"));
@@ -81,7 +83,8 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   ASSERT_EQ(audio_enabled(), 1) << log.text();
   EXPECT_TRUE(sounds_checked());
   sound_tag("no/such/sound");
-  EXPECT_TRUE(log.contains("pelk_soundpack::parse_audio_tag - no sound available for 'no/such/sound'"));
+  EXPECT_TRUE(
+      log.contains("pelk_soundpack::parse_audio_tag - no sound available for 'no/such/sound'"));
 
   // A real pointer press on a panel button of the frame: F1 of the
   // function-key row, which offline only gives the focus back to the input

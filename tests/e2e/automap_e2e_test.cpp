@@ -47,13 +47,15 @@ std::vector<rgb> view_pixels(e2e::session& s, const map_view& m, const std::stri
   const std::string raw = s.dir() + "/" + name + ".rgb";
   char crop[64];
   snprintf(crop, sizeof crop, "%dx%d+%d+%d", m.v, m.v, m.x, m.y);
-  if (e2e::run_tool({"convert", shot, "-crop", crop, "+repage", "-depth", "8", "rgb:" + raw}, nullptr, 20000) != 0)
+  if (e2e::run_tool({"convert", shot, "-crop", crop, "+repage", "-depth", "8", "rgb:" + raw},
+                    nullptr, 20000) != 0)
     return out;
   const std::string bytes = e2e::read_file(raw);
   if (bytes.size() != size_t(m.v) * size_t(m.v) * 3) return out;
   out.resize(size_t(m.v) * size_t(m.v));
   for (size_t i = 0; i < out.size(); ++i)
-    out[i] = rgb{(unsigned char)bytes[3 * i], (unsigned char)bytes[3 * i + 1], (unsigned char)bytes[3 * i + 2]};
+    out[i] = rgb{(unsigned char)bytes[3 * i], (unsigned char)bytes[3 * i + 1],
+                 (unsigned char)bytes[3 * i + 2]};
   return out;
 }
 
@@ -75,7 +77,8 @@ bool is_terrain(rgb p, int type) {
 
 // The view at rest on a room of this terrain: the player's marker in its
 // contrasting colour, the room's ground beside it.
-bool resting_on(e2e::session& s, const map_view& m, int terrain, rgb marker, const std::string& name) {
+bool resting_on(e2e::session& s, const map_view& m, int terrain, rgb marker,
+                const std::string& name) {
   const std::vector<rgb> p = view_pixels(s, m, name);
   const int c = m.c();
   // Off the axes and the diagonal to the south-west, where roads and paths
@@ -84,12 +87,14 @@ bool resting_on(e2e::session& s, const map_view& m, int terrain, rgb marker, con
          is_terrain(at(p, m, c + 4, c - 4), terrain);
 }
 
-bool wait_resting(e2e::session& s, const map_view& m, int terrain, rgb marker, const std::string& name) {
+bool wait_resting(e2e::session& s, const map_view& m, int terrain, rgb marker,
+                  const std::string& name) {
   return e2e::wait_until([&] { return resting_on(s, m, terrain, marker, name); }, 10000);
 }
 
-const std::set<std::string> directions = {"north", "northeast", "east", "southeast", "south",
-                                          "southwest", "west", "northwest", "up", "down", "look"};
+const std::set<std::string> directions = {"north", "northeast", "east", "southeast",
+                                          "south", "southwest", "west", "northwest",
+                                          "up",    "down",      "look"};
 
 std::vector<std::string> walked(const e2e::session& s) {
   std::vector<std::string> out;
@@ -115,7 +120,7 @@ TEST(AutomapEndToEnd, ClicksOnTheMapWalk) {
   ASSERT_TRUE(s.wait_transcript("Top of the Watchtower")) << s.transcript();
   ASSERT_TRUE(s.click(m.x + m.v - 4, m.y + m.v - 4));  // the bottom-right corner: down
   ASSERT_TRUE(s.wait_received("down"));
-  ASSERT_TRUE(s.click(m.x + c + 2, m.y + c - 3));  // the player's own room: nothing
+  ASSERT_TRUE(s.click(m.x + c + 2, m.y + c - 3));    // the player's own room: nothing
   ASSERT_TRUE(s.click(m.x + c + 50, m.y + c + 50));  // 45 degrees below right
   ASSERT_TRUE(s.wait_received("southeast"));
   ASSERT_TRUE(s.focus());
@@ -192,10 +197,15 @@ TEST(AutomapEndToEnd, DisconnectInTheMiddleOfASlideThenReconnectShowsTheNewMap) 
 
   ASSERT_TRUE(s.type("connect"));
   ASSERT_TRUE(s.key("Return"));
-  ASSERT_TRUE(e2e::wait_until([&] { return e2e::count_of(s.transcript(), "Burst sent.") >= 2; }, 20000))
+  ASSERT_TRUE(
+      e2e::wait_until([&] { return e2e::count_of(s.transcript(), "Burst sent.") >= 2; }, 20000))
       << s.transcript();
   // The new connection's maps are shown and the slide ends on the last.
-  EXPECT_TRUE(e2e::wait_until([&] { return resting_on(s, m, 25, rgb{0, 255, 255}, "reconnected"); }, 30000));
+  EXPECT_TRUE(e2e::wait_until(
+      [&] {
+        return resting_on(s, m, 25, rgb{0, 255, 255}, "reconnected");
+      },
+      30000));
 }
 
 }  // namespace

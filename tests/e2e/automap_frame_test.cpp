@@ -41,7 +41,9 @@ class AutomapFrameTest : public frame_test {
     ASSERT_NE(map_, nullptr);
   }
   wxWindow* main_display() { return frame_->FindWindow("main display"); }
-  wxWindow* text_control() { return static_cast<pelk_ansi_display*>(main_display())->text_control(); }
+  wxWindow* text_control() {
+    return static_cast<pelk_ansi_display*>(main_display())->text_control();
+  }
   void dispatch(const char* tag, const std::string& data) {
     frame_->session().process_tagged_data(tag, data.c_str(), int(data.size()));
   }
@@ -67,7 +69,8 @@ TEST_F(AutomapFrameTest, PlacedInEachLayoutModeAndInItsOwnWindow) {
   EXPECT_TRUE(map_->IsShown());
   EXPECT_EQ(main_display()->GetRect().x, size.x + 4);
   EXPECT_EQ(main_display()->GetRect().width, 900 - size.x - 4);
-  EXPECT_EQ(frame_->input_window()->GetRect(), wxRect(size.x + 4, 640 - h - 21, 900 - size.x - 4, h));
+  EXPECT_EQ(frame_->input_window()->GetRect(),
+            wxRect(size.x + 4, 640 - h - 21, 900 - size.x - 4, h));
 
   // Left top.
   kx_config().set_current_layout(1);
@@ -108,11 +111,13 @@ TEST_F(AutomapFrameTest, PlacedInEachLayoutModeAndInItsOwnWindow) {
 TEST_F(AutomapFrameTest, ToggleCheckMarkSizeItemsAndShowing) {
   wxMenuBar* bar = frame_->GetMenuBar();
   EXPECT_TRUE(bar->IsChecked(KX_MENU_AUTOMAP));
-  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; ++id) EXPECT_TRUE(bar->IsEnabled(id)) << id;
+  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; ++id)
+    EXPECT_TRUE(bar->IsEnabled(id)) << id;
   menu(KX_MENU_AUTOMAP);
   EXPECT_EQ(kx_config().get_automap_display(), 0);
   EXPECT_FALSE(bar->IsChecked(KX_MENU_AUTOMAP));
-  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; ++id) EXPECT_FALSE(bar->IsEnabled(id)) << id;
+  for (int id = KX_MENU_BIG_MAP; id <= KX_MENU_MAP_SMALLER; ++id)
+    EXPECT_FALSE(bar->IsEnabled(id)) << id;
   EXPECT_FALSE(map_->IsShown());
   EXPECT_TRUE(frame_->session().status_report_pending());
   EXPECT_EQ(main_display()->GetRect().x, 0);  // the column is gone
@@ -145,7 +150,7 @@ TEST_F(AutomapFrameTest, MapSizesFromTheMenuAndTheKeyboard) {
   const struct {
     int menu_id;
     int scale;
-  } steps[] = {{KX_MENU_BIG_MAP, 15}, {KX_MENU_MAP_BIGGER, 17}, {KX_MENU_SMALL_MAP, 7},
+  } steps[] = {{KX_MENU_BIG_MAP, 15},    {KX_MENU_MAP_BIGGER, 17}, {KX_MENU_SMALL_MAP, 7},
                {KX_MENU_MAP_SMALLER, 5}, {KX_MENU_MAP_SMALLER, 5}, {KX_MENU_MEDIUM_MAP, 11}};
   for (const auto& step : steps) {
     menu(step.menu_id);

@@ -43,15 +43,16 @@ void expect_alive(e2e::session& s, const std::string& marker) {
   EXPECT_GE(ms, 0) << "the window did not answer";
   EXPECT_LE(ms, max_ping_ms());
   ASSERT_TRUE(enter(s, "//echo " + marker));
-  EXPECT_TRUE(probes::wait_in_tail(transcript_path(s), marker, 20000)) << probes::file_tail(transcript_path(s), 500);
+  EXPECT_TRUE(probes::wait_in_tail(transcript_path(s), marker, 20000))
+      << probes::file_tail(transcript_path(s), 500);
 }
 
 void expect_responsive(const probes::monitor& m) {
   EXPECT_GT(m.pings(), 0);
   EXPECT_EQ(m.missed(), 0);
   EXPECT_LE(m.worst_ping_ms(), max_ping_ms());
-  printf("window answers: %d pings, slowest %.1f ms; peak RSS %ld MiB\n", m.pings(), m.worst_ping_ms(),
-         m.peak_rss_kb() / 1024);
+  printf("window answers: %d pings, slowest %.1f ms; peak RSS %ld MiB\n", m.pings(),
+         m.worst_ping_ms(), m.peak_rss_kb() / 1024);
 }
 
 long flood_bytes() {
@@ -62,15 +63,19 @@ long flood_bytes() {
 TEST(BadInput, HugeLineWithoutNewline) {
   const long bytes = flood_bytes();
   e2e::session s;
-  START_SESSION(s, "expect~ ^_Tarnlink\n"
-                   "expect go\n"
-                   "flood " + std::to_string(bytes) + " 0123456789abcdefghijklmnopqrstu \n"
-                   "line \n"
-                   "line Flood ended\n");
+  START_SESSION(s,
+                "expect~ ^_Tarnlink\n"
+                "expect go\n"
+                "flood " +
+                    std::to_string(bytes) +
+                    " 0123456789abcdefghijklmnopqrstu \n"
+                    "line \n"
+                    "line Flood ended\n");
   const long before_kb = probes::rss_kb(s.client_pid());
   probes::monitor m(s.window(), s.client_pid());
   ASSERT_TRUE(enter(s, "go"));
-  ASSERT_TRUE(probes::wait_in_tail(transcript_path(s), "Flood ended", 600000)) << "the flood never got through";
+  ASSERT_TRUE(probes::wait_in_tail(transcript_path(s), "Flood ended", 600000))
+      << "the flood never got through";
   m.stop();
   expect_responsive(m);
   // Bounded: what the scrollback keeps of the text, nothing that grows with
@@ -84,18 +89,23 @@ TEST(BadInput, HugeLineWithoutNewline) {
 
 TEST(BadInput, EscapeSequencesWithHugeParameters) {
   e2e::session s;
-  START_SESSION(s, "expect~ ^_Tarnlink\n"
-                   "expect ready\n"
-                   "send \\e[999999999C\\e[4294967296m\\e[99999999999999999999999999999999m"
-                   "\\e[999999999;999999999H\\e[99999999999999999999J\\e[2147483647D\\e[1m\\e[31mred after escapes\\n\n"
-                   "line Escapes done\n");
+  START_SESSION(
+      s,
+      "expect~ ^_Tarnlink\n"
+      "expect ready\n"
+      "send \\e[999999999C\\e[4294967296m\\e[99999999999999999999999999999999m"
+      "\\e[999999999;999999999H\\e[99999999999999999999J\\e[2147483647D\\e[1m\\e[31mred after escapes\\n\n"
+      "line Escapes done\n");
   raise_debug_level(s);
   ASSERT_TRUE(enter(s, "ready"));
   ASSERT_TRUE(probes::wait_in_tail(transcript_path(s), "Escapes done", 20000));
   const std::string log = e2e::read_file(debug_log_path(s));
-  EXPECT_NE(log.find("process_ansi_code(2) - ignoring unhandled code 67."), std::string::npos) << log;  // 'C'
-  EXPECT_NE(log.find("process_ansi_code(2) - ignoring unhandled code 59."), std::string::npos);         // ';'
-  EXPECT_NE(log.find("error in pelk_ansi_display::process_ansi_code() - bad value"), std::string::npos);
+  EXPECT_NE(log.find("process_ansi_code(2) - ignoring unhandled code 67."), std::string::npos)
+      << log;  // 'C'
+  EXPECT_NE(log.find("process_ansi_code(2) - ignoring unhandled code 59."),
+            std::string::npos);  // ';'
+  EXPECT_NE(log.find("error in pelk_ansi_display::process_ansi_code() - bad value"),
+            std::string::npos);
   // The text after them is shown in bright red (ff5555, anti-aliased on
   // black: red three times green, green equal to blue).
   // The line is in the transcript once shown; its paint may come a tick
@@ -104,13 +114,15 @@ TEST(BadInput, EscapeSequencesWithHugeParameters) {
   auto count_bright_red = [&](const std::string& shot) {
     std::string histogram;
     bright_red = 0;
-    if (e2e::run_tool({"convert", shot, "-format", "%c", "histogram:info:-"}, &histogram, 20000) != 0)
+    if (e2e::run_tool({"convert", shot, "-format", "%c", "histogram:info:-"}, &histogram, 20000) !=
+        0)
       return false;
     std::istringstream colours(histogram);
     for (std::string line; std::getline(colours, line);) {
       int count = 0, r = 0, g = 0, b = 0;
       if (sscanf(line.c_str(), " %d: (%d,%d,%d)", &count, &r, &g, &b) != 4) continue;
-      if (r >= 200 && g > 0 && std::abs(g - b) <= 2 && r >= 2.6 * g && r <= 3.4 * g) bright_red += count;
+      if (r >= 200 && g > 0 && std::abs(g - b) <= 2 && r >= 2.6 * g && r <= 3.4 * g)
+        bright_red += count;
     }
     return bright_red > 100;
   };
@@ -133,24 +145,32 @@ TEST(BadInput, RecordsAtTheSizeLimitSplitAtEveryByte) {
   const std::string biggest = record("login", name_line + std::string(14999 - 9, 'x'));
   const std::string too_big = record("event", std::string(15000, 'y'));
   e2e::session s;
-  START_SESSION(s, "expect~ ^_Tarnlink\n"
-                   "expect ready\n"
-                   "trickle " + biggest + "\n"
-                   "expect~ ^kxlstatus \n"
-                   "trickle " + too_big + "\n"
-                   "line Records done\n");
+  START_SESSION(s,
+                "expect~ ^_Tarnlink\n"
+                "expect ready\n"
+                "trickle " +
+                    biggest +
+                    "\n"
+                    "expect~ ^kxlstatus \n"
+                    "trickle " +
+                    too_big +
+                    "\n"
+                    "line Records done\n");
   raise_debug_level(s);
   probes::monitor m(s.window(), s.client_pid());
   ASSERT_TRUE(enter(s, "ready"));
-  ASSERT_TRUE(probes::wait_in_tail(transcript_path(s), "Records done", 120000)) << s.script_result();
+  ASSERT_TRUE(probes::wait_in_tail(transcript_path(s), "Records done", 120000))
+      << s.script_result();
   m.stop();
   expect_responsive(m);
   std::string title;
   e2e::run_tool({"xdotool", "getwindowname", s.window()}, &title);
   EXPECT_EQ(title, "Vornhold - Player Splitter\n");
   const std::string log = e2e::read_file(debug_log_path(s));
-  EXPECT_EQ(e2e::count_of(log, "Warning in pelk_mw::process_socket_data(), tagged data was too long, discarding."),
-            1)
+  EXPECT_EQ(
+      e2e::count_of(
+          log, "Warning in pelk_mw::process_socket_data(), tagged data was too long, discarding."),
+      1)
       << log.substr(0, 3000);
   // Nothing of the discarded record reached the display.
   EXPECT_EQ(probes::file_tail(transcript_path(s), 40000).find("yyyy"), std::string::npos);
@@ -159,29 +179,32 @@ TEST(BadInput, RecordsAtTheSizeLimitSplitAtEveryByte) {
 
 TEST(BadInput, NulBytesInTextAndRecords) {
   e2e::session s;
-  START_SESSION(s, "expect~ ^_Tarnlink\n"
-                   "expect ready\n"
-                   "send Before\\0nul\\0\\0bytes\\0\\n\n"
-                   "send \\x3bsevent\\x3bkx\\0pong\\x3beevent\\x3b\n"
-                   "send \\x3bt\\0\\x3b\\0\\x3bs\\0\\x3b\\0\\x3be\\0\\x3b\n"
-                   "line After NULs\n");
+  START_SESSION(s,
+                "expect~ ^_Tarnlink\n"
+                "expect ready\n"
+                "send Before\\0nul\\0\\0bytes\\0\\n\n"
+                "send \\x3bsevent\\x3bkx\\0pong\\x3beevent\\x3b\n"
+                "send \\x3bt\\0\\x3b\\0\\x3bs\\0\\x3b\\0\\x3be\\0\\x3b\n"
+                "line After NULs\n");
   raise_debug_level(s);
   ASSERT_TRUE(enter(s, "ready"));
   ASSERT_TRUE(probes::wait_in_tail(transcript_path(s), "After NULs", 20000));
   const std::string log = e2e::read_file(debug_log_path(s));
   // The event's data ends at its NUL byte.
-  EXPECT_NE(log.find("Warning in pelk_mw::process_tagged_data(), got unhandled event 'kx'."), std::string::npos)
+  EXPECT_NE(log.find("Warning in pelk_mw::process_tagged_data(), got unhandled event 'kx'."),
+            std::string::npos)
       << log.substr(0, 3000);
   expect_alive(s, "alive after the NUL bytes");
 }
 
 TEST(BadInput, ServerStopsInTheMiddleOfATlsRecord) {
   e2e::session s;
-  START_SESSION(s, "expect~ ^_Tarnlink\n"
-                   "line Before the stall\n"
-                   "raw \\x17\\x03\\x03\\x40\\x00abc\n"
-                   "sleep 5000\n"
-                   "close\n");
+  START_SESSION(s,
+                "expect~ ^_Tarnlink\n"
+                "line Before the stall\n"
+                "raw \\x17\\x03\\x03\\x40\\x00abc\n"
+                "sleep 5000\n"
+                "close\n");
   ASSERT_TRUE(probes::wait_in_tail(transcript_path(s), "Before the stall", 20000));
   // The record never completes; the client waits for it without stalling.
   probes::monitor m(s.window(), s.client_pid());

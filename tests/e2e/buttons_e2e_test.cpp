@@ -45,7 +45,8 @@ picture take(e2e::session& s, const std::string& name) {
   picture p;
   const std::string png = s.screenshot(name);
   std::string size;
-  if (png.empty() || e2e::run_tool({"identify", "-format", "%w %h", png}, &size, 20000) != 0) return p;
+  if (png.empty() || e2e::run_tool({"identify", "-format", "%w %h", png}, &size, 20000) != 0)
+    return p;
   if (sscanf(size.c_str(), "%d %d", &p.width, &p.height) != 2) return p;
   e2e::run_tool({"convert", png, "-depth", "8", "rgb:-"}, &p.rgb, 20000);
   if (p.rgb.size() != size_t(p.width) * size_t(p.height) * 3) p.width = p.height = 0;
@@ -64,12 +65,14 @@ std::string char_file(const e2e::session& s, const std::string& name) {
   return s.dir() + "/appdata/Vornhold/char_configs/" + name + ".cfg";
 }
 
-bool set_file_settings(const std::string& path, const std::vector<std::pair<std::string, int>>& values) {
+bool set_file_settings(const std::string& path,
+                       const std::vector<std::pair<std::string, int>>& values) {
   std::string text = e2e::read_file(path);
   for (const auto& v : values) {
     const std::regex key("<" + v.first + ">\\s*-?[0-9]+\\s*</" + v.first + ">");
     if (!std::regex_search(text, key)) return false;
-    text = std::regex_replace(text, key, "<" + v.first + ">" + std::to_string(v.second) + "</" + v.first + ">");
+    text = std::regex_replace(
+        text, key, "<" + v.first + ">" + std::to_string(v.second) + "</" + v.first + ">");
   }
   std::ofstream(path, std::ios::binary) << text;
   return true;
@@ -100,7 +103,8 @@ TEST(ButtonsEndToEnd, PopupShortcutTellsTheServerAndItsPlaceSurvivesARestart) {
   ASSERT_NE(open + 1, lines.end());
   EXPECT_EQ(*(open + 1), "journal");
   std::string journal;
-  ASSERT_TRUE(e2e::wait_until([&] { return !(journal = visible_window("Journal")).empty(); }, 5000));
+  ASSERT_TRUE(
+      e2e::wait_until([&] { return !(journal = visible_window("Journal")).empty(); }, 5000));
 
   // Moved by the player, closed again with the same key.
   ASSERT_EQ(e2e::run_tool({"xdotool", "windowmove", "--sync", journal, "300", "250"}), 0);
@@ -115,8 +119,10 @@ TEST(ButtonsEndToEnd, PopupShortcutTellsTheServerAndItsPlaceSurvivesARestart) {
   ASSERT_TRUE(s.restart_client()) << s.error();
   ASSERT_TRUE(s.login("Aldric")) << s.transcript();
   ASSERT_TRUE(s.key("ctrl+1"));
-  ASSERT_TRUE(e2e::wait_until([&] { return count_line(s.received(), "kxlwindow open journal") == 2; }, 10000));
-  ASSERT_TRUE(e2e::wait_until([&] { return !(journal = visible_window("Journal")).empty(); }, 5000));
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return count_line(s.received(), "kxlwindow open journal") == 2; }, 10000));
+  ASSERT_TRUE(
+      e2e::wait_until([&] { return !(journal = visible_window("Journal")).empty(); }, 5000));
   std::string geometry;
   ASSERT_EQ(e2e::run_tool({"xdotool", "getwindowgeometry", journal}, &geometry), 0);
   EXPECT_NE(geometry.find("Position: 300,250"), std::string::npos) << geometry;
@@ -135,11 +141,11 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   ASSERT_TRUE(s.key("Return"));
   ASSERT_EQ(s.wait_exit(5000), 0);
   ASSERT_TRUE(set_file_settings(char_file(s, "Aldric"), {{"current_layout", 0},
-                                                          {"direction_button_enable", 1},
-                                                          {"fkey_button_display", 1},
-                                                          {"hint_button_enable", 1},
-                                                          {"channel_window_enable", 1},
-                                                          {"channel_window_dupe", 0}}));
+                                                         {"direction_button_enable", 1},
+                                                         {"fkey_button_display", 1},
+                                                         {"hint_button_enable", 1},
+                                                         {"channel_window_enable", 1},
+                                                         {"channel_window_dupe", 0}}));
   ASSERT_TRUE(s.restart_client()) << s.error();
   ASSERT_TRUE(s.login("Aldric")) << s.transcript();
   ASSERT_TRUE(e2e::wait_until([&] { return count_line(s.received(), "Aldric") == 2; }, 5000));
@@ -196,7 +202,8 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   // The F3 key sends the same as its button.
   ASSERT_TRUE(s.focus());
   ASSERT_TRUE(s.key("F3"));
-  EXPECT_TRUE(e2e::wait_until([&] { return count_line(s.received(), "f03") == 2; }, 5000)) << "F3 key";
+  EXPECT_TRUE(e2e::wait_until([&] { return count_line(s.received(), "f03") == 2; }, 5000))
+      << "F3 key";
   const std::vector<std::string> lines = s.received();
   EXPECT_EQ(count_line(lines, "f03"), 2);
   EXPECT_EQ(count_line(lines, "neast"), 1);

@@ -13,7 +13,8 @@
 
 namespace {
 
-int index_of(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& match) {
+int index_of(const std::vector<std::string>& lines,
+             const std::function<bool(const std::string&)>& match) {
   for (size_t i = 0; i < lines.size(); i++)
     if (match(lines[i])) return (int)i;
   return -1;
@@ -41,7 +42,8 @@ TEST(ClientEndToEnd, GreetingFirstTypedLineExactStatusReportOnlyAfterLogin) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) { return l.rfind("kxlstatus ", 0) == 0; }),
             1);
-  EXPECT_TRUE(std::regex_match(lines[report], std::regex("^kxlstatus [0-9]{20} [ 0-9]{2} [ 0-9]{2} [ 0-9]{2}$")))
+  EXPECT_TRUE(std::regex_match(lines[report],
+                               std::regex("^kxlstatus [0-9]{20} [ 0-9]{2} [ 0-9]{2} [ 0-9]{2}$")))
       << lines[report];
 }
 
@@ -142,8 +144,9 @@ TEST(ClientEndToEnd, QuitCommandEndsTheProcessWithStatusZero) {
 // docked automap's column (the map has colours of its own).
 long coloured_pixels(const std::string& png) {
   std::string histogram;
-  if (e2e::run_tool({"convert", png, "-crop", "+215+0", "+repage", "-format", "%c", "histogram:info:-"},
-                    &histogram, 20000) != 0)
+  if (e2e::run_tool(
+          {"convert", png, "-crop", "+215+0", "+repage", "-format", "%c", "histogram:info:-"},
+          &histogram, 20000) != 0)
     return -1;
   long total = 0;
   std::istringstream in(histogram);

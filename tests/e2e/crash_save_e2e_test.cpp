@@ -11,6 +11,7 @@
 // (the leftover temporary files show it).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -18,8 +19,6 @@
 #include <set>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 
 #include "e2e_harness.h"
 #include "probes.h"
@@ -70,9 +69,11 @@ std::string check_system_file(const std::string& text) {
   const std::string tail = "</system_config_list>\n\n";
   if (text.size() < head.size() + tail.size() || text.compare(0, head.size(), head) != 0)
     return "does not start as a saved system file";
-  if (text.compare(text.size() - tail.size(), tail.size(), tail) != 0) return "does not end as a saved system file";
+  if (text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+    return "does not end as a saved system file";
   std::string why;
-  if (!value_lines(text.substr(head.size(), text.size() - head.size() - tail.size()), "  ", &why)) return why;
+  if (!value_lines(text.substr(head.size(), text.size() - head.size() - tail.size()), "  ", &why))
+    return why;
   return "";
 }
 
@@ -81,11 +82,14 @@ std::string check_character_file(const std::string& text, std::set<int>* font_si
   const std::string list = "  <popup_window_list>\n  </popup_window_list>\n</single_config>\n";
   if (text.size() < head.size() + list.size() || text.compare(0, head.size(), head) != 0)
     return "does not start as a saved character file";
-  if (text.compare(text.size() - list.size(), list.size(), list) != 0) return "does not end as a saved character file";
+  if (text.compare(text.size() - list.size(), list.size(), list) != 0)
+    return "does not end as a saved character file";
   std::string why;
-  if (!value_lines(text.substr(head.size(), text.size() - head.size() - list.size()), "  ", &why)) return why;
+  if (!value_lines(text.substr(head.size(), text.size() - head.size() - list.size()), "  ", &why))
+    return why;
   std::smatch m;
-  if (!std::regex_search(text, m, std::regex("<font_size>([0-9]+)</font_size>"))) return "no font size";
+  if (!std::regex_search(text, m, std::regex("<font_size>([0-9]+)</font_size>")))
+    return "no font size";
   font_sizes->insert(std::stoi(m[1].str()));
   return "";
 }
@@ -94,9 +98,11 @@ std::string check_character_file(const std::string& text, std::set<int>* font_si
 std::string check_store(const std::string& text, std::set<std::string>* seen) {
   std::smatch m;
   if (text.empty() || text.back() != '\n') return "empty or cut";
-  if (!std::regex_search(text, m, std::regex("(^|\n)uuid=([A-Za-z0-9]+)\n"))) return "no identifier";
+  if (!std::regex_search(text, m, std::regex("(^|\n)uuid=([A-Za-z0-9]+)\n")))
+    return "no identifier";
   const std::string id = m[2].str();
-  if (id.compare(0, 4, "DFLT") != 0 && (id.compare(0, 4, "SAVE") != 0 || id.size() != 32)) return "odd identifier " + id;
+  if (id.compare(0, 4, "DFLT") != 0 && (id.compare(0, 4, "SAVE") != 0 || id.size() != 32))
+    return "odd identifier " + id;
   if (text.find("registry_version=1\n") == std::string::npos) return "no registry version";
   seen->insert(id);
   return "";
@@ -127,7 +133,8 @@ TEST(CrashSafeSaves, KilledWhileSavingLeavesWholeFiles) {
     if (round == 0) {
       ASSERT_TRUE(e2e::wait_until([&] { return exists(system_file); }, 30000));
     }
-    for (int k = 0; k < 1 + (int)(random() % 3); k++) s.key(round % 2 ? "ctrl+minus" : "ctrl+equal");
+    for (int k = 0; k < 1 + (int)(random() % 3); k++)
+      s.key(round % 2 ? "ctrl+minus" : "ctrl+equal");
     // A random moment: when the kill lands is what is tested, not a wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1500));
     ASSERT_TRUE(s.signal_client(SIGKILL));
@@ -147,9 +154,10 @@ TEST(CrashSafeSaves, KilledWhileSavingLeavesWholeFiles) {
       EXPECT_EQ(check_store(e2e::read_file(store), &ids), "");
     }
   }
-  printf("%d kills, %d inside a save: system file whole %d times, character file %d times; font sizes seen %zu, "
-         "identifiers %zu\n",
-         kills, inside_save, whole_system, whole_character, font_sizes.size(), ids.size());
+  printf(
+      "%d kills, %d inside a save: system file whole %d times, character file %d times; font sizes seen %zu, "
+      "identifiers %zu\n",
+      kills, inside_save, whole_system, whole_character, font_sizes.size(), ids.size());
   // The saves really ran between the kills, and kills hit them.
   EXPECT_GT(whole_system, kills / 2);
   EXPECT_GT(ids.size(), 1u);

@@ -60,13 +60,15 @@ TEST(DemoPanelsEndToEnd, AFightWithTheRatShowsOnEveryPanel) {
   const int group_top = r.group_bottom - 120;
   EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, rgb{48, 48, 192}), 100);
   EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, rgb{160, 0, 0}), 0);
-  EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, [](rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }),
+  EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom,
+                    [](rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }),
             40);
 
   // Status bar: a morning sky over the open clearing (blue, not the black
   // of a hidden sky), and only the first icon (no weapon wielded) lit.
   auto sky_blue = [](rgb c) { return c.b > 120 && c.b > c.r + 30; };
-  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, r.right - 200, r.status_bottom - 1, sky_blue), 500);
+  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, r.right - 200, r.status_bottom - 1, sky_blue),
+            500);
   auto lit = [](rgb c) { return c.r + c.g + c.b > 60; };
   EXPECT_GT(p.count(r.left + 2, r.status_top + 2, r.left + 19, r.status_top + 19, lit), 20);
   EXPECT_EQ(p.count(r.left + 20, r.status_top + 2, r.left + 91, r.status_top + 19, lit), 0);

@@ -136,7 +136,8 @@ TEST(DialogsEndToEnd, ClosingWhileLoggedInAsksTheGameThenExitProgramEndsIt) {
   const std::vector<std::string> got = s.received();
   auto check = std::find(got.begin(), got.end(), "quit -check");
   ASSERT_NE(check, got.end());
-  for (auto line = check + 1; line != got.end(); ++line) EXPECT_EQ(line->rfind("kxlstatus ", 0), 0u) << *line;
+  for (auto line = check + 1; line != got.end(); ++line)
+    EXPECT_EQ(line->rfind("kxlstatus ", 0), 0u) << *line;
 }
 
 TEST(WebItemsEndToEnd, MenuItemsHandTheirUrlToTheOpener) {
@@ -144,7 +145,8 @@ TEST(WebItemsEndToEnd, MenuItemsHandTheirUrlToTheOpener) {
   const std::string bin = s.dir() + "/bin";
   const std::string opened = s.dir() + "/opened.txt";
   mkdir(bin.c_str(), 0700);
-  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
+  std::ofstream(bin + "/xdg-open")
+      << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
   chmod((bin + "/xdg-open").c_str(), 0700);
   const char* path = getenv("PATH");
   s.set_client_environment("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -36,7 +36,8 @@ std::vector<char*> as_argv(const std::vector<std::string>& args) {
 }
 
 // The environment with some variables replaced or added.
-std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& set) {
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& set) {
   std::vector<std::string> env;
   for (char** e = environ; *e; e++) {
     std::string entry = *e;
@@ -55,7 +56,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   if (!output_file.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
   std::vector<char*> argv = as_argv(args);
@@ -65,8 +67,10 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     envp.push_back(nullptr);
   }
   pid_t pid = -1;
-  int rc = path_search ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env ? envp.data() : environ)
-                       : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env ? envp.data() : environ);
+  int rc =
+      path_search
+          ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env ? envp.data() : environ)
+          : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }
@@ -79,7 +83,8 @@ int wait_pid(pid_t pid, int timeout_ms, int* raw_status = nullptr) {
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) {
       if (raw_status) *raw_status = status;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+      return WIFEXITED(status) ? WEXITSTATUS(status)
+                               : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     }
     if (r < 0) return -2;
     if (now_ms() >= end) return -1;
@@ -143,7 +148,9 @@ std::vector<std::string> read_lines(const std::string& path) {
 int count_of(const std::string& haystack, const std::string& needle) {
   if (needle.empty()) return 0;
   int n = 0;
-  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + needle.size())) n++;
+  for (size_t p = haystack.find(needle); p != std::string::npos;
+       p = haystack.find(needle, p + needle.size()))
+    n++;
   return n;
 }
 
@@ -173,8 +180,10 @@ bool session::start(const std::string& script) {
     return false;
   }
   const std::string state = dir_ + "/state";
-  std::vector<std::string> server_args = {"python3", source_dir() + "/tools/gameserver/vornhold_server.py",
-                                          "--port", "0", "--state-dir", state};
+  std::vector<std::string> server_args = {
+      "python3",     source_dir() + "/tools/gameserver/vornhold_server.py",
+      "--port",      "0",
+      "--state-dir", state};
   if (!script.empty()) {
     std::ofstream(dir_ + "/scenario.txt") << script;
     server_args.push_back("--script");
@@ -240,7 +249,8 @@ bool session::start_client() {
   bool found = wait_until(
       [&] {
         out.clear();
-        run_tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(client_), "--name", "Vornhold"},
+        run_tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(client_), "--name",
+                  "Vornhold"},
                  &out, 3000);
         return !out.empty();
       },
@@ -260,7 +270,9 @@ void session::stop() {
   server_ = -1;
 }
 
-std::vector<std::string> session::received() const { return read_lines(dir_ + "/state/received.log"); }
+std::vector<std::string> session::received() const {
+  return read_lines(dir_ + "/state/received.log");
+}
 
 bool session::wait_received(const std::string& line, int timeout_ms) const {
   return wait_until(
@@ -304,7 +316,8 @@ std::string session::find_window(const std::string& title) {
 
 bool session::click(int x, int y, const std::string& window) {
   const std::string& w = window.empty() ? window_ : window;
-  return run_tool({"xdotool", "mousemove", "--sync", "--window", w, std::to_string(x), std::to_string(y)}) == 0 &&
+  return run_tool({"xdotool", "mousemove", "--sync", "--window", w, std::to_string(x),
+                   std::to_string(y)}) == 0 &&
          run_tool({"xdotool", "click", "1"}) == 0;
 }
 
@@ -351,8 +364,12 @@ bool session::type(const std::string& text) {
 }
 
 bool session::key(const std::string& keysym) { return run_tool({"xdotool", "key", keysym}) == 0; }
-bool session::key_down(const std::string& keysym) { return run_tool({"xdotool", "keydown", keysym}) == 0; }
-bool session::key_up(const std::string& keysym) { return run_tool({"xdotool", "keyup", keysym}) == 0; }
+bool session::key_down(const std::string& keysym) {
+  return run_tool({"xdotool", "keydown", keysym}) == 0;
+}
+bool session::key_up(const std::string& keysym) {
+  return run_tool({"xdotool", "keyup", keysym}) == 0;
+}
 
 bool session::window_size(int* width, int* height) {
   std::string out;

@@ -7,15 +7,16 @@
 #include <sys/types.h>
 
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
 
 // Runs a tool (no shell) and waits for it, at most timeout_ms; returns its
 // exit status (-1 when it could not run or timed out). stdout goes to *out.
-int run_tool(const std::vector<std::string>& args, std::string* out = nullptr, int timeout_ms = 10000);
+int run_tool(const std::vector<std::string>& args, std::string* out = nullptr,
+             int timeout_ms = 10000);
 
 // Polls condition every 20 ms until it holds or timeout_ms passed.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms);

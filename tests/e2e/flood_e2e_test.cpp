@@ -13,7 +13,8 @@ namespace {
 // Pixels of the bright purple closing line in the default palette (ff40ff).
 long bright_purple_pixels(const std::string& png) {
   std::string histogram;
-  if (e2e::run_tool({"convert", png, "-format", "%c", "histogram:info:-"}, &histogram, 30000) != 0) return -1;
+  if (e2e::run_tool({"convert", png, "-format", "%c", "histogram:info:-"}, &histogram, 30000) != 0)
+    return -1;
   long total = 0;
   std::istringstream in(histogram);
   std::string line;
@@ -38,13 +39,16 @@ void survive_flood(const std::string& pattern) {
   e2e::session s;
   s.set_client_prefix({"prlimit", "--as=1200000000", "--"});
   s.set_transcript(false);  // hundreds of megabytes of it would only fill the disk
-  ASSERT_TRUE(s.start("expect~ ^_Tarnlink\n"
-                      "flood 671088640 " + pattern + "\n"
-                      "line \n"
-                      "line \\e[1m\\e[35mThe flood is over and this is the newest line.\\e[0m\n"
-                      "tag login Streamer\n"
-                      "timeout 600000\n"
-                      "expect~ ^kxlstatus\n"))
+  ASSERT_TRUE(
+      s.start("expect~ ^_Tarnlink\n"
+              "flood 671088640 " +
+              pattern +
+              "\n"
+              "line \n"
+              "line \\e[1m\\e[35mThe flood is over and this is the newest line.\\e[0m\n"
+              "tag login Streamer\n"
+              "timeout 600000\n"
+              "expect~ ^kxlstatus\n"))
       << s.error();
   ASSERT_TRUE(e2e::wait_until([&] { return !s.script_result().empty(); }, 360000))
       << "client still taking in the flood";

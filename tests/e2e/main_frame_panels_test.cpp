@@ -65,7 +65,8 @@ TEST_F(MainFramePanels, ServerRecordsReachTheBarsAndTheEndResetsThem) {
   EXPECT_FALSE(pad->button(7)->is_lit());  // S
 
   receive(";tbclear;");
-  EXPECT_EQ(frame_->button_panels().hint_buttons()->button(5)->get_state(), pelk_image_button::STATE_DISABLED);
+  EXPECT_EQ(frame_->button_panels().hint_buttons()->button(5)->get_state(),
+            pelk_image_button::STATE_DISABLED);
 
   // The connection ends: keys inactive, the offline hints, the pad dark and
   // disabled so the next name prompt cannot receive a direction.
@@ -85,7 +86,8 @@ TEST_F(MainFramePanels, HintButtonsNeverRunClientCommands) {
   KxConfig& c = kx_config();
   const int echo = c.get_local_echo();
   c.set_local_echo(1);
-  receive(";tlogin;;sb1;Say\nsay hello;eb1;;sb2;Echo\n//echo injected;eb2;;sb3;Clear\n \t//CCLEAR;eb3;");
+  receive(
+      ";tlogin;;sb1;Say\nsay hello;eb1;;sb2;Echo\n//echo injected;eb2;;sb3;Clear\n \t//CCLEAR;eb3;");
   receive(";schdiv;gossip;echdiv;Mira: hi\n;tchudiv;");
   auto click = [&](int n) {
     pelk_command_button* b = frame_->button_panels().hint_buttons()->button(n);
@@ -125,7 +127,8 @@ TEST_F(MainFramePanels, PopupsFillTheMenuAndLeaveTheTextTargetSafe) {
   // Choosing an entry toggles its popup, found by id.
   wxCommandEvent choose(wxEVT_MENU, 95);
   frame_->GetEventHandler()->ProcessEvent(choose);
-  EXPECT_TRUE(frame_->popup_panels().popup_manager()->find_button("Q&A\tCtrl+Q")->target()->IsShown());
+  EXPECT_TRUE(
+      frame_->popup_panels().popup_manager()->find_button("Q&A\tCtrl+Q")->target()->IsShown());
   EXPECT_TRUE(menu->IsChecked(95));
 
   // Text appended to the popup, then the popups go before the record that
@@ -193,8 +196,10 @@ TEST_F(MainFramePanels, ButtonRowsTakeTheirPlaces) {
   frame_->SetClientSize(900, 600);
   frame_->layout_windows();
   // Right column: the pad at the top, then the hint buttons.
-  EXPECT_EQ(frame_->button_panels().direction_buttons()->button(10)->GetRect(), wxRect(801, 2, 48, 31));  // Down
-  EXPECT_EQ(frame_->button_panels().hint_buttons()->button(1)->GetRect(), wxRect(801, 150, 97, 26));      // Connect
+  EXPECT_EQ(frame_->button_panels().direction_buttons()->button(10)->GetRect(),
+            wxRect(801, 2, 48, 31));  // Down
+  EXPECT_EQ(frame_->button_panels().hint_buttons()->button(1)->GetRect(),
+            wxRect(801, 150, 97, 26));  // Connect
   // Bottom row: eight keys, then the popup bar.
   EXPECT_EQ(frame_->button_panels().fkey_manager()->button(1)->GetRect(), wxRect(3, 557, 41, 41));
   EXPECT_EQ(frame_->popup_panels().popup_manager()->get_x(), 358);

@@ -123,7 +123,8 @@ TEST_F(MainFrameStatus, GroupDisplayFollowsTheLayoutMode) {
   const wxSize text = group->GetParent()->GetSize();
   const int map_width = frame_->automap().display()->GetSize().GetWidth();
   const int margin = 2 * c.get_automap_size();
-  EXPECT_EQ(group->GetRect(), wxRect(text.GetWidth() - map_width - margin, margin, map_width, height));
+  EXPECT_EQ(group->GetRect(),
+            wxRect(text.GetWidth() - map_width - margin, margin, map_width, height));
 
   // Off hides it; back to a column.
   c.set_group_status_display(0);
@@ -143,7 +144,8 @@ TEST_F(MainFrameStatus, SettingsAndServerCommandsMoveTheStripAndFlashIt) {
 
   // Without the enemy bar the strip is one row high, its bottom in place.
   c.set_enemy_hpbar_enable(0);
-  EXPECT_EQ(vitals->GetRect(), wxRect(two_rows.GetX(), two_rows.GetY() + 21, two_rows.GetWidth(), 21));
+  EXPECT_EQ(vitals->GetRect(),
+            wxRect(two_rows.GetX(), two_rows.GetY() + 21, two_rows.GetWidth(), 21));
   EXPECT_EQ(vitals->vitals().show_enemy(), 0);
 
   // The server's "status_bar" command switches the vitals' hp bars, not

@@ -12,11 +12,11 @@
 #include "config/kx_config.h"
 #include "input/input_window.h"
 #include "panels/automap_renderer.h"
+#include "panels/font.h"
 #include "panels/group_display.h"
 #include "panels/images.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
-#include "panels/font.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
 #include "tests/e2e/frame_fixture.h"
@@ -31,7 +31,8 @@ class MainFrameTest : public frame_test {
 TEST_F(MainFrameTest, MenuBarFollowsTheTable) {
   wxMenuBar* bar = frame_->GetMenuBar();
   ASSERT_NE(bar, nullptr);
-  const char* titles[] = {"&File", "&Preferences", "&Themes", "&Popups", "&Maps", "Online &Info", "&Help"};
+  const char* titles[] = {"&File", "&Preferences", "&Themes", "&Popups",
+                          "&Maps", "Online &Info", "&Help"};
   ASSERT_EQ(bar->GetMenuCount(), 7u);
   for (size_t i = 0; i < 7; i++) EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
 
@@ -40,17 +41,28 @@ TEST_F(MainFrameTest, MenuBarFollowsTheTable) {
     const char* label;
     wxItemKind kind;
   } items[] = {
-      {1, "&Connect", wxITEM_NORMAL},         {4, "Save and &Quit", wxITEM_NORMAL},
-      {7, "Embedded", wxITEM_RADIO},          {21, "Vertical", wxITEM_RADIO},
-      {22, "Bar Invert", wxITEM_CHECK},       {24, "D&uplicate Channel Sends in Main Window", wxITEM_CHECK},
-      {29, "Move Using &Number Pad", wxITEM_CHECK}, {34, "Enable Sounds", wxITEM_CHECK},
-      {35, "Use Default Preferences", wxITEM_NORMAL}, {36, "Red", wxITEM_RADIO},
-      {44, "Grey", wxITEM_RADIO},             {45, "Red", wxITEM_RADIO},
-      {58, "Maze3", wxITEM_RADIO},            {59, "Bubbles", wxITEM_RADIO},
-      {62, "ZMud Font Colors", wxITEM_RADIO}, {33, "Compact Font", wxITEM_CHECK},
-      {68, "Change &Button Font", wxITEM_NORMAL}, {110, "Not Connected", wxITEM_NORMAL},
-      {70, "Docked Map", wxITEM_CHECK},       {75, "Decrease Map Size", wxITEM_NORMAL},
-      {91, "F.A.&Q.", wxITEM_NORMAL},         {92, "Recent &Changes", wxITEM_NORMAL},
+      {1, "&Connect", wxITEM_NORMAL},
+      {4, "Save and &Quit", wxITEM_NORMAL},
+      {7, "Embedded", wxITEM_RADIO},
+      {21, "Vertical", wxITEM_RADIO},
+      {22, "Bar Invert", wxITEM_CHECK},
+      {24, "D&uplicate Channel Sends in Main Window", wxITEM_CHECK},
+      {29, "Move Using &Number Pad", wxITEM_CHECK},
+      {34, "Enable Sounds", wxITEM_CHECK},
+      {35, "Use Default Preferences", wxITEM_NORMAL},
+      {36, "Red", wxITEM_RADIO},
+      {44, "Grey", wxITEM_RADIO},
+      {45, "Red", wxITEM_RADIO},
+      {58, "Maze3", wxITEM_RADIO},
+      {59, "Bubbles", wxITEM_RADIO},
+      {62, "ZMud Font Colors", wxITEM_RADIO},
+      {33, "Compact Font", wxITEM_CHECK},
+      {68, "Change &Button Font", wxITEM_NORMAL},
+      {110, "Not Connected", wxITEM_NORMAL},
+      {70, "Docked Map", wxITEM_CHECK},
+      {75, "Decrease Map Size", wxITEM_NORMAL},
+      {91, "F.A.&Q.", wxITEM_NORMAL},
+      {92, "Recent &Changes", wxITEM_NORMAL},
       {93, "&About", wxITEM_NORMAL},
   };
   for (const auto& it : items) {
@@ -80,16 +92,19 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
   const wxSize map = frame_->automap().display()->GetSize();
   EXPECT_EQ(frame_->automap().display()->GetRect(), wxRect(2, 600 - 2 - map.y, map.x, map.y));
   const int left = map.x + 4;
-  EXPECT_EQ(frame_->status_panels().status_bar()->GetRect(), wxRect(left, 600 - 21, 900 - left, 21));
+  EXPECT_EQ(frame_->status_panels().status_bar()->GetRect(),
+            wxRect(left, 600 - 21, 900 - left, 21));
   wxRect input = frame_->input_window()->GetRect();
   EXPECT_EQ(input, wxRect(left, 600 - 21 - h, 900 - left, h));
-  EXPECT_EQ(frame_->status_panels().status_display()->GetRect(), wxRect(left, 600 - 21 - h - 42, 900 - left, 42));
+  EXPECT_EQ(frame_->status_panels().status_display()->GetRect(),
+            wxRect(left, 600 - 21 - h - 42, 900 - left, 42));
   wxWindow* display = frame_->FindWindow("main display");
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->GetRect(), wxRect(left, 0, 900 - left, 600 - 21 - h - 42));
   // The group display 10 pixels above the map, as wide (no members yet:
   // one pixel high).
-  EXPECT_EQ(frame_->status_panels().group_display()->GetRect(), wxRect(2, 600 - 2 - map.y - 10 - 1, map.x, 1));
+  EXPECT_EQ(frame_->status_panels().group_display()->GetRect(),
+            wxRect(2, 600 - 2 - map.y - 10 - 1, map.x, 1));
 
   // Bigger input line, then a resize to the same size changes nothing.
   frame_->input_host().input_bigger();
@@ -105,14 +120,16 @@ TEST_F(MainFrameTest, TopLevelFramesShareTheBaseNameAndIcon) {
   // The main frame and the map's own window: "pelk frame " and the title,
   // and the application icon.
   ASSERT_NE(frame_->automap().frame(), nullptr);
-  for (wxFrame* f : {static_cast<wxFrame*>(frame_), static_cast<wxFrame*>(frame_->automap().frame())}) {
+  for (wxFrame* f :
+       {static_cast<wxFrame*>(frame_), static_cast<wxFrame*>(frame_->automap().frame())}) {
     EXPECT_EQ(f->GetName(), "pelk frame " + f->GetTitle());
     ASSERT_EQ(f->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(f->GetIcons().GetIconByIndex(0).GetWidth(), 128);
   }
   // With the built-in pictures loaded: the logo on a dark square.
   ASSERT_EQ(load_builtin_images(), 1);
-  pelk_frame* popup = new pelk_frame(frame_, wxID_ANY, "journal", wxDefaultPosition, wxSize(200, 100), wxCAPTION);
+  pelk_frame* popup =
+      new pelk_frame(frame_, wxID_ANY, "journal", wxDefaultPosition, wxSize(200, 100), wxCAPTION);
   wxBitmap bitmap;
   bitmap.CopyFromIcon(popup->GetIcons().GetIconByIndex(0));
   const wxImage image = bitmap.ConvertToImage();

@@ -27,9 +27,9 @@
 #include "input/input_window.h"
 #include "panels/font.h"
 #include "panels/group_display.h"
+#include "panels/images.h"
 #include "panels/status_bar.h"
 #include "panels/status_display.h"
-#include "panels/images.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
 #include "support/platform.h"
@@ -72,8 +72,9 @@ class MainWindowTest : public frame_test {
     mkdir(bin.c_str(), 0700);
     opened_ = dir_ + "/opened.txt";
     remove(opened_.c_str());
-    std::ofstream(bin + "/xdg-open") << (fails ? "#!/bin/sh\nexit 4\n"
-                                               : "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened_ + "'\n");
+    std::ofstream(bin + "/xdg-open")
+        << (fails ? "#!/bin/sh\nexit 4\n"
+                  : "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened_ + "'\n");
     chmod((bin + "/xdg-open").c_str(), 0700);
     static std::string old_path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", (bin + ":" + old_path).c_str(), 1);
@@ -97,9 +98,9 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
     int mode, width, height, input_height;
     int status_bar, hp, exp, enemy, group;
   } cases[] = {
-      {0, 900, 600, 48, 1, 1, 1, 1, 1},   {1, 900, 600, 60, 1, 1, 0, 0, 1},
-      {2, 900, 600, 24, 0, 0, 0, 0, 1},   {1, 1300, 800, 48, 1, 0, 1, 1, 0},
-      {2, 640, 480, 100, 0, 1, 0, 1, 0},  {2, 984, 728, 48, 1, 0, 0, 0, 2},
+      {0, 900, 600, 48, 1, 1, 1, 1, 1},  {1, 900, 600, 60, 1, 1, 0, 0, 1},
+      {2, 900, 600, 24, 0, 0, 0, 0, 1},  {1, 1300, 800, 48, 1, 0, 1, 1, 0},
+      {2, 640, 480, 100, 0, 1, 0, 1, 0}, {2, 984, 728, 48, 1, 0, 0, 0, 2},
   };
   for (const auto& c : cases) {
     KxConfig& k = kx_config();
@@ -120,8 +121,8 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
     frame_->Refresh();
     frame_->Update();
     settle_events();
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.width << "x" << c.height << " group "
-                                    << c.group);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << c.mode << " " << c.width << "x" << c.height << " group " << c.group);
     const int left = c.mode != 0 && c.group ? 164 : 0;
     const int w = c.width - left;
     int bottom = c.height;
@@ -134,7 +135,8 @@ TEST_F(MainWindowTest, EachLayoutModeFromTheRealWindowsWithTheLogoInItsCorner) {
     const int vitals = c.hp && c.enemy ? 42 : (c.hp || c.exp || c.enemy) ? 21 : 0;
     if (vitals) {
       bottom -= vitals;
-      EXPECT_EQ(frame_->status_panels().status_display()->GetRect(), wxRect(left, bottom, w, vitals));
+      EXPECT_EQ(frame_->status_panels().status_display()->GetRect(),
+                wxRect(left, bottom, w, vitals));
     }
     ASSERT_NE(main_display(), nullptr);
     EXPECT_EQ(main_display()->GetRect(), wxRect(left, 0, w, bottom));
@@ -242,7 +244,9 @@ TEST_F(MainWindowTest, BackgroundShowsWhereThePanelsLeaveRoom) {
   const wxRect logo = frame_->background_logo().logo_rect();
   ASSERT_GT(g.y, logo.GetBottom() + 4);
   EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, g.y, g.x, g.height))), solid);
-  EXPECT_EQ(colours(screen.GetSubImage(wxRect(0, logo.GetBottom() + 2, 164, g.y - logo.GetBottom() - 3))), solid);
+  EXPECT_EQ(
+      colours(screen.GetSubImage(wxRect(0, logo.GetBottom() + 2, 164, g.y - logo.GetBottom() - 3))),
+      solid);
   EXPECT_EQ(colours(screen.GetSubImage(main_display()->GetRect())).count(*solid.begin()), 0u);
 }
 
@@ -333,14 +337,17 @@ TEST_F(MainWindowTest, FontColorItemsSelectThePaletteForNewText) {
     int id;
     int scheme;
     const char* name;
-  } cases[] = {{62, PALETTE_ZMUD, "ZMud-style"}, {63, PALETTE_GMUD, "GMud-style"},
-               {64, PALETTE_BRIGHT, "bright"}, {61, PALETTE_DEFAULT, "default"}};
+  } cases[] = {{62, PALETTE_ZMUD, "ZMud-style"},
+               {63, PALETTE_GMUD, "GMud-style"},
+               {64, PALETTE_BRIGHT, "bright"},
+               {61, PALETTE_DEFAULT, "default"}};
   for (const auto& c : cases) {
     frame_->run_menu_command(c.id);
     EXPECT_EQ(ansi_current_palette(), ansi_palette_table(c.scheme)) << c.name;
     EXPECT_EQ(kx_config().get_font_colors_setting(), c.scheme);
-    EXPECT_NE(transcript().find(std::string("Future text will now use ") + c.name + " ansi colors."),
-              std::string::npos)
+    EXPECT_NE(
+        transcript().find(std::string("Future text will now use ") + c.name + " ansi colors."),
+        std::string::npos)
         << c.name;
   }
 }
@@ -381,7 +388,8 @@ TEST_F(MainWindowTest, DialogsAreCentredReusedAndHideWithoutActingWhenDisconnect
     wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
     d->GetEventHandler()->ProcessEvent(ok);
     EXPECT_FALSE(d->IsShown());
-    EXPECT_EQ(frame_->exit_countdown(), c.kind == PELK_DIALOG_NEWBIE_QUIT ? pelk_mw::exit_countdown_ticks : 0);
+    EXPECT_EQ(frame_->exit_countdown(),
+              c.kind == PELK_DIALOG_NEWBIE_QUIT ? pelk_mw::exit_countdown_ticks : 0);
     EXPECT_EQ(frame_->GetChildren().size(), children);
   }
 }
@@ -389,7 +397,8 @@ TEST_F(MainWindowTest, DialogsAreCentredReusedAndHideWithoutActingWhenDisconnect
 TEST_F(MainWindowTest, DisconnectedFlowsQuitAtOnceOrSayNotConnected) {
   frame_->run_menu_command(2);  // Disconnect
   EXPECT_NE(transcript().find("You are not connected to the server."), std::string::npos);
-  for (int k = 0; k < PELK_DIALOG_COUNT; k++) EXPECT_FALSE(frame_->dialog(pelk_dialog_kind(k))->IsShown());
+  for (int k = 0; k < PELK_DIALOG_COUNT; k++)
+    EXPECT_FALSE(frame_->dialog(pelk_dialog_kind(k))->IsShown());
   frame_->run_menu_command(4);  // Save and Quit
   EXPECT_EQ(frame_->exit_countdown(), pelk_mw::exit_countdown_ticks);
 }
@@ -400,20 +409,22 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
     int id;
     const char* url;
   } cases[] = {
-      {79, "http://www.example.test/?kx"},          {80, "http://www.example.test/forum"},
-      {82, "http://ref.example.test:8080/help"},    {83, "http://www.example.test/maps?kx"},
-      {86, "http://www.example.test/quests?kx"},    {85, "http://ref.example.test:8080/spells"},
-      {84, "http://ref.example.test:8080/shops"},   {88, "http://ref.example.test:8080/rules"},
+      {79, "http://www.example.test/?kx"},           {80, "http://www.example.test/forum"},
+      {82, "http://ref.example.test:8080/help"},     {83, "http://www.example.test/maps?kx"},
+      {86, "http://www.example.test/quests?kx"},     {85, "http://ref.example.test:8080/spells"},
+      {84, "http://ref.example.test:8080/shops"},    {88, "http://ref.example.test:8080/rules"},
       {89, "http://ref.example.test:8080/commands"}, {90, "http://ref.example.test:8080/socials"},
-      {91, "http://ref.example.test:8080/faq"},     {92, "http://ref.example.test:8080/changes"},
+      {91, "http://ref.example.test:8080/faq"},      {92, "http://ref.example.test:8080/changes"},
   };
   std::string expected;
   for (const auto& c : cases) {
     frame_->run_menu_command(c.id);
     expected += std::string("1|") + c.url + "\n";
-    ASSERT_TRUE(pump_events(3000, [&] { return read_all(opened_) == expected; })) << read_all(opened_);
+    ASSERT_TRUE(pump_events(3000, [&] { return read_all(opened_) == expected; }))
+        << read_all(opened_);
   }
-  EXPECT_NE(transcript().find("Opening the Vornhold Changelog in your web browser..."), std::string::npos);
+  EXPECT_NE(transcript().find("Opening the Vornhold Changelog in your web browser..."),
+            std::string::npos);
 
   // A logo press opens the main page once however the mouse moves.
   resize_client(900, 600);
@@ -448,7 +459,8 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
   const size_t before = transcript().size();
   frame_->run_menu_command(91);
   ASSERT_TRUE(pump_events(5000, [&] {
-    return transcript().find("Sorry, but I can't seem open your browser.", before) != std::string::npos;
+    return transcript().find("Sorry, but I can't seem open your browser.", before) !=
+           std::string::npos;
   })) << transcript().substr(before);
   EXPECT_NE(transcript().find("http://ref.example.test:8080/faq", before), std::string::npos);
 }

@@ -72,12 +72,16 @@ TEST(PanelsEndToEnd, AFightAGroupTheSkyAndIconsOnTheScreen) {
   const int group_top = r.group_bottom - 120;
   EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, rgb{48, 48, 192}), 100);
   EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, rgb{160, 0, 0}), 0);
-  EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom, [](rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }),
+  EXPECT_GT(p.count(0, group_top, r.left, r.group_bottom,
+                    [](rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }),
             20);
 
   // Status bar: a clear noon sky with the sun; icon 1 shown, icon 0 not.
-  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{85, 170, 255}), 500);
-  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{255, 255, 0}), 0);
+  EXPECT_GT(
+      p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{85, 170, 255}),
+      500);
+  EXPECT_GT(p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{255, 255, 0}),
+            0);
   auto lit = [](rgb c) { return c.r + c.g + c.b > 60; };
   EXPECT_EQ(p.count(r.left + 2, r.status_top + 2, r.left + 19, r.status_top + 19, lit), 0);
   EXPECT_GT(p.count(r.left + 20, r.status_top + 2, r.left + 37, r.status_top + 19, lit), 20);
@@ -90,8 +94,11 @@ TEST(PanelsEndToEnd, AFightAGroupTheSkyAndIconsOnTheScreen) {
   ASSERT_TRUE(s.wait_transcript("Night falls.")) << s.script_result();
   p = shot(s, "night");
   EXPECT_EQ(p.count(r.left, r.vitals_top, r.right, r.vitals_bottom, enemy_body), 0);
-  EXPECT_EQ(p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{85, 170, 255}), 0);
-  EXPECT_GT(p.count(r.left + 101, r.status_top + 1, r.right - 200, r.status_bottom - 1, rgb{0, 0, 0}), 1000);
+  EXPECT_EQ(
+      p.count(r.left + 100, r.status_top + 1, r.right, r.status_bottom - 1, rgb{85, 170, 255}), 0);
+  EXPECT_GT(
+      p.count(r.left + 101, r.status_top + 1, r.right - 200, r.status_bottom - 1, rgb{0, 0, 0}),
+      1000);
   EXPECT_EQ(p.count(r.left + 2, r.status_top + 2, r.left + 91, r.status_top + 19, lit), 0);
   EXPECT_EQ(s.script_result().rfind("PASS", 0), 0u) << s.script_result();
 }
@@ -141,8 +148,10 @@ TEST(PanelsEndToEnd, DisplayCommandsSwitchPanelsReportAndOutliveARestart) {
   ASSERT_TRUE(s.key("Return"));
   ASSERT_EQ(s.wait_exit(5000), 0);
   const std::string saved = e2e::read_file(s.dir() + "/appdata/Vornhold/char_configs/Tester.cfg");
-  EXPECT_TRUE(std::regex_search(saved, std::regex("<exp_display>\\s*0\\s*</exp_display>"))) << saved;
-  EXPECT_TRUE(std::regex_search(saved, std::regex("<hpbar_enable>\\s*0\\s*</hpbar_enable>"))) << saved;
+  EXPECT_TRUE(std::regex_search(saved, std::regex("<exp_display>\\s*0\\s*</exp_display>")))
+      << saved;
+  EXPECT_TRUE(std::regex_search(saved, std::regex("<hpbar_enable>\\s*0\\s*</hpbar_enable>")))
+      << saved;
 
   ASSERT_TRUE(s.restart_client()) << s.error();
   ASSERT_TRUE(s.wait_transcript("Switched.")) << s.script_result();

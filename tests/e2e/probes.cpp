@@ -9,8 +9,8 @@ namespace probes {
 
 double window_ping_ms(const std::string& window, int timeout_ms) {
   std::string out;
-  int status = e2e::run_tool({VH_E2E_WINDOW_PING, window, "1", "0", std::to_string(timeout_ms)}, &out,
-                             timeout_ms + 5000);
+  int status = e2e::run_tool({VH_E2E_WINDOW_PING, window, "1", "0", std::to_string(timeout_ms)},
+                             &out, timeout_ms + 5000);
   if (status == 1) return -1;
   if (status != 0) return -2;
   return atof(out.c_str());
@@ -41,7 +41,8 @@ std::string file_tail(const std::string& path, size_t bytes) {
 }
 
 bool wait_in_tail(const std::string& path, const std::string& text, int timeout_ms, size_t bytes) {
-  return e2e::wait_until([&] { return file_tail(path, bytes).find(text) != std::string::npos; }, timeout_ms);
+  return e2e::wait_until([&] { return file_tail(path, bytes).find(text) != std::string::npos; },
+                         timeout_ms);
 }
 
 monitor::monitor(const std::string& window, pid_t pid, int interval_ms)

@@ -25,7 +25,8 @@ long rss_kb(pid_t pid);
 // The last bytes of a file (all of it when shorter).
 std::string file_tail(const std::string& path, size_t bytes);
 // Polls the last bytes of a file until text shows up there.
-bool wait_in_tail(const std::string& path, const std::string& text, int timeout_ms, size_t bytes = 65536);
+bool wait_in_tail(const std::string& path, const std::string& text, int timeout_ms,
+                  size_t bytes = 65536);
 
 // Pings the window and reads the client's memory in the background, about
 // every interval_ms, until stop().

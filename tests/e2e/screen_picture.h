@@ -2,13 +2,13 @@
 // settings put the panels on them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "e2e_harness.h"
 
@@ -84,6 +84,7 @@ inline picture shot(session& s, const std::string& name) {
 }
 
 // The bodies of the vitals bars.
-const rgb hp_body{128, 0, 0}, enemy_body{128, 64, 32}, mana_body{0, 64, 160}, move_body{160, 160, 0};
+const rgb hp_body{128, 0, 0}, enemy_body{128, 64, 32}, mana_body{0, 64, 160},
+    move_body{160, 160, 0};
 
 }  // namespace e2e

@@ -33,7 +33,8 @@ TEST(ScrollbackEndToEnd, ClickOnAnAddressOpensItAndCopiesIt) {
   e2e::session s;
   const std::string bin = s.dir() + "/bin", opened = s.dir() + "/opened.txt";
   mkdir(bin.c_str(), 0700);
-  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
+  std::ofstream(bin + "/xdg-open")
+      << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
   chmod((bin + "/xdg-open").c_str(), 0700);
   const char* path = getenv("PATH");
   s.set_client_environment("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
@@ -49,8 +50,10 @@ TEST(ScrollbackEndToEnd, ClickOnAnAddressOpensItAndCopiesIt) {
   EXPECT_EQ(e2e::read_file(opened), "1|http://www.vornhold.test/map\n");
   std::string clipboard;
   EXPECT_TRUE(e2e::wait_until(
-      [&] { return e2e::run_tool({"xclip", "-o", "-selection", "clipboard"}, &clipboard) == 0 &&
-                   clipboard == "www.vornhold.test/map"; },
+      [&] {
+        return e2e::run_tool({"xclip", "-o", "-selection", "clipboard"}, &clipboard) == 0 &&
+               clipboard == "www.vornhold.test/map";
+      },
       3000))
       << clipboard;
   EXPECT_TRUE(s.client_running());
@@ -60,7 +63,8 @@ TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
   const std::string why = e2e::session::missing_prerequisite();
   if (!why.empty()) GTEST_SKIP() << why;
   e2e::session s;
-  ASSERT_TRUE(s.start("line \\e[1m\\e[31mThe rat <dies> & drops a coin.\\e[0m\ntimeout 60000\nexpect never\n"))
+  ASSERT_TRUE(s.start(
+      "line \\e[1m\\e[31mThe rat <dies> & drops a coin.\\e[0m\ntimeout 60000\nexpect never\n"))
       << s.error();
   ASSERT_TRUE(s.wait_transcript("drops a coin."));
 
@@ -70,7 +74,8 @@ TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
   ASSERT_TRUE(s.open_menu("f"));
   ASSERT_TRUE(s.key("s"));
   std::string dialog;
-  ASSERT_TRUE(e2e::wait_until([&] { return !(dialog = e2e::session::find_window("Save Logfile")).empty(); }, 5000));
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return !(dialog = e2e::session::find_window("Save Logfile")).empty(); }, 5000));
   ASSERT_TRUE(s.focus_window(dialog));
   ASSERT_TRUE(s.key("ctrl+a"));
   ASSERT_TRUE(s.type(path));
@@ -82,8 +87,8 @@ TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
   auto save_sensitive = [&] {
     std::string darkest;
     return e2e::run_tool({"import", "-window", dialog, png}, nullptr, 20000) == 0 &&
-           e2e::run_tool({"convert", png, "-gravity", "SouthEast", "-crop", "90x40+0+0",
-                          "+repage", "-format", "%[fx:minima]", "info:"},
+           e2e::run_tool({"convert", png, "-gravity", "SouthEast", "-crop", "90x40+0+0", "+repage",
+                          "-format", "%[fx:minima]", "info:"},
                          &darkest, 20000) == 0 &&
            atof(darkest.c_str()) < 0.4;
   };
@@ -91,7 +96,8 @@ TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
   ASSERT_TRUE(s.key("Return"));
   ASSERT_TRUE(s.wait_transcript("HTML log saved to file '" + path + "'.")) << s.transcript();
   const std::string page = e2e::read_file(path);
-  EXPECT_NE(page.find("<span class=\"bred\">The rat &lt;dies&gt; &amp; drops a coin.</span>"), std::string::npos)
+  EXPECT_NE(page.find("<span class=\"bred\">The rat &lt;dies&gt; &amp; drops a coin.</span>"),
+            std::string::npos)
       << page;
   EXPECT_TRUE(s.client_running());
 }

@@ -33,7 +33,9 @@ class ScrollbackFrame : public frame_test {
     ASSERT_NE(display_, nullptr);
     text_ = static_cast<pelk_textctrl*>(display_->text());
   }
-  void show(const std::string& bytes) { display_->display_ansi_text(bytes.data(), (int)bytes.size()); }
+  void show(const std::string& bytes) {
+    display_->display_ansi_text(bytes.data(), (int)bytes.size());
+  }
   // Whether the scrollback's text ends with message ("\n" where a line
   // ended with a newline).
   bool ends_with(const std::string& message) {
@@ -43,8 +45,11 @@ class ScrollbackFrame : public frame_test {
       all += line;
       if (text_->line_at(i)->hard_newline) all += "\n";
     }
-    const bool ok = all.size() >= message.size() && all.compare(all.size() - message.size(), message.size(), message) == 0;
-    if (!ok) ADD_FAILURE() << "the scrollback ends with: " << all.substr(all.size() > 300 ? all.size() - 300 : 0);
+    const bool ok = all.size() >= message.size() &&
+                    all.compare(all.size() - message.size(), message.size(), message) == 0;
+    if (!ok)
+      ADD_FAILURE() << "the scrollback ends with: "
+                    << all.substr(all.size() > 300 ? all.size() - 300 : 0);
     return ok;
   }
 
@@ -59,7 +64,8 @@ TEST_F(ScrollbackFrame, SaveLogfileWritesTheChosenFormatAndSaysWhere) {
   const std::string html = dir_ / "Log \xc3\xa5r.html";
   ASSERT_EQ(frame_->links().save_logfile(wxString::FromUTF8(html.c_str()), 0), 1);
   const std::string page = read_file(html);
-  EXPECT_NE(page.find("<span class=\"bred\">The rat bites &lt;you&gt; &amp; runs.</span>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"bred\">The rat bites &lt;you&gt; &amp; runs.</span>"),
+            std::string::npos);
   EXPECT_EQ(page.substr(page.size() - 28), "\n</tt></pre></body>\n</html>\n");
   // The message shows the name as the display can: the Latin-1 letter
   // spelled in ASCII.
@@ -70,14 +76,16 @@ TEST_F(ScrollbackFrame, SaveLogfileWritesTheChosenFormatAndSaysWhere) {
   ASSERT_EQ(frame_->links().save_logfile(wxString::FromUTF8(plain.c_str()), 1), 1);
   const std::string saved = read_file(plain);
   EXPECT_EQ(saved.rfind("The rat bites <you> & runs.\n", 0), 0u) << saved;
-  EXPECT_NE(saved.find("HTML log saved to file '"), std::string::npos);  // the earlier message is text too
+  EXPECT_NE(saved.find("HTML log saved to file '"),
+            std::string::npos);  // the earlier message is text too
   EXPECT_TRUE(ends_with("\n\nPlain text log saved to file '" + plain + "'.\n\n"));
 
   // A file that cannot be written: the error, never "saved", and the
   // old file is left alone.
   const std::string bad = dir_ / "no such folder/log.txt";
   EXPECT_EQ(frame_->links().save_logfile(wxString::FromUTF8(bad.c_str()), 1), 0);
-  EXPECT_TRUE(ends_with("\n\nError - unable to open file '" + bad + "'.\nLogfile was not saved!\n\n"));
+  EXPECT_TRUE(
+      ends_with("\n\nError - unable to open file '" + bad + "'.\nLogfile was not saved!\n\n"));
   EXPECT_EQ(read_file(plain), saved);
 }
 
@@ -85,7 +93,8 @@ TEST_F(ScrollbackFrame, ARealClickOnAnAddressOpensSelectsAndCopiesIt) {
   // The opener the frame starts is a script that records its arguments.
   const std::string bin = dir_ / "bin", opened = dir_ / "opened.txt";
   mkdir(bin.c_str(), 0700);
-  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
+  std::ofstream(bin + "/xdg-open")
+      << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + opened + "'\n";
   chmod((bin + "/xdg-open").c_str(), 0700);
   const std::string old_path = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
   setenv("PATH", (bin + ":" + old_path).c_str(), 1);

@@ -22,7 +22,8 @@ std::string char_file(const e2e::session& s, const std::string& name) {
 // The value of one setting in a character file; -1 when absent.
 int file_setting(const std::string& text, const std::string& key) {
   std::smatch m;
-  if (!std::regex_search(text, m, std::regex("<" + key + ">\\s*(-?[0-9]+)\\s*</" + key + ">"))) return -1;
+  if (!std::regex_search(text, m, std::regex("<" + key + ">\\s*(-?[0-9]+)\\s*</" + key + ">")))
+    return -1;
   return std::stoi(m[1].str());
 }
 
@@ -33,7 +34,8 @@ int file_setting(const std::string& text, const std::string& key) {
 int input_line_height(const std::string& png) {
   std::string column;
   // One text line per pixel of the column, top to bottom.
-  if (e2e::run_tool({"convert", png, "-crop", "1x+300+0", "+repage", "txt:-"}, &column, 20000) != 0) return -1;
+  if (e2e::run_tool({"convert", png, "-crop", "1x+300+0", "+repage", "txt:-"}, &column, 20000) != 0)
+    return -1;
   std::vector<std::string> colours;
   std::istringstream in(column);
   std::string line;
@@ -64,8 +66,8 @@ int line_pitch(const std::string& png) {
   // the group display, left of its scrollbar and the hint buttons) made
   // black and white, then each row averaged to one pixel: a single glyph
   // pixel leaves its row above zero at 16 bits.
-  if (e2e::run_tool({"convert", png, "-crop", "645x560+215+40", "+repage", "-colorspace", "Gray", "-threshold", "25%",
-                     "-scale", "1x560!", "-depth", "16", "txt:-"},
+  if (e2e::run_tool({"convert", png, "-crop", "645x560+215+40", "+repage", "-colorspace", "Gray",
+                     "-threshold", "25%", "-scale", "1x560!", "-depth", "16", "txt:-"},
                     &rows, 20000) != 0)
     return -1;
   std::vector<bool> lit;
@@ -89,7 +91,8 @@ int line_pitch(const std::string& png) {
 
 // What measure finds on a screenshot once it finds expected, or what it
 // found last when it never did within a few seconds (a repaint may lag).
-int shown(e2e::session& s, const std::string& name, int (*measure)(const std::string&), int expected) {
+int shown(e2e::session& s, const std::string& name, int (*measure)(const std::string&),
+          int expected) {
   int found = -1;
   e2e::wait_until(
       [&] {

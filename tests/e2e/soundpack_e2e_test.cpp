@@ -30,8 +30,10 @@ std::string source_dir() {
 class web_server {
  public:
   bool start(const std::string& pack, const std::string& state) {
-    std::vector<std::string> args = {"python3", source_dir() + "/tools/gameserver/webserver.py", "--pack", pack,
-                                     "--port", "0", "--state-dir", state};
+    std::vector<std::string> args = {"python3",     source_dir() + "/tools/gameserver/webserver.py",
+                                     "--pack",      pack,
+                                     "--port",      "0",
+                                     "--state-dir", state};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -82,30 +84,37 @@ TEST(SoundpackE2E, PackFromTheWebServerArrivesAndPlays) {
   if (!missing.empty()) GTEST_SKIP() << missing;
   e2e::session s;
   const std::string published = s.dir() + "/web/pack/test/chime.ogg";
-  ASSERT_TRUE(ogg_fixture::write(published, ogg_fixture::tone(8820, 1, 44100, 660, 5000, 0), 1, 44100));
+  ASSERT_TRUE(
+      ogg_fixture::write(published, ogg_fixture::tone(8820, 1, 44100, 660, 5000, 0), 1, 44100));
   web_server web;
   ASSERT_TRUE(web.start(s.dir() + "/web/pack", s.dir() + "/web/state"));
 
   const std::string capture = s.dir() + "/capture.raw";
   audio_capture::use_capture_device(s.dir(), capture, source_dir());
   s.set_web_server("127.0.0.1:" + std::to_string(web.port()));
-  ASSERT_TRUE(s.start("expect~ ^_Tarnlink\n"
-                      "line Waiting for the sound pack.\n"
-                      "expect chime\n"
-                      "tag sound test/chime\n"
-                      "line Chime sent.\n"))
+  ASSERT_TRUE(
+      s.start("expect~ ^_Tarnlink\n"
+              "line Waiting for the sound pack.\n"
+              "expect chime\n"
+              "tag sound test/chime\n"
+              "line Chime sent.\n"))
       << s.error();
 
   // The updater starts 3 s after the client; the file and its manifest
   // entry arrive together.
   const std::string pack = s.dir() + "/appdata/Vornhold/soundpack/";
   const std::string want = e2e::read_file(published);
-  ASSERT_TRUE(e2e::wait_until([&] { return e2e::read_file(pack + "test/chime.ogg") == want; }, 30000));
+  ASSERT_TRUE(
+      e2e::wait_until([&] { return e2e::read_file(pack + "test/chime.ogg") == want; }, 30000));
   ASSERT_TRUE(e2e::wait_until(
-      [&] { return e2e::read_file(pack + "update_manifest.lst").find(" test/chime.ogg\n") != std::string::npos; },
+      [&] {
+        return e2e::read_file(pack + "update_manifest.lst").find(" test/chime.ogg\n") !=
+               std::string::npos;
+      },
       10000));
   const std::string web_log = e2e::read_file(s.dir() + "/web/state/web.log");
-  EXPECT_EQ(1, e2e::count_of(web_log, "\"GET /soundpack/file_manifest_audio.txt.gz HTTP/1.1\" 200"));
+  EXPECT_EQ(1,
+            e2e::count_of(web_log, "\"GET /soundpack/file_manifest_audio.txt.gz HTTP/1.1\" 200"));
   EXPECT_EQ(1, e2e::count_of(web_log, "\"GET /soundpack/test/chime.ogg HTTP/1.1\" 200"));
 
   ASSERT_TRUE(s.wait_transcript("Waiting for the sound pack."));

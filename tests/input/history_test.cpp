@@ -1,9 +1,9 @@
-#include "input/history.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "input/history.h"
 
 namespace {
 
@@ -78,9 +78,9 @@ TEST(HistorySets, DisconnectedSetOffersConnectAndSetsKeepTheirPositions) {
   EXPECT_EQ(v.text, "kill rat");
   EXPECT_EQ(h.position(), 3);
 
-  h.select_set(0);  // disconnect
+  h.select_set(0);             // disconnect
   EXPECT_EQ(h.position(), 2);  // where set 0 was left
-  h.select_set(2);  // next login
+  h.select_set(2);             // next login
   EXPECT_EQ(h.position(), 3);
   h.down(v);
   EXPECT_EQ(v.text, "get all");
@@ -125,12 +125,13 @@ TEST(HistorySets, MultiLineInputWalksLinesNotHistory) {
   // Up goes to the newline before the character in front of the cursor;
   // Down to the next newline at or after the cursor.
   const step steps[] = {
-      {true, 10, 7},  {true, 7, 3},  {true, 3, 0},  {true, 1, 0},
-      {false, 0, 3},  {false, 4, 7}, {false, 8, 13},
+      {true, 10, 7}, {true, 7, 3},  {true, 3, 0},   {true, 1, 0},
+      {false, 0, 3}, {false, 4, 7}, {false, 8, 13},
   };
   for (const auto& s : steps) {
     v.cursor = s.from;
-    if (s.up) h.up(v); else h.down(v);
+    if (s.up) h.up(v);
+    else h.down(v);
     EXPECT_EQ(v.cursor, s.to) << (s.up ? "up" : "down") << " from " << s.from;
     EXPECT_EQ(v.text, "one\ntwo\nthree");
   }

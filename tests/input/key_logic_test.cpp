@@ -1,8 +1,8 @@
-#include "input/key_logic.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "input/key_logic.h"
 
 namespace {
 
@@ -20,11 +20,13 @@ TEST(KeyLogic, KeypadTable) {
     int key;
     const char* command;
   } cases[] = {
-      {PK_KP_HOME, "northwest"}, {PK_KP_UP, "north"},       {PK_KP_PAGE_UP, "northeast"},
-      {PK_KP_LEFT, "west"},      {PK_KP_BEGIN, "scan -kx"}, {PK_KP_RIGHT, "east"},
-      {PK_KP_END, "southwest"},  {PK_KP_DOWN, "south"},     {PK_KP_PAGE_DOWN, "southeast"},
-      {PK_KP_ADD, "up"},         {PK_KP_SUBTRACT, "down"},  {PK_UP, nullptr},
-      {PK_KP_ENTER, nullptr},    {'8', nullptr},
+      {PK_KP_HOME, "northwest"},      {PK_KP_UP, "north"},
+      {PK_KP_PAGE_UP, "northeast"},   {PK_KP_LEFT, "west"},
+      {PK_KP_BEGIN, "scan -kx"},      {PK_KP_RIGHT, "east"},
+      {PK_KP_END, "southwest"},       {PK_KP_DOWN, "south"},
+      {PK_KP_PAGE_DOWN, "southeast"}, {PK_KP_ADD, "up"},
+      {PK_KP_SUBTRACT, "down"},       {PK_UP, nullptr},
+      {PK_KP_ENTER, nullptr},         {'8', nullptr},
   };
   for (const auto& c : cases) {
     const char* got = keypad_command(c.key);
@@ -73,25 +75,38 @@ TEST(KeyLogic, CtrlShortcutTable) {
     pelk_ctrl_action action;
     int argument;
   } cases[] = {
-      {'+', false, CA_FONT_BIGGER, 0},      {'=', false, CA_FONT_BIGGER, 0},
-      {PK_KP_ADD, false, CA_FONT_BIGGER, 0}, {'=', true, CA_CHANNEL_BIGGER, 0},
-      {'-', false, CA_FONT_SMALLER, 0},     {'-', true, CA_CHANNEL_SMALLER, 0},
-      {'1', false, CA_TOGGLE_POPUP, 1},     {'0', false, CA_TOGGLE_POPUP, 10},
-      {'1', true, CA_TOGGLE_AUTOMAP, 0},    {'2', true, CA_TOGGLE_SETTING, TS_GROUP_STATUS_DISPLAY},
+      {'+', false, CA_FONT_BIGGER, 0},
+      {'=', false, CA_FONT_BIGGER, 0},
+      {PK_KP_ADD, false, CA_FONT_BIGGER, 0},
+      {'=', true, CA_CHANNEL_BIGGER, 0},
+      {'-', false, CA_FONT_SMALLER, 0},
+      {'-', true, CA_CHANNEL_SMALLER, 0},
+      {'1', false, CA_TOGGLE_POPUP, 1},
+      {'0', false, CA_TOGGLE_POPUP, 10},
+      {'1', true, CA_TOGGLE_AUTOMAP, 0},
+      {'2', true, CA_TOGGLE_SETTING, TS_GROUP_STATUS_DISPLAY},
       {'3', true, CA_TOGGLE_SETTING, TS_HPBAR_ENABLE},
       {'4', true, CA_TOGGLE_SETTING, TS_ENEMY_HPBAR_ENABLE},
       {'5', true, CA_TOGGLE_SETTING, TS_EXP_DISPLAY},
       {'7', true, CA_TOGGLE_SETTING, TS_FKEY_BUTTON_DISPLAY},
       {'8', true, CA_TOGGLE_SETTING, TS_POPUP_DISPLAY},
       {'(', true, CA_TOGGLE_SETTING, TS_MW_SCROLLBAR_ENABLE},
-      {'M', false, CA_TOGGLE_AUTOMAP, 0},   {'p', false, CA_TOGGLE_SETTING, TS_HPBAR_ENABLE},
-      {'C', true, CA_COPY_OR_BREAK, 0},     {'D', false, CA_BREAK, 0},
-      {'\\', false, CA_ABORT, 0},           {'K', false, CA_KILL_LINE, 0},
-      {'S', false, CA_FREEZE, 0},           {'Z', false, CA_FREEZE, 0},
-      {'Q', false, CA_UNFREEZE, 0},         {'V', false, CA_PASTE, 0},
-      {'[', false, CA_MAP_SMALLER, 0},      {'[', true, CA_INPUT_SMALLER, 0},
-      {']', false, CA_MAP_BIGGER, 0},       {'}', true, CA_INPUT_BIGGER, 0},
-      {'A', false, CA_NONE, 0},             {PK_UP, false, CA_NONE, 0},
+      {'M', false, CA_TOGGLE_AUTOMAP, 0},
+      {'p', false, CA_TOGGLE_SETTING, TS_HPBAR_ENABLE},
+      {'C', true, CA_COPY_OR_BREAK, 0},
+      {'D', false, CA_BREAK, 0},
+      {'\\', false, CA_ABORT, 0},
+      {'K', false, CA_KILL_LINE, 0},
+      {'S', false, CA_FREEZE, 0},
+      {'Z', false, CA_FREEZE, 0},
+      {'Q', false, CA_UNFREEZE, 0},
+      {'V', false, CA_PASTE, 0},
+      {'[', false, CA_MAP_SMALLER, 0},
+      {'[', true, CA_INPUT_SMALLER, 0},
+      {']', false, CA_MAP_BIGGER, 0},
+      {'}', true, CA_INPUT_BIGGER, 0},
+      {'A', false, CA_NONE, 0},
+      {PK_UP, false, CA_NONE, 0},
   };
   for (const auto& c : cases) {
     auto s = ctrl_shortcut(c.key, c.shift);
@@ -137,10 +152,14 @@ TEST(KeyLogic, FkeyAliases) {
     bool ctrl, shift, alt, meta;
     const char* alias;
   } cases[] = {
-      {PK_F1, false, false, false, false, "f01"},  {PK_F1 + 2, false, true, false, false, "sf03"},
-      {PK_F1 + 2, true, false, false, false, "cf03"}, {PK_F12, false, false, false, true, "cf12"},
-      {PK_F1 + 2, true, true, false, false, "cf03"}, {PK_F1 + 2, false, false, true, false, nullptr},
-      {PK_F1 + 2, true, false, true, false, "cf03"}, {PK_UP, false, false, false, false, nullptr},
+      {PK_F1, false, false, false, false, "f01"},
+      {PK_F1 + 2, false, true, false, false, "sf03"},
+      {PK_F1 + 2, true, false, false, false, "cf03"},
+      {PK_F12, false, false, false, true, "cf12"},
+      {PK_F1 + 2, true, true, false, false, "cf03"},
+      {PK_F1 + 2, false, false, true, false, nullptr},
+      {PK_F1 + 2, true, false, true, false, "cf03"},
+      {PK_UP, false, false, false, false, nullptr},
   };
   for (const auto& c : cases) {
     char out[8] = {0};

@@ -28,8 +28,14 @@ class recording_host : public pelk_input_host {
   bool setting_cmd_pushthrough() override { return pushthrough; }
   bool setting_locking_scrollback() override { return false; }
   bool main_following() override { return following; }
-  void main_follow_output() override { calls.push_back("follow"); following = true; }
-  void main_stop_following() override { calls.push_back("stop"); following = false; }
+  void main_follow_output() override {
+    calls.push_back("follow");
+    following = true;
+  }
+  void main_stop_following() override {
+    calls.push_back("stop");
+    following = false;
+  }
   void main_page_back() override { calls.push_back("page_back"); }
   void main_page_forward() override { calls.push_back("page_forward"); }
   void main_scroll_back_lines(int n) override { calls.push_back("back" + std::to_string(n)); }

@@ -39,7 +39,8 @@ TEST(ManifestLine, EntriesCommentsAndSyntaxErrors) {
   const row rows[] = {
       {"0123456789abcdef0123456789abcdef01234567         12 bell.ogg", MANIFEST_LINE_ENTRY,
        "0123456789abcdef0123456789abcdef01234567", 12, "bell.ogg"},
-      {" \t0123456789ab 7 rooms/old  oak.ogg ", MANIFEST_LINE_ENTRY, "0123456789ab", 7, "rooms/old  oak.ogg "},
+      {" \t0123456789ab 7 rooms/old  oak.ogg ", MANIFEST_LINE_ENTRY, "0123456789ab", 7,
+       "rooms/old  oak.ogg "},
       {"0123456789abXYZ +3 a", MANIFEST_LINE_ENTRY, "0123456789abXYZ", 3, "a"},
       {"", MANIFEST_LINE_COMMENT, "", 0, ""},
       {"   # comment", MANIFEST_LINE_COMMENT, "", 0, ""},
@@ -52,7 +53,8 @@ TEST(ManifestLine, EntriesCommentsAndSyntaxErrors) {
   for (const row& r : rows) {
     std::string hash, name;
     int size = 0;
-    EXPECT_EQ(r.result, parse_manifest_line("file manifest", r.line, &hash, &size, &name)) << r.line;
+    EXPECT_EQ(r.result, parse_manifest_line("file manifest", r.line, &hash, &size, &name))
+        << r.line;
     if (r.result == MANIFEST_LINE_ENTRY) {
       EXPECT_EQ(r.hash, hash);
       EXPECT_EQ(r.size, size);
@@ -62,19 +64,21 @@ TEST(ManifestLine, EntriesCommentsAndSyntaxErrors) {
   EXPECT_TRUE(log.contains(
       "Syntax error in file manifest - bad or missing hash field for line:\nABCDEF0123456789 5 upper.ogg\n"));
   EXPECT_TRUE(log.contains("Syntax error in file manifest - bad or missing file size for line:\n"));
-  EXPECT_TRUE(log.contains("Syntax error in file manifest - missing file name for line:\n0123456789abcdef 5\n"));
+  EXPECT_TRUE(log.contains(
+      "Syntax error in file manifest - missing file name for line:\n0123456789abcdef 5\n"));
 }
 
 TEST(ManifestNames, OnlyPlainRelativeNamesMayBeWritten) {
-  const char* refused[] = {"",         "/etc/passwd", "../escape.ogg", "a/../../x.ogg", "a/..",
-                           "..",       ".",           "./a.ogg",       "a/./b.ogg",     "a//b.ogg",
-                           "dir/",     "a\\b.ogg",    "..\\x.ogg",     "tab\t.ogg",     "nl\n.ogg",
-                           "del\x7f.ogg"};
-  for (const char* name : refused) EXPECT_FALSE(is_safe_relative_name(name)) << printable_name(name);
+  const char* refused[] = {
+      "",          "/etc/passwd", "../escape.ogg", "a/../../x.ogg", "a/..", "..",
+      ".",         "./a.ogg",     "a/./b.ogg",     "a//b.ogg",      "dir/", "a\\b.ogg",
+      "..\\x.ogg", "tab\t.ogg",   "nl\n.ogg",      "del\x7f.ogg"};
+  for (const char* name : refused)
+    EXPECT_FALSE(is_safe_relative_name(name)) << printable_name(name);
   EXPECT_FALSE(is_safe_relative_name(std::string("nul\0.ogg", 8)));
   EXPECT_FALSE(is_safe_relative_name(std::string(1024, 'a')));
-  const char* accepted[] = {"bell.ogg", "rooms/old oak.ogg", "..hidden", ".x", "a/b/c/d.ogg", "caf\xc3\xa9.ogg",
-                            "C:x.ogg"};
+  const char* accepted[] = {"bell.ogg",    "rooms/old oak.ogg", "..hidden", ".x",
+                            "a/b/c/d.ogg", "caf\xc3\xa9.ogg",   "C:x.ogg"};
   for (const char* name : accepted) EXPECT_TRUE(is_safe_relative_name(name)) << name;
 }
 
@@ -96,7 +100,8 @@ TEST(ManifestFile, SavesTheFormatAndReplacesTheOldFileOnlyWhenWhole) {
       "0123456789ab        123 a b.ogg\n"
       "fedcba98765432100000          6 b.ogg\n",
       read_file(path));
-  EXPECT_TRUE(log.contains("Error in fenu_file_manifest::save_file(), file 'a b.ogg' had short hash len of 12.\n"));
+  EXPECT_TRUE(log.contains(
+      "Error in fenu_file_manifest::save_file(), file 'a b.ogg' had short hash len of 12.\n"));
   EXPECT_FALSE(exists(path + ".tmp"));
 
   // The temporary file cannot be made: the old manifest stays as it was.
@@ -105,7 +110,8 @@ TEST(ManifestFile, SavesTheFormatAndReplacesTheOldFileOnlyWhenWhole) {
   m.set_entry("c.ogg", "0123456789abcdef0123", 1);
   EXPECT_EQ(0, m.save_file(path.c_str()));
   EXPECT_EQ(before, read_file(path));
-  EXPECT_TRUE(log.contains("Error in fenu_file_manifest::save_file() - unable to save file '" + path + "'.\n"));
+  EXPECT_TRUE(log.contains("Error in fenu_file_manifest::save_file() - unable to save file '" +
+                           path + "'.\n"));
 }
 
 // ---------------------------------------------------------------------------
@@ -153,7 +159,8 @@ TEST(RemoteList, BrokenOrHostileListsFailWithNoEntriesLeft) {
   const std::string comment = "#" + std::string(998, 'c') + "\n";
   while ((int64_t)bomb.size() <= cap) bomb += comment;
   const std::vector<bad_case> cases = {
-      {"upper-case hash", gzip(good + "ABCDEF0123456789abcd 10 b.ogg\n"), "bad or missing hash field"},
+      {"upper-case hash", gzip(good + "ABCDEF0123456789abcd 10 b.ogg\n"),
+       "bad or missing hash field"},
       {"not compressed", good, "ZLip inflate failed?"},
       {"compressed stream cut short", truncated, "ends before its compressed stream does"},
       {"line too long", gzip(good + "0123456789abcdef0123 10 " + std::string(2000, 'n') + "\n"),

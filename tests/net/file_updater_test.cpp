@@ -22,7 +22,9 @@ const char list_name[] = "file_manifest_audio.txt.gz";
 struct messages {
   std::vector<std::string> lines;
   static void take(void* u, const char* text) { static_cast<messages*>(u)->lines.push_back(text); }
-  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  bool has(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
   std::string all() const {
     std::string s;
     for (const auto& l : lines) s += l + "\n";
@@ -46,7 +48,8 @@ int run_updater(fenu_file_updater& u, messages& m, const std::string& dest, int 
 
 int count_of(const std::string& haystack, const std::string& needle) {
   int n = 0;
-  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) n++;
+  for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1))
+    n++;
   return n;
 }
 
@@ -78,7 +81,9 @@ class NginxUpdates : public ::testing::Test {
     }
     return log;
   }
-  int gets(const std::string& name) { return count_of(settled_log(), "GET /soundpack/" + name + " "); }
+  int gets(const std::string& name) {
+    return count_of(settled_log(), "GET /soundpack/" + name + " ");
+  }
 
   log_capture log;
   temp_dir dir;
@@ -95,7 +100,8 @@ TEST_F(NginxUpdates, FirstRunFetchesEverythingAndTheNextNothing) {
   const std::string manifest = slurp(dest + "/update_manifest.lst");
   for (const auto& f : site.files) {
     char line[200];
-    snprintf(line, sizeof line, "%s %10d %s\n", sha1_hex(f.second).c_str(), (int)f.second.size(), f.first.c_str());
+    snprintf(line, sizeof line, "%s %10d %s\n", sha1_hex(f.second).c_str(), (int)f.second.size(),
+             f.first.c_str());
     EXPECT_NE(std::string::npos, manifest.find(line)) << manifest;
   }
 
@@ -112,7 +118,7 @@ TEST_F(NginxUpdates, ChangedHashDeletedFileAndExcludeList) {
   messages m;
   ASSERT_EQ(0, run(m));
   site.files["wind.ogg"] = std::string(7000, 'W');  // same size, new hash
-  site.files["bell.ogg"] = "a new bell";             // excluded below
+  site.files["bell.ogg"] = "a new bell";            // excluded below
   ASSERT_TRUE(site.publish());
   ASSERT_EQ(0, unlink((dest + "/rooms/old oak.ogg").c_str()));
   ASSERT_EQ(0, unlink((dest + "/bell.ogg").c_str()));  // excluded: stays missing
@@ -134,10 +140,19 @@ TEST_F(NginxUpdates, ChangedHashDeletedFileAndExcludeList) {
 
 TEST_F(NginxUpdates, NamesThatLeaveTheFolderOrNameOwnFilesAreRefused) {
   const std::string h = sha1_hex("x");
-  const std::vector<std::string> refused = {
-      "../escape.ogg", "/abs.ogg", "a/../../up.ogg", "a\\b.ogg", "ctl\x01.ogg", "./dot.ogg", "a//b.ogg",
-      "update_manifest.lst", "update_manifest.lst.tmp", "update_exclude.lst", "download.lck", "tmp/update.tmp",
-      "tmp//update.tmp"};
+  const std::vector<std::string> refused = {"../escape.ogg",
+                                            "/abs.ogg",
+                                            "a/../../up.ogg",
+                                            "a\\b.ogg",
+                                            "ctl\x01.ogg",
+                                            "./dot.ogg",
+                                            "a//b.ogg",
+                                            "update_manifest.lst",
+                                            "update_manifest.lst.tmp",
+                                            "update_exclude.lst",
+                                            "download.lck",
+                                            "tmp/update.tmp",
+                                            "tmp//update.tmp"};
   std::vector<std::string> lines;
   for (const std::string& name : refused) lines.push_back(h + " 1 " + name);
   ASSERT_TRUE(site.publish(lines));
@@ -159,8 +174,8 @@ TEST_F(NginxUpdates, NamesThatLeaveTheFolderOrNameOwnFilesAreRefused) {
     return names;
   };
   EXPECT_EQ(outside(outside_before), outside(tree(dir.path())));
-  const std::vector<std::string> expected = {"bell.ogg", "rooms",          "rooms/old oak.ogg",   "tmp",
-                                             "update_manifest.lst", "wind.ogg"};
+  const std::vector<std::string> expected = {
+      "bell.ogg", "rooms", "rooms/old oak.ogg", "tmp", "update_manifest.lst", "wind.ogg"};
   EXPECT_EQ(expected, tree(dest));
   EXPECT_EQ(std::string::npos, slurp(dest + "/update_manifest.lst").find("download.lck"));
   EXPECT_EQ(0, count_of(server.access_log(), "escape"));
@@ -173,19 +188,25 @@ TEST(UpdaterFaults, FailedDownloadsKeepTheOldFileAndItsManifestEntry) {
   temp_dir dir;
   const std::string dest = dir.file("soundpack");
   pack_site site;
-  site.files = {{"bell.ogg", std::string(100, 'n')}, {"wind.ogg", std::string(100, 'w')},
-                {"gone.ogg", std::string(10, 'g')}, {"good.ogg", std::string(10, 'k')}};
+  site.files = {{"bell.ogg", std::string(100, 'n')},
+                {"wind.ogg", std::string(100, 'w')},
+                {"gone.ogg", std::string(10, 'g')},
+                {"good.ogg", std::string(10, 'k')}};
   const std::string list = gzip_text(site.list_text());
   raw_http_server server([&](int fd, const std::string& request) {
     const auto has = [&](const char* s) { return request.find(s) != std::string::npos; };
     if (has(list_name)) {
-      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(list.size()) + "\r\n\r\n" + list);
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                        std::to_string(list.size()) + "\r\n\r\n" + list);
     } else if (has("/bell.ogg")) {  // cut short
-      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'n'));
+      raw_http_server::send_all(
+          fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'n'));
     } else if (has("/wind.ogg")) {  // whole, but not the listed size
-      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n" + std::string(90, 'w'));
+      raw_http_server::send_all(
+          fd, "HTTP/1.1 200 OK\r\nContent-Length: 90\r\n\r\n" + std::string(90, 'w'));
     } else if (has("/good.ogg")) {
-      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + std::string(10, 'k'));
+      raw_http_server::send_all(
+          fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n" + std::string(10, 'k'));
     } else {
       raw_http_server::send_all(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     }
@@ -194,8 +215,9 @@ TEST(UpdaterFaults, FailedDownloadsKeepTheOldFileAndItsManifestEntry) {
   ASSERT_EQ(0, mkdir(dest.c_str(), 0700));
   write_bytes(dest + "/bell.ogg", "old bell");
   write_bytes(dest + "/wind.ogg", "old wind");
-  write_bytes(dest + "/update_manifest.lst",
-              "0123456789abcdef0123          8 bell.ogg\n0123456789abcdef0124          8 wind.ogg\n");
+  write_bytes(
+      dest + "/update_manifest.lst",
+      "0123456789abcdef0123          8 bell.ogg\n0123456789abcdef0124          8 wind.ogg\n");
 
   messages m;
   fenu_file_updater u;
@@ -203,7 +225,8 @@ TEST(UpdaterFaults, FailedDownloadsKeepTheOldFileAndItsManifestEntry) {
   EXPECT_EQ(3, u.get_downloads_failed());
   EXPECT_EQ(1, u.get_files_updated());
   EXPECT_TRUE(m.has("Unable to update file 'bell.ogg' - download failed.")) << m.all();
-  EXPECT_TRUE(m.has("Unable to update file 'wind.ogg' - size differs from the file list.")) << m.all();
+  EXPECT_TRUE(m.has("Unable to update file 'wind.ogg' - size differs from the file list."))
+      << m.all();
   EXPECT_TRUE(m.has("Unable to update file 'gone.ogg' - download failed.")) << m.all();
   EXPECT_EQ("old bell", slurp(dest + "/bell.ogg"));
   EXPECT_EQ("old wind", slurp(dest + "/wind.ogg"));
@@ -223,7 +246,8 @@ TEST(UpdaterFaults, AManifestThatCannotBeSavedFailsTheRunWithoutEndingTheProcess
   const std::string list = gzip_text(site.list_text());
   raw_http_server server([&](int fd, const std::string& request) {
     const std::string body = request.find(list_name) != std::string::npos ? list : "ding";
-    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body);
     return false;
   });
   ASSERT_EQ(0, mkdir(dest.c_str(), 0700));
@@ -257,7 +281,8 @@ TEST(UpdaterSaves, TheManifestIsSavedWhileFilesArriveOnceTenSecondsHavePassed) {
         manifest_then = slurp(dest + "/update_manifest.lst");
         body = "second";
       }
-      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                        std::to_string(body.size()) + "\r\n\r\n" + body);
       return false;
     });
     fake_step = step;
@@ -283,11 +308,12 @@ TEST(UpdaterFaults, SetUpErrorsAndAnUnreachableListReturnTheirCodes) {
     int code;
     const char* text;
   };
-  const step steps[] = {{false, true, true, 3, "No manifest filename set."},
-                        {true, false, true, 1, "No temporary download filename set."},
-                        {true, true, false, 2, "No destination path set to store downloaded files."},
-                        {true, true, true, 4,
-                         "Error fetching update file 'file_manifest_audio.txt.gz' from remote server, aborting update."}};
+  const step steps[] = {
+      {false, true, true, 3, "No manifest filename set."},
+      {true, false, true, 1, "No temporary download filename set."},
+      {true, true, false, 2, "No destination path set to store downloaded files."},
+      {true, true, true, 4,
+       "Error fetching update file 'file_manifest_audio.txt.gz' from remote server, aborting update."}};
   for (const step& s : steps) {
     SCOPED_TRACE(s.text);
     messages m;

@@ -48,14 +48,13 @@ std::string read_until(pelk_tcp_socket& s, const std::string& text, int limit_ms
 
 TEST(GameServerLink, GreetsAndLogsInOverVerifiedTls) {
   const char* source = getenv("VH_SOURCE_DIR");
-  std::string script =
-      std::string(source ? source : ".") + "/tools/gameserver/vornhold_server.py";
+  std::string script = std::string(source ? source : ".") + "/tools/gameserver/vornhold_server.py";
   if (access(script.c_str(), R_OK) != 0) GTEST_SKIP() << "no local game server";
 
   temp_dir state;
   ASSERT_FALSE(state.path().empty());
-  std::vector<std::string> args = {"python3", script, "--port", "0", "--state-dir",
-                                   state.path(), "--once"};
+  std::vector<std::string> args = {"python3",     script,       "--port", "0",
+                                   "--state-dir", state.path(), "--once"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -75,7 +75,8 @@ TEST_F(NginxDownloads, FileAndCallbackModesDeliverEveryByteWithProgress) {
   ASSERT_EQ(1, callback_mode.set_connection("127.0.0.1", server.port(), 0));
   ASSERT_EQ(1, callback_mode.download("localhost", "/soundpack/big bell.ogg"));
   EXPECT_TRUE(c.data == body);
-  EXPECT_NE(std::string::npos, server.access_log().find("GET /soundpack/big%20bell.ogg HTTP/1.1\" 200"));
+  EXPECT_NE(std::string::npos,
+            server.access_log().find("GET /soundpack/big%20bell.ogg HTTP/1.1\" 200"));
 }
 
 TEST_F(NginxDownloads, NotFoundLeavesTheDestinationAsItWas) {
@@ -87,8 +88,9 @@ TEST_F(NginxDownloads, NotFoundLeavesTheDestinationAsItWas) {
   EXPECT_EQ(0, d.download("localhost", "/soundpack/missing.ogg", dest.c_str()));
   EXPECT_EQ(404, d.get_status_code());
   EXPECT_EQ("old contents", slurp(dest));
-  EXPECT_TRUE(log.contains("Warning in pelk_http_downloader::callback_message_received(), download failed for file '" +
-                           dest + "'.  Aborting download.\n"));
+  EXPECT_TRUE(log.contains(
+      "Warning in pelk_http_downloader::callback_message_received(), download failed for file '" +
+      dest + "'.  Aborting download.\n"));
 
   const std::string fresh = dir.file("never.bin");
   EXPECT_EQ(0, d.download("localhost", "/nothing", fresh.c_str()));
@@ -121,8 +123,8 @@ TEST(RawServerDownloads, ExactRequestAndEveryFramingThatEndsProperly) {
     } else {
       // An interim answer first, then the file with its length.
       raw_http_server::send_all(fd, "HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n");
-      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                        "\r\n\r\n" + body);
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                        std::to_string(body.size()) + "\r\n\r\n" + body);
       raw_http_server::wait_for_close(fd, 3000);
     }
     return false;
@@ -186,14 +188,16 @@ TEST(RawServerDownloads, FaultsFailAndDiscardThePartialFile) {
        "line longer than 8192 bytes."},
       {"overlong chunk size line",
        [](int fd, const std::string&) {
-         raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(5000, '0'));
+         raw_http_server::send_all(
+             fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(5000, '0'));
          raw_http_server::wait_for_close(fd, 3000);
          return false;
        },
        "line longer than 1024 bytes."},
       {"chunk size beyond 64 bits",
        [](int fd, const std::string&) {
-         raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n");
+         raw_http_server::send_all(
+             fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n");
          raw_http_server::wait_for_close(fd, 3000);
          return false;
        },

@@ -101,55 +101,67 @@ const std::string chunk28 = "abcdefghijklmnopqrstuvwxyz01";
 
 std::vector<response_case> response_cases() {
   return {
-      {"content length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, "M200 B:hello C D OK "},
+      {"content length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false,
+       "M200 B:hello C D OK "},
       {"chunked with extension and trailer",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n1C;name=\"a;b\"\r\n" + chunk28 +
-           "\r\n0\r\nX-Checksum: abc\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n1C;name=\"a;b\"\r\n" +
+           chunk28 + "\r\n0\r\nX-Checksum: abc\r\n\r\n",
        false, "M200 B:hello" + chunk28 + " C D OK "},
       {"close delimited, still open", "HTTP/1.0 200 OK\r\n\r\nabc", false, "M200 B:abc OPEN "},
       {"close delimited, closed", "HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n\r\nabc", true,
        "M200 B:abc C D EOS:1 "},
-      {"204 ignores its length", "HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n", false, "M204 C D OK "},
-      {"304 ignores chunked", "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n", false,
-       "M304 C D OK "},
-      {"interim 100 first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false,
+      {"204 ignores its length", "HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n", false,
+       "M204 C D OK "},
+      {"304 ignores chunked", "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n",
+       false, "M304 C D OK "},
+      {"interim 100 first",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false,
        "M100 C M200 B:ok C D OK "},
       {"bare line feeds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", false, "M200 B:ok C D OK "},
       {"headers ended by bare LF at the close", "HTTP/1.0 200 OK\n\n", true, "M200 C D EOS:1 "},
-      {"empty lines before the status line", "\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nz", false,
-       "M200 B:z C D OK "},
+      {"empty lines before the status line",
+       "\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nz", false, "M200 B:z C D OK "},
       {"gzip, chunked is read until the close",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nhello", true, "M200 B:5\r\nhello C D EOS:1 "},
-      {"version 2 and odd headers", "HTTP/2 200 OK\r\nConnection: upgrade\r\nContent-Type:\r\nContent-Length: 0\r\n\r\n",
-       false, "M200 C D OK "},
-      {"404 still delivers its body", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", false,
-       "M404 B:nope C D OK "},
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nhello", true,
+       "M200 B:5\r\nhello C D EOS:1 "},
+      {"version 2 and odd headers",
+       "HTTP/2 200 OK\r\nConnection: upgrade\r\nContent-Type:\r\nContent-Length: 0\r\n\r\n", false,
+       "M200 C D OK "},
+      {"404 still delivers its body", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope",
+       false, "M404 B:nope C D OK "},
       {"no reason phrase", "HTTP/1.1 200\r\n\r\n", false, "FAIL "},
       {"status zero", "HTTP/1.1 000 OK\r\n\r\n", false, "FAIL "},
       {"status overflow", "HTTP/1.1 99999999999 OK\r\n\r\n", false, "FAIL "},
       {"not http", "SSH-2.0-OpenSSH_9.2\r\n", false, "FAIL "},
       {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\n", false, "FAIL "},
-      {"length overflow", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, "FAIL "},
+      {"length overflow", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+       false, "FAIL "},
       {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", false, "FAIL "},
-      {"chunk size overflow", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFF\r\n", false,
+      {"chunk size overflow",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFF\r\n", false,
        "M200 FAIL "},
-      {"chunk size not hex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, "M200 FAIL "},
-      {"chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloX\r\n", false,
+      {"chunk size not hex", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
+       "M200 FAIL "},
+      {"chunk without its line end",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloX\r\n", false,
        "M200 B:hello FAIL "},
       {"more body than announced", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokEXTRA", false,
        "M200 B:ok C D FAIL "},
       {"length cut short by the close", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true,
        "M200 B:abc EOS:0 "},
-      {"chunks cut short by the close", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", true,
-       "M200 B:hel EOS:0 "},
+      {"chunks cut short by the close",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel", true, "M200 B:hel EOS:0 "},
       {"closed inside the headers", "HTTP/1.1 200 OK\r\nContent-", true, "EOS:0 "},
-      {"endless header line", "HTTP/1.1 200 OK\r\nX-Long: " + std::string(processor::max_header_line, 'a'), false,
+      {"endless header line",
+       "HTTP/1.1 200 OK\r\nX-Long: " + std::string(processor::max_header_line, 'a'), false,
        "FAIL "},
       {"overlong chunk size line",
-       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1" + std::string(processor::max_chunk_size_line, ' '),
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1" +
+           std::string(processor::max_chunk_size_line, ' '),
        false, "M200 FAIL "},
-      {"too many header lines", "HTTP/1.1 200 OK\r\n" + repeat("X-A: b\r\n", processor::max_header_lines) + "\r\n",
-       false, "FAIL "},
+      {"too many header lines",
+       "HTTP/1.1 200 OK\r\n" + repeat("X-A: b\r\n", processor::max_header_lines) + "\r\n", false,
+       "FAIL "},
   };
 }
 
@@ -194,9 +206,10 @@ TEST(HttpProcessorResponses, HeadersAreParsedIntoTheirFields) {
 TEST(HttpProcessorResponses, VersionNumbers) {
   log_capture log;
   const std::pair<const char*, int> cases[] = {{"HTTP/1.0", 10}, {"HTTP/1.1", 11}, {"http/1.1", 11},
-                                                {"HTTP/0.9", 0},  {"HTTP/2", 20},   {"HTTP/1.2", 20},
-                                                {"XTTP/1.1", 20}};
-  for (const auto& c : cases) EXPECT_EQ(c.second, processor::try_extract_http_version_number(c.first)) << c.first;
+                                               {"HTTP/0.9", 0},  {"HTTP/2", 20},   {"HTTP/1.2", 20},
+                                               {"XTTP/1.1", 20}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.second, processor::try_extract_http_version_number(c.first)) << c.first;
   EXPECT_TRUE(log.contains(
       "Warning in pelk_http_data_processor_oline::try_extract_http_version_number(), got bad http version "
       "'XTTP/1.1'.\n"));
@@ -289,7 +302,8 @@ TEST(HttpProcessorRequests, PostBodiesByLengthAndByChunksWithCredentials) {
   EXPECT_EQ(
       "POST /up HTTP/1.1\r\nHost: h\r\nContent-Type: binary/unknown; charset=utf-8\r\n"
       "Transfer-Encoding: chunked\r\nAccept-Encoding: identity\r\n\r\n"
-      "2000\r\n" + std::string(8192, 'z') + "\r\n328\r\n" + std::string(808, 'z') + "\r\n0\r\n\r\n",
+      "2000\r\n" +
+          std::string(8192, 'z') + "\r\n328\r\n" + std::string(808, 'z') + "\r\n0\r\n\r\n",
       outgoing(c));
 }
 
@@ -307,8 +321,9 @@ TEST(HttpProcessorServerRole, RequestsAreParsedAndBadOnesAnswered400) {
   processor p;
   recorder r;
   r.attach(p);
-  const std::string in = "POST http://host.test/a HTTP/1.1\r\nHost: host.test\r\nExpect: 100-continue\r\n"
-                         "Content-Length: 2\r\n\r\nhi";
+  const std::string in =
+      "POST http://host.test/a HTTP/1.1\r\nHost: host.test\r\nExpect: 100-continue\r\n"
+      "Content-Length: 2\r\n\r\nhi";
   ASSERT_EQ(1, p.feed_incoming_data(in.data(), (int)in.size()));
   EXPECT_EQ("M0 B:hi C ", r.trace);
   EXPECT_STREQ("POST", p.get_method());
@@ -319,7 +334,8 @@ TEST(HttpProcessorServerRole, RequestsAreParsedAndBadOnesAnswered400) {
   processor bad;
   const std::string junk = "NONSENSE\r\n";
   EXPECT_EQ(0, bad.feed_incoming_data(junk.data(), (int)junk.size()));
-  EXPECT_EQ("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", outgoing(bad));
+  EXPECT_EQ("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+            outgoing(bad));
   EXPECT_EQ(1, bad.is_done());
 }
 

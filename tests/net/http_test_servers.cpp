@@ -19,7 +19,8 @@ extern char** environ;
 namespace {
 
 const char* nginx_program() {
-  static const char* const candidates[] = {"/usr/sbin/nginx", "/usr/bin/nginx", "/usr/local/sbin/nginx"};
+  static const char* const candidates[] = {"/usr/sbin/nginx", "/usr/bin/nginx",
+                                           "/usr/local/sbin/nginx"};
   for (const char* c : candidates) {
     if (access(c, X_OK) == 0) return c;
   }
@@ -105,8 +106,8 @@ bool nginx_server::start(const std::string& work_dir, const std::string& www_roo
       << "  }\n"
       << "}\n";
     write_bytes(conf, c.str());
-    std::vector<std::string> args = {program, "-p", work_dir, "-c", conf, "-e", work_dir + "/error.log",
-                                     "-g", "daemon off;"};
+    std::vector<std::string> args = {
+        program, "-p", work_dir, "-c", conf, "-e", work_dir + "/error.log", "-g", "daemon off;"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

@@ -100,9 +100,8 @@ bool add_extension(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 // Signs a certificate for key; a null issuer makes it self-signed.
-X509* make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer,
-                       EVP_PKEY* issuer_key, long valid_from_s, long valid_to_s, bool ca,
-                       long serial) {
+X509* make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_PKEY* issuer_key,
+                       long valid_from_s, long valid_to_s, bool ca, long serial) {
   X509* cert = X509_new();
   bool ok = cert && X509_set_version(cert, 2) == 1 &&
             ASN1_INTEGER_set(X509_get_serialNumber(cert), serial) == 1 &&
@@ -157,18 +156,18 @@ bool make_test_certificates(const std::string& dir, std::string* error) {
       {"self_b", false, -day, 30 * day},
   };
   EVP_PKEY* ca_key = EVP_EC_gen("P-256");
-  X509* ca = ca_key ? make_certificate(ca_key, "Vornhold Test CA", nullptr, nullptr, -day,
-                                       30 * day, true, 1)
+  X509* ca = ca_key ? make_certificate(ca_key, "Vornhold Test CA", nullptr, nullptr, -day, 30 * day,
+                                       true, 1)
                     : nullptr;
   bool ok = ca && write_pem(dir + "/ca.pem", ca, nullptr);
   long serial = 2;
   for (const item& it : items) {
     if (!ok) break;
     EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* cert = key ? make_certificate(key, "localhost", it.signed_by_ca ? ca : nullptr,
-                                        it.signed_by_ca ? ca_key : nullptr, it.from, it.to,
-                                        false, serial++)
-                     : nullptr;
+    X509* cert =
+        key ? make_certificate(key, "localhost", it.signed_by_ca ? ca : nullptr,
+                               it.signed_by_ca ? ca_key : nullptr, it.from, it.to, false, serial++)
+            : nullptr;
     ok = cert && write_pem(dir + "/" + it.name + ".pem", cert, nullptr) &&
          write_pem(dir + "/" + it.name + ".key", nullptr, key);
     X509_free(cert);
@@ -218,9 +217,9 @@ bool tls_server_process::start(const std::string& dir, const std::string& cert,
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = unused_loopback_port();
     log_path_ = dir + "/s_server-" + std::to_string(port_) + ".log";
-    std::vector<std::string> args = {"openssl", "s_server", "-accept",
-                                     "127.0.0.1:" + std::to_string(port_), "-cert", cert, "-key",
-                                     key};
+    std::vector<std::string> args = {
+        "openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port_),
+        "-cert",   cert,       "-key",    key};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -229,8 +228,8 @@ bool tls_server_process::start(const std::string& dir, const std::string& cert,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log_path_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     int rc = posix_spawnp(&pid_, "openssl", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

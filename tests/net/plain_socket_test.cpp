@@ -126,8 +126,7 @@ TEST(PlainSocketUnconnected, ReadAndWriteBeforeConnectFail) {
       {"timed_read", [](pelk_tcp_socket& t, char* b) { return t.timed_read(b, 16, 100); }, true},
       {"nonblocking_write", [](pelk_tcp_socket& t, char*) { return t.nonblocking_write("ab", 2); },
        false},
-      {"timed_write", [](pelk_tcp_socket& t, char*) { return t.timed_write("ab", 2, 100); },
-       false},
+      {"timed_write", [](pelk_tcp_socket& t, char*) { return t.timed_write("ab", 2, 100); }, false},
   };
   for (const auto& row : table) {
     EXPECT_EQ(-1, row.call(s, buf)) << row.what;

@@ -55,10 +55,14 @@ TEST(SocketErrors, SystemErrorsMapToCodes) {
   } table[] = {
       {0, -2},
       {EINTR, -32},
-      {EBADF, -11},        {EINVAL, -11},       {ENOTSOCK, -11},
+      {EBADF, -11},
+      {EINVAL, -11},
+      {ENOTSOCK, -11},
       {EFAULT, -12},
-      {EMFILE, -13},       {ENFILE, -13},
-      {EAGAIN, -30},       {EWOULDBLOCK, -30},
+      {EMFILE, -13},
+      {ENFILE, -13},
+      {EAGAIN, -30},
+      {EWOULDBLOCK, -30},
       {EINPROGRESS, -31},
       {EALREADY, -42},
       {EMSGSIZE, -15},
@@ -66,16 +70,21 @@ TEST(SocketErrors, SystemErrorsMapToCodes) {
       {ENETDOWN, -24},
       {ENETUNREACH, -25},
       {ENETRESET, -26},
-      {ECONNABORTED, -21}, {ECONNRESET, -21},
-      {ENOBUFS, -14},      {ENOMEM, -14},
+      {ECONNABORTED, -21},
+      {ECONNRESET, -21},
+      {ENOBUFS, -14},
+      {ENOMEM, -14},
       {EISCONN, -43},
       {ENOTCONN, -44},
-      {EPIPE, -20},        {ESHUTDOWN, -20},
+      {EPIPE, -20},
+      {ESHUTDOWN, -20},
       {ETIMEDOUT, -41},
       {ECONNREFUSED, -40},
       {EHOSTDOWN, -22},
       {EHOSTUNREACH, -23},
-      {ENOENT, -1},        {EACCES, -1},        {99999, -1},
+      {ENOENT, -1},
+      {EACCES, -1},
+      {99999, -1},
   };
   for (const auto& row : table) {
     EXPECT_EQ(row.code, map_socket_error(row.system_error))
@@ -113,15 +122,14 @@ TEST(Ipv4Literal, AcceptsDottedQuadsOnly) {
       {"1.2.3.", 0},
       {".1.2.3", 0},
       {"1.2.3.4 ", 0},
-      {"0001.02.03.4444", 0},  // 4444 is out of range
+      {"0001.02.03.4444", 0},    // 4444 is out of range
       {"0001.002.003.0004", 0},  // 14 digits
       {"localhost", 0},
       {"", 0},
       {nullptr, 0},
   };
   for (const auto& row : table) {
-    EXPECT_EQ(row.literal, is_ipv4_literal(row.text) != 0)
-        << (row.text ? row.text : "(null)");
+    EXPECT_EQ(row.literal, is_ipv4_literal(row.text) != 0) << (row.text ? row.text : "(null)");
   }
 }
 

@@ -1,8 +1,8 @@
 // The sound-pack schedule: one pass of the updater thread with its
 // directory check and lock file, two client processes at once, and the
 // thread itself.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,7 +73,8 @@ TEST(SoundpackSchedule, SuccessSleepsSixHoursFailureTenMinutes) {
 
   s.port = unused_loopback_port();
   EXPECT_EQ(600000, pelk_soundpack_updater::run_cycle(s));
-  EXPECT_TRUE(log.contains("Error fetching update file 'file_manifest_audio.txt.gz' from remote server, aborting update.\n"));
+  EXPECT_TRUE(log.contains(
+      "Error fetching update file 'file_manifest_audio.txt.gz' from remote server, aborting update.\n"));
   EXPECT_TRUE(log.contains("Soundpack update failed?  Trying again in ten minutes.\n"));
 }
 
@@ -98,7 +99,8 @@ TEST(SoundpackSchedule, ProgressLinesComeAtMostOnceASecondAndNoneInTheFirst) {
     std::string body = list;
     if (request.find("/big.ogg") != std::string::npos) body = big;
     if (request.find("/bell.ogg") != std::string::npos) body = "ding";
-    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body);
     return false;
   });
   const std::string config = dir.file("Vornhold");
@@ -112,7 +114,8 @@ TEST(SoundpackSchedule, ProgressLinesComeAtMostOnceASecondAndNoneInTheFirst) {
   // that begins a later second, and only there.
   ASSERT_GE(progress_readings.size(), 8u);
   int due = 0;
-  for (size_t i = 1; i < progress_readings.size(); i++) due += progress_readings[i] != progress_readings[i - 1];
+  for (size_t i = 1; i < progress_readings.size(); i++)
+    due += progress_readings[i] != progress_readings[i - 1];
   const std::string text = log.text();
   std::vector<double> percents;
   const std::string head = "Soundpack ", tail = "% complete.\n";
@@ -155,24 +158,29 @@ TEST(SoundpackSchedule, OfTwoClientProcessesOnlyOneUpdates) {
     const bool is_list = request.find("file_manifest_audio.txt.gz") != std::string::npos;
     if (is_list) usleep(1500 * 1000);
     const std::string body = is_list ? list : "ding";
-    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body);
     return false;
   });
   const std::string config = dir.file("Vornhold");
   const std::string port = std::to_string(server.port());
-  pid_t first = spawn_cycle({VH_SOUNDPACK_CYCLE_TOOL, config, "127.0.0.1", port, dir.file("first.log")},
-                            dir.file("first.out"));
+  pid_t first =
+      spawn_cycle({VH_SOUNDPACK_CYCLE_TOOL, config, "127.0.0.1", port, dir.file("first.log")},
+                  dir.file("first.out"));
   ASSERT_GT(first, 0);
   // Wait until the first one asked for the list, then start the second.
   for (int i = 0; i < 200 && server.requests().empty(); i++) usleep(20 * 1000);
   ASSERT_EQ(1u, server.requests().size());
-  pid_t second = spawn_cycle({VH_SOUNDPACK_CYCLE_TOOL, config, "127.0.0.1", port, dir.file("second.log")},
-                             dir.file("second.out"));
+  pid_t second =
+      spawn_cycle({VH_SOUNDPACK_CYCLE_TOOL, config, "127.0.0.1", port, dir.file("second.log")},
+                  dir.file("second.out"));
   ASSERT_GT(second, 0);
   int status = 0;
   ASSERT_EQ(second, waitpid(second, &status, 0));
   EXPECT_EQ("600000\n", slurp(dir.file("second.out")));
-  EXPECT_NE(std::string::npos, slurp(dir.file("second.log")).find("Soundpack update already in progress, doing nothing.\n"));
+  EXPECT_NE(
+      std::string::npos,
+      slurp(dir.file("second.log")).find("Soundpack update already in progress, doing nothing.\n"));
   ASSERT_EQ(first, waitpid(first, &status, 0));
   EXPECT_EQ("21600000\n", slurp(dir.file("first.out")));
   EXPECT_EQ("ding", slurp(config + "/soundpack/bell.ogg"));

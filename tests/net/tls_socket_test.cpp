@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -147,8 +147,11 @@ TEST_F(TlsSocket, UntrustedServersAreRefusedWithAReason) {
       {"expired", "expired", "localhost", {"-rev"}, "certificate has expired"},
       // The server may speak nothing newer than TLS 1.1; the weak level
       // lets it offer that at all.
-      {"TLS 1.1 only", "server", "localhost",
-       {"-rev", "-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"}, "TLS handshake failed"},
+      {"TLS 1.1 only",
+       "server",
+       "localhost",
+       {"-rev", "-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"},
+       "TLS handshake failed"},
   };
   for (const auto& row : table) {
     tls_server_process peer;

@@ -37,7 +37,8 @@ std::string gzip_text(const std::string& text) {
 
 std::string pack_site::list_text(const std::vector<std::string>& extra_lines) const {
   std::string text = "# demo sound pack\n";
-  for (const auto& f : files) text += sha1_hex(f.second) + " " + std::to_string(f.second.size()) + " " + f.first + "\n";
+  for (const auto& f : files)
+    text += sha1_hex(f.second) + " " + std::to_string(f.second.size()) + " " + f.first + "\n";
   for (const std::string& line : extra_lines) text += line + "\n";
   return text;
 }
@@ -59,7 +60,8 @@ std::vector<std::string> tree(const std::string& root) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       it != fs::recursive_directory_iterator(); ++it) {
     names.push_back(fs::relative(it->path(), root).string());
   }
   std::sort(names.begin(), names.end());

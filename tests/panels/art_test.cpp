@@ -13,9 +13,9 @@ TEST(Themes, SelectionByValue) {
   struct {
     int value;
     const char* name;
-  } cases[] = {{0, "Yellow"}, {1, "Blue"}, {2, "Red"},    {3, "Blue"},   {40, "Brown"},
-               {50, "YGreen"}, {60, "Green"}, {70, "Cyan"}, {80, "Purple"}, {90, "Grey"},
-               {99, "Blue"},  {-1, "Blue"}};
+  } cases[] = {{0, "Yellow"},  {1, "Blue"},    {2, "Red"},    {3, "Blue"},
+               {40, "Brown"},  {50, "YGreen"}, {60, "Green"}, {70, "Cyan"},
+               {80, "Purple"}, {90, "Grey"},   {99, "Blue"},  {-1, "Blue"}};
   for (const auto& c : cases) {
     select_button_theme(c.value);
     ASSERT_NE(pelk_current_button_theme, nullptr);
@@ -43,12 +43,13 @@ TEST(Themes, TableSpotChecks) {
     int value;
     int index;
     pelk_color color;
-  } button[] = {{1, 3, {0, 0, 80}},         {1, 4, {255, 255, 0}},     {2, 2, {255, 192, 0}},
-                {70, 17, {0, 192, 255}},    {90, 15, {32, 32, 32}},    {50, 23, {72, 96, 48}},
-                {40, 0, {160, 96, 64}},     {80, 25, {96, 96, 96}},    {0, 3, {96, 96, 96}},
+  } button[] = {{1, 3, {0, 0, 80}},      {1, 4, {255, 255, 0}},  {2, 2, {255, 192, 0}},
+                {70, 17, {0, 192, 255}}, {90, 15, {32, 32, 32}}, {50, 23, {72, 96, 48}},
+                {40, 0, {160, 96, 64}},  {80, 25, {96, 96, 96}}, {0, 3, {96, 96, 96}},
                 {60, 20, {48, 96, 48}}};
   for (const auto& c : button)
-    EXPECT_EQ(button_theme_for_value(c.value)->colors[c.index], c.color) << c.value << "/" << c.index;
+    EXPECT_EQ(button_theme_for_value(c.value)->colors[c.index], c.color)
+        << c.value << "/" << c.index;
   struct {
     int value;
     pelk_color light, middle, dark;
@@ -120,7 +121,8 @@ TEST(ButtonArt, FiveImagesFromTheThemeColours) {
   for (const auto& c : cases) {
     render_button_images(blue, font, "ab", 20, 12, c.toggle, c.lit, images);
     for (int i = 0; i < PELK_IMAGE_COUNT; ++i) {
-      SCOPED_TRACE(testing::Message() << "toggle " << c.toggle << " lit " << c.lit << " image " << i);
+      SCOPED_TRACE(testing::Message()
+                   << "toggle " << c.toggle << " lit " << c.lit << " image " << i);
       ASSERT_EQ(images[i].GetWidth(), 20);
       ASSERT_EQ(images[i].GetHeight(), 12);
       EXPECT_EQ(images[i].GetPixelColor(3, 3), blue.colors[c.face[i]]);

@@ -18,7 +18,9 @@ std::string map_payload(char move, int seed, char effect = 0) {
   return encode_automap(g, move, effect).text;
 }
 
-void show(pelk_automap_core& m, const std::string& payload) { m.display_map(payload.data(), int(payload.size())); }
+void show(pelk_automap_core& m, const std::string& payload) {
+  m.display_map(payload.data(), int(payload.size()));
+}
 
 // Ticks (with r = 0) until the animation ends; the number of ticks.
 int run_out(pelk_automap_core& m, int limit = 10000) {
@@ -40,7 +42,7 @@ TEST(AutomapCore, MoveSlidesTwoRoomsFromTheMoveDirection) {
   const struct {
     char move;
     int x, y;
-  } rows[] = {{'@', 0, 0},   {'A', 0, 22},  {'B', -22, 0},   {'C', 0, -22}, {'D', 22, 0},
+  } rows[] = {{'@', 0, 0},    {'A', 0, 22},    {'B', -22, 0},  {'C', 0, -22}, {'D', 22, 0},
               {'E', -22, 22}, {'F', -22, -22}, {'G', 22, -22}, {'H', 22, 22}, {'x', 0, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.move);
@@ -152,8 +154,8 @@ TEST(AutomapCore, WalkFailJoltsTwoThirdsOfARoom) {
   const struct {
     const char* payload;
     int x, y;
-  } rows[] = {{"0", 0, -7}, {"1", 7, 0},  {"2", 0, 7},  {"3", -7, 0},
-              {"4", 7, -7}, {"5", 7, 7},  {"6", -7, 7}, {"7", -7, -7}};
+  } rows[] = {{"0", 0, -7}, {"1", 7, 0}, {"2", 0, 7},  {"3", -7, 0},
+              {"4", 7, -7}, {"5", 7, 7}, {"6", -7, 7}, {"7", -7, -7}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.payload);
     pelk_automap_core m = connected_core(11);
@@ -165,7 +167,8 @@ TEST(AutomapCore, WalkFailJoltsTwoThirdsOfARoom) {
     EXPECT_EQ(m.offset_y(), 0);
   }
   pelk_automap_core m = connected_core(11);
-  for (const char* ignored : {"8", "-1", "x", "", " 2"}) EXPECT_FALSE(m.walk_failed(ignored)) << ignored;
+  for (const char* ignored : {"8", "-1", "x", "", " 2"})
+    EXPECT_FALSE(m.walk_failed(ignored)) << ignored;
   EXPECT_FALSE(m.walk_failed(nullptr));
   EXPECT_FALSE(m.animating());
 }
@@ -230,7 +233,8 @@ TEST(AutomapCore, SquareEffects) {
 TEST(AutomapCore, ScaleIsOddAndBounded) {
   const struct {
     int n, s;
-  } sizes[] = {{10, 11}, {7, 7}, {15, 15}, {4, 5}, {-3, 5}, {0, 5}, {400, 41}, {41, 41}, {1 << 30, 41}};
+  } sizes[] = {{10, 11}, {7, 7},    {15, 15}, {4, 5},       {-3, 5},
+               {0, 5},   {400, 41}, {41, 41}, {1 << 30, 41}};
   for (const auto& r : sizes) {
     pelk_automap_core m(11);
     m.set_map_size(r.n);
@@ -257,13 +261,14 @@ TEST(AutomapCore, ClickZones) {
     int x, y;
     const char* word;
   } clicks[] = {
-      {100, 100, nullptr},        {112, 88, nullptr},   // inside the centre box (s + 1)
-      {150, 150, "southeast"},    {180, 100, "east"},  {100, 180, "south"},
-      {20, 100, "west"},          {100, 20, "north"},  {40, 160, "southwest"},
-      {40, 40, "northwest"},      {150, 50, "northeast"},
-      {v - 1, v - 1, "down"},     {84 * v / 100, 84 * v / 100, "down"},
-      {v - 1, 0, "up"},           {84 * v / 100, 16 * v / 100, "up"},
-      {180, 98, "east"},          {180, 102, "east"},  // both sides of the x axis
+      {100, 100, nullptr},     {112, 88, nullptr},  // inside the centre box (s + 1)
+      {150, 150, "southeast"}, {180, 100, "east"},
+      {100, 180, "south"},     {20, 100, "west"},
+      {100, 20, "north"},      {40, 160, "southwest"},
+      {40, 40, "northwest"},   {150, 50, "northeast"},
+      {v - 1, v - 1, "down"},  {84 * v / 100, 84 * v / 100, "down"},
+      {v - 1, 0, "up"},        {84 * v / 100, 16 * v / 100, "up"},
+      {180, 98, "east"},       {180, 102, "east"},  // both sides of the x axis
   };
   for (const auto& c : clicks) {
     const char* word = pelk_automap_core::zone_command(m.zone_at(c.x, c.y));

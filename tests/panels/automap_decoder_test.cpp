@@ -41,7 +41,8 @@ pelk_automap_grid decode(const std::string& text, pelk_automap_header* header = 
 }
 
 // The value a cell must hold after decoding the first n bytes.
-int expected_value(const automap_payload& p, const pelk_automap_grid& full, int x, int y, int index, size_t n) {
+int expected_value(const automap_payload& p, const pelk_automap_grid& full, int x, int y, int index,
+                   size_t n) {
   int layer;
   if (x % 2 && y % 2) layer = PELK_LAYER_ROOM;
   else if (x % 2 == 0 && y % 2 == 0) layer = index == 0 ? PELK_LAYER_DIAG_DOWN : PELK_LAYER_DIAG_UP;
@@ -76,15 +77,15 @@ TEST(AutomapDecoder, ValueEncodingsPerSection) {
   // '$' (36) is -28 where characters count from '@', 36 in the corner
   // sections, which keep the low six bits.
   std::string t = "@\n";
-  t += "$\n";                                    // section 1, y 0
-  for (int i = 0; i < 11; ++i) t += "@\n";       // rest of 1
-  t += "$\n";                                    // section 2, y 1, x 0
+  t += "$\n";                               // section 1, y 0
+  for (int i = 0; i < 11; ++i) t += "@\n";  // rest of 1
+  t += "$\n";                               // section 2, y 1, x 0
   for (int i = 0; i < 10; ++i) t += "@\n";
-  t += "@$\n";                                   // 2a, y 0, x 2
+  t += "@$\n";  // 2a, y 0, x 2
   for (int i = 0; i < 11; ++i) t += "@\n";
-  t += "@@$\n";                                  // 2b, y 0, x 4
+  t += "@@$\n";  // 2b, y 0, x 4
   for (int i = 0; i < 11; ++i) t += "@\n";
-  t += "$abc\n";                                 // room (1, 1)
+  t += "$abc\n";  // room (1, 1)
   const pelk_automap_grid g = decode(t);
   EXPECT_EQ(g.connector(1, 0), -28);
   EXPECT_EQ(g.connector(0, 1), -28);
@@ -124,9 +125,10 @@ TEST(AutomapDecoder, OverlongLinesAreLoggedAndSkipped) {
     log_capture log(2);
     pelk_automap_header h;
     const pelk_automap_grid g = decode(t, &h);
-    EXPECT_EQ(log.text(), std::string("Error in pelk_automap_renderer::display_socket_data() - bogus char '90' "
-                                      "found in ") +
-                              r.section + ".\n");
+    EXPECT_EQ(log.text(),
+              std::string("Error in pelk_automap_renderer::display_socket_data() - bogus char '90' "
+                          "found in ") +
+                  r.section + ".\n");
     (void)g;
   }
   // The rest of the long line is skipped: the next line is the next row.
@@ -141,7 +143,9 @@ TEST(AutomapDecoder, LineRunningIntoTheEndIsReportedAsCharZero) {
   log_capture log(2);
   const pelk_automap_grid g = decode("@\nAB");
   EXPECT_EQ(g.connector(3, 0), 2);
-  EXPECT_EQ(log.text(), "Error in pelk_automap_renderer::display_socket_data() - bogus char '0' found in section 1.\n");
+  EXPECT_EQ(
+      log.text(),
+      "Error in pelk_automap_renderer::display_socket_data() - bogus char '0' found in section 1.\n");
   log_capture quiet(1);
   decode("@\nAB");
   EXPECT_EQ(quiet.text(), "");  // only from debug level 2
@@ -169,7 +173,8 @@ TEST(AutomapDecoder, EffectCharacterAndNul) {
     char effect;
     int expected;
   };
-  for (row r : {row{'A', PELK_EFFECT_GROW}, row{'B', PELK_EFFECT_SHRINK}, row{'C', PELK_EFFECT_NONE}}) {
+  for (row r :
+       {row{'A', PELK_EFFECT_GROW}, row{'B', PELK_EFFECT_SHRINK}, row{'C', PELK_EFFECT_NONE}}) {
     pelk_automap_header h;
     decode(encode_automap(empty, 'A', r.effect).text, &h);
     EXPECT_EQ(h.effect, r.expected) << r.effect;
@@ -188,7 +193,7 @@ TEST(AutomapDecoder, MoveSteps) {
   const struct {
     char move;
     int dx, dy;
-  } rows[] = {{'A', 0, 1}, {'B', -1, 0}, {'C', 0, -1}, {'D', 1, 0},
+  } rows[] = {{'A', 0, 1},  {'B', -1, 0},  {'C', 0, -1}, {'D', 1, 0},
               {'E', -1, 1}, {'F', -1, -1}, {'G', 1, -1}, {'H', 1, 1}};
   for (const auto& r : rows) {
     int dx = 9, dy = 9;

@@ -66,18 +66,18 @@ inline pelk_automap_grid feature_grid() {
     int x, y, terrain, flags, seed;
   };
   const room rooms[] = {
-      {11, 11, 10, PELK_ROOM_ROAD, 11},                   // square, road
-      {11, 9, 11, PELK_ROOM_UP, 17},                      // tower, stairs up
-      {13, 11, 2, PELK_ROOM_DOWN, 29},                    // tavern, trapdoor
-      {9, 11, 9, PELK_ROOM_ROAD, 37},                     // market, road
-      {11, 13, 10, PELK_ROOM_ROAD, 41},                   // gate, road
-      {11, 15, 4, PELK_ROOM_PATH, 43},                    // forest path
-      {11, 17, 3, PELK_ROOM_PATH | PELK_ROOM_STAR, 47},   // clearing, star
-      {9, 19, 5, PELK_ROOM_PATH, 53},                     // oak, diagonal
-      {13, 15, 19, 0, 59},                                // water
-      {7, 7, 25, PELK_ROOM_STAR | PELK_ROOM_UP, 61},      // lava: the star wins
-      {15, 7, 99, 0, 67},                                 // unknown terrain
-      {15, 9, 24, 0, 71},                                 // snow, open to the east room
+      {11, 11, 10, PELK_ROOM_ROAD, 11},                  // square, road
+      {11, 9, 11, PELK_ROOM_UP, 17},                     // tower, stairs up
+      {13, 11, 2, PELK_ROOM_DOWN, 29},                   // tavern, trapdoor
+      {9, 11, 9, PELK_ROOM_ROAD, 37},                    // market, road
+      {11, 13, 10, PELK_ROOM_ROAD, 41},                  // gate, road
+      {11, 15, 4, PELK_ROOM_PATH, 43},                   // forest path
+      {11, 17, 3, PELK_ROOM_PATH | PELK_ROOM_STAR, 47},  // clearing, star
+      {9, 19, 5, PELK_ROOM_PATH, 53},                    // oak, diagonal
+      {13, 15, 19, 0, 59},                               // water
+      {7, 7, 25, PELK_ROOM_STAR | PELK_ROOM_UP, 61},     // lava: the star wins
+      {15, 7, 99, 0, 67},                                // unknown terrain
+      {15, 9, 24, 0, 71},                                // snow, open to the east room
   };
   for (const room& r : rooms) wall_in(g, r.x, r.y);
   for (const room& r : rooms) g.set_room(r.x, r.y, r.terrain, r.flags, r.seed);

@@ -146,7 +146,7 @@ TEST_F(AutomapWindow, FlashBlinksTheFrame) {
   }
   EXPECT_EQ(seen.front(), pelk_color(255, 255, 255));  // 15 left
   EXPECT_EQ(seen[1], pelk_color(0, 0, 0));
-  EXPECT_EQ(seen.back(), pelk_color(48, 48, 192));     // over
+  EXPECT_EQ(seen.back(), pelk_color(48, 48, 192));  // over
   EXPECT_TRUE(display->in_animation_list());
 }
 

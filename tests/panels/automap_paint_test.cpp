@@ -29,7 +29,8 @@ uint64_t pixel_hash(const pelk_bitmap& b) {
   return h;
 }
 
-int count_color(const pelk_bitmap& b, pelk_color c, int x1 = 0, int y1 = 0, int x2 = -1, int y2 = -1) {
+int count_color(const pelk_bitmap& b, pelk_color c, int x1 = 0, int y1 = 0, int x2 = -1,
+                int y2 = -1) {
   if (x2 < 0) x2 = b.GetWidth() - 1;
   if (y2 < 0) y2 = b.GetHeight() - 1;
   int n = 0;
@@ -48,7 +49,9 @@ pelk_bitmap painted(const pelk_automap_grid& g, int s, bool connected = true) {
 int cc(int c, int s) { return automap_cell_centre(c, s); }
 
 // Text blends its full-coverage pixels to 255/256 of the colour.
-pelk_color text_color(pelk_color c) { return pelk_color(c.r * 255 / 256, c.g * 255 / 256, c.b * 255 / 256); }
+pelk_color text_color(pelk_color c) {
+  return pelk_color(c.r * 255 / 256, c.g * 255 / 256, c.b * 255 / 256);
+}
 
 // The painted picture of the feature map is fixed: a change to any of
 // these is a change to what players see. Regenerate on purpose only (the
@@ -57,7 +60,8 @@ TEST(AutomapPaint, GoldenHashes) {
   const struct {
     int s;
     uint64_t hash;
-  } goldens[] = {{7, 0x2a7860f8043879c2ull}, {11, 0x6557e06fc54b4a45ull}, {15, 0x22282761ad217a08ull}};
+  } goldens[] = {
+      {7, 0x2a7860f8043879c2ull}, {11, 0x6557e06fc54b4a45ull}, {15, 0x22282761ad217a08ull}};
   const pelk_automap_grid g = feature_grid();
   for (const auto& golden : goldens) {
     const uint64_t got = pixel_hash(painted(g, golden.s));
@@ -108,8 +112,9 @@ TEST(AutomapPaint, LoneRoomIsATexturedSquareThatNeverChanges) {
       // Nothing else anywhere: no walls, roads or markers.
       EXPECT_EQ(count_color(a, white), 0);
       const int box = (right - left + 5) * (right - left + 5);
-      EXPECT_EQ(count_color(a, black), a.GetWidth() * a.GetHeight() - box +
-                                           count_color(a, black, left - 2, left - 2, right + 2, right + 2));
+      EXPECT_EQ(count_color(a, black),
+                a.GetWidth() * a.GetHeight() - box +
+                    count_color(a, black, left - 2, left - 2, right + 2, right + 2));
     }
   }
   // Another seed, another texture.
@@ -126,7 +131,8 @@ TEST(AutomapPaint, NeighbouringTerrainsBlendAcrossTheirEdge) {
   const int s = 11;
   const pelk_bitmap b = painted(g, s);
   const int x = cc(11, s), y = cc(12, s);
-  const int rows[3] = {b.GetPixelColor(x, y - 1).r, b.GetPixelColor(x, y).r, b.GetPixelColor(x, y + 1).r};
+  const int rows[3] = {b.GetPixelColor(x, y - 1).r, b.GetPixelColor(x, y).r,
+                       b.GetPixelColor(x, y + 1).r};
   EXPECT_GT(rows[0], rows[1]);
   EXPECT_GT(rows[1], rows[2]);
   EXPECT_LT(rows[0], 255);
@@ -214,7 +220,8 @@ TEST(AutomapPaint, RoadsPathsAndWallsBetweenThem) {
 
 TEST(AutomapPaint, StarReplacesTheUpChevron) {
   const int s = 11, f = s / 3 + 1;
-  for (int flags : {int(PELK_ROOM_UP), PELK_ROOM_UP | PELK_ROOM_STAR, int(PELK_ROOM_DOWN), int(PELK_ROOM_STAR)}) {
+  for (int flags : {int(PELK_ROOM_UP), PELK_ROOM_UP | PELK_ROOM_STAR, int(PELK_ROOM_DOWN),
+                    int(PELK_ROOM_STAR)}) {
     SCOPED_TRACE(flags);
     pelk_automap_grid g;
     g.set_room(11, 11, 31, flags, 1);  // white terrain, pale speckles
@@ -238,8 +245,10 @@ TEST(AutomapPaint, DiagonalPassages) {
     bool down;
     int value;
     bool edges, door;
-  } rows[] = {{true, 0, true, false},         {true, PELK_MAP_GREEN_DOOR, true, true},
-              {true, PELK_MAP_WALL, false, false}, {false, PELK_MAP_RED_DOOR, true, true},
+  } rows[] = {{true, 0, true, false},
+              {true, PELK_MAP_GREEN_DOOR, true, true},
+              {true, PELK_MAP_WALL, false, false},
+              {false, PELK_MAP_RED_DOOR, true, true},
               {false, 0, true, false}};
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.down << " " << r.value);
@@ -379,7 +388,7 @@ TEST(AutomapView, OfflineSquareAndOverlay) {
   font.fill_block_glyphs(5, 8);
   m.paint_view(view, &font);
   EXPECT_EQ(count_color(view, pelk_color(32, 32, 32)), 0);  // no overlay unless hovered
-  m.set_exits(4);  // east
+  m.set_exits(4);                                           // east
   m.mouse_move(c + 80, c);
   m.paint_view(view, &font);
   EXPECT_GT(count_color(view, pelk_color(64, 160, 64)), 0);  // the hovered exit
@@ -419,7 +428,8 @@ TEST(AutomapView, TitleBand) {
     EXPECT_EQ(b.GetPixelColor(w / 2, 21), frame);
     EXPECT_EQ(b.GetPixelColor(0, 0), black);
     EXPECT_EQ(b.GetPixelColor(w - 1, h - 1), black);
-    EXPECT_EQ(b.GetPixelColor(w / 2, 100), pelk_color(1, 2, 3));  // the renderer's part is left alone
+    EXPECT_EQ(b.GetPixelColor(w / 2, 100),
+              pelk_color(1, 2, 3));  // the renderer's part is left alone
   }
   // A long area name stops inside the frame.
   pelk_bitmap b(w, h);

@@ -47,7 +47,9 @@ class recording_host : public pelk_panel_host {
     menu.clear();
     menu_resets++;
   }
-  void popup_display_closing(pelk_ansi_display_core* display) override { closing.push_back(display); }
+  void popup_display_closing(pelk_ansi_display_core* display) override {
+    closing.push_back(display);
+  }
   single_popup_window popup_geometry(const std::string& name) override {
     for (const auto& r : records)
       if (r.name == name) return r;
@@ -213,7 +215,8 @@ TEST_F(Bars, PopupOpensClosesAndTellsTheServer) {
   EXPECT_EQ(b->GetRect(), wxRect(372, 604, 39, 39));
   // 40 columns of the widest glyph, 20.5 lines.
   int widest = 0, fw = 0, line = 0;
-  for (int c = 32; c <= 126; c++) widest = std::max(widest, pelk_main_font->glyph_width((unsigned char)c));
+  for (int c = 32; c <= 126; c++)
+    widest = std::max(widest, pelk_main_font->glyph_width((unsigned char)c));
   pelk_main_font->glyph_size('f', &fw, &line);
   EXPECT_EQ(w->GetClientSize(), wxSize(40 * widest, 20 * line + line / 2));
 
@@ -257,7 +260,8 @@ TEST_F(Bars, PopupOrderPositionsAndServerCommands) {
   popups.toggle_popup_by_index(1);
   popups.toggle_popup_by_index(4);
   popups.toggle_popup_by_index(0);
-  EXPECT_EQ(host.sent(), (std::vector<std::string>{"kxlwindow open A", "kxlwindow open B", "kxlwindow open C", "c"}));
+  EXPECT_EQ(host.sent(), (std::vector<std::string>{"kxlwindow open A", "kxlwindow open B",
+                                                   "kxlwindow open C", "c"}));
   EXPECT_TRUE(popups.toggle_popup_by_menu_id(95));  // B
   EXPECT_FALSE(popups.find_button("B")->target()->IsShown());
   EXPECT_FALSE(popups.toggle_popup_by_menu_id(110));

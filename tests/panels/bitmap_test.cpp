@@ -90,10 +90,12 @@ void reference_gradient_line(pelk_bitmap& b, int x1, int y1, int x2, int y2, pel
     bl += step_b;
     err += minor;
     if (err >= 0) {
-      if (x_major) y += sy; else x += sx;
+      if (x_major) y += sy;
+      else x += sx;
       err -= major;
     }
-    if (x_major) x += sx; else y += sy;
+    if (x_major) x += sx;
+    else y += sy;
   }
 }
 
@@ -150,7 +152,8 @@ TEST(Bitmap, FilledCircleRows) {
     pelk_bitmap b(7, 5);
     b.Clear(black);
     b.DrawFilledCircle(3, 2, c.radius, white);
-    for (int y = 0; y < 5; ++y) EXPECT_EQ(row_pattern(b, y, white), c.rows[y]) << "radius " << c.radius << " row " << y;
+    for (int y = 0; y < 5; ++y)
+      EXPECT_EQ(row_pattern(b, y, white), c.rows[y]) << "radius " << c.radius << " row " << y;
   }
   // A disc mostly outside is clipped, not wrapped.
   pelk_bitmap b(4, 4);
@@ -243,7 +246,8 @@ TEST(Bitmap, GradientRectanglesStepBeforeEachLine) {
   pelk_bitmap c(3, 12);
   c.Clear(black);
   c.DrawYGradientRectangle(0, 0, 2, 9, pelk_color(255, 110, 0), pelk_color(0, 0, 0));
-  EXPECT_EQ(c.GetPixelColor(1, 0), pelk_color((255 * 256 - step) >> 8, (110 * 256 - step_g) >> 8, 0));
+  EXPECT_EQ(c.GetPixelColor(1, 0),
+            pelk_color((255 * 256 - step) >> 8, (110 * 256 - step_g) >> 8, 0));
   EXPECT_EQ(c.GetPixelColor(2, 9),
             pelk_color((255 * 256 - 10 * step) >> 8, (110 * 256 - 10 * step_g) >> 8, 0));
 
@@ -280,7 +284,8 @@ TEST(Bitmap, PolygonPointLimitsAreRefusedWithTheirLogLines) {
       EXPECT_TRUE(log.contains(
           "Error in pelk_bitmap::DrawPolygon(), only got 2 points, need a minimum of 3.\n"));
     else
-      EXPECT_TRUE(log.contains("Error in pelk_bitmap::DrawPolygon(), got 1000 points, max is 1000.\n"));
+      EXPECT_TRUE(
+          log.contains("Error in pelk_bitmap::DrawPolygon(), got 1000 points, max is 1000.\n"));
   }
 }
 
@@ -331,7 +336,8 @@ TEST(Bitmap, PolygonRowsThroughSideVerticesStayFilled) {
 
 TEST(Bitmap, BitmapCopiesClipAndNukeAlphaScalesByAlpha) {
   pelk_bitmap src(3, 2);
-  uint8_t rgb[18] = {200, 100, 50, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
+  uint8_t rgb[18] = {200, 100, 50, 10,  20,  30,  40,  50,  60,
+                     70,  80,  90, 100, 110, 120, 130, 140, 150};
   uint8_t alpha[6] = {128, 255, 0, 255, 255, 255};
   ASSERT_EQ(src.assign_rgba(3, 2, rgb, alpha), 1);
 
@@ -363,8 +369,11 @@ TEST(Bitmap, GlyphBlendingFormulas) {
     pelk_color transparent;  // DrawTextGlyphTransparent over (60, 70, 80)
   } cases[] = {
       {0, bg, pelk_color(60, 70, 80)},
-      {128, pelk_color((10 * 127 + 200 * 128) / 256, (20 * 127 + 100 * 128) / 256, (30 * 127 + 40 * 128) / 256),
-       pelk_color((60 * 127 + 200 * 128) / 256, (70 * 127 + 100 * 128) / 256, (80 * 127 + 40 * 128) / 256)},
+      {128,
+       pelk_color((10 * 127 + 200 * 128) / 256, (20 * 127 + 100 * 128) / 256,
+                  (30 * 127 + 40 * 128) / 256),
+       pelk_color((60 * 127 + 200 * 128) / 256, (70 * 127 + 100 * 128) / 256,
+                  (80 * 127 + 40 * 128) / 256)},
       {255, pelk_color(200 * 255 / 256, 100 * 255 / 256, 40 * 255 / 256),
        pelk_color(200 * 255 / 256, 100 * 255 / 256, 40 * 255 / 256)},
   };
@@ -390,7 +399,10 @@ TEST(Bitmap, TextSkipsCharactersWithoutGlyphsAndClips) {
   font.fill_block_glyphs(2, 3);
   pelk_bitmap b(12, 4);
   b.Clear(green);
-  b.DrawText(font, "a\tb\n\xc1" "c", 1, 0, black, red);
+  b.DrawText(font,
+             "a\tb\n\xc1"
+             "c",
+             1, 0, black, red);
   EXPECT_EQ(row_pattern(b, 0, black), ".######.....");
   EXPECT_EQ(row_pattern(b, 3, black), "............");
   b.Clear(green);
@@ -450,12 +462,11 @@ TEST(GlyphSet, ExtentsAndFitChars) {
     int width;
     int expect;
   } cases[] = {
-      {"", 100, 1},          // empty text still gives 1
-      {"abcdef", 0, 1},      // nothing fits: never below 1
-      {"abcdef", 8, 2},      // 2 * 3 <= 8 - 2
-      {"abcdef", 7, 1},
-      {"abc", 100, 3},       // stops at the end of the text
-      {"a\tb", 8, 3},        // a tab measures nothing
+      {"", 100, 1},                       // empty text still gives 1
+      {"abcdef", 0, 1},                   // nothing fits: never below 1
+      {"abcdef", 8, 2},                   // 2 * 3 <= 8 - 2
+      {"abcdef", 7, 1}, {"abc", 100, 3},  // stops at the end of the text
+      {"a\tb", 8, 3},                     // a tab measures nothing
   };
   for (const auto& c : cases)
     EXPECT_EQ(fit_chars(font, c.text, c.width), c.expect) << c.text << " in " << c.width;

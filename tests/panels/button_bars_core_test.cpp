@@ -15,10 +15,12 @@ namespace {
 
 // Glyph blending may land one step short of the text colour.
 ::testing::AssertionResult near(pelk_color got, pelk_color want) {
-  if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 && std::abs(got.b - want.b) <= 2)
+  if (std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 &&
+      std::abs(got.b - want.b) <= 2)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.r << "," << got.g << "," << got.b << ") is not near ("
-                                       << want.r << "," << want.g << "," << want.b << ")";
+  return ::testing::AssertionFailure()
+         << "(" << got.r << "," << got.g << "," << got.b << ") is not near (" << want.r << ","
+         << want.g << "," << want.b << ")";
 }
 
 TEST(ButtonRecords, FunctionKeys) {
@@ -131,10 +133,10 @@ TEST(ButtonPlacement, FunctionKeysPopupBarAndDirectionPad) {
   struct {
     const char* label;
     pelk_rect r;
-  } pad[] = {{"NW", {100, 33, 31, 31}},  {"N", {133, 33, 31, 31}},   {"NE", {166, 33, 31, 31}},
-             {"W", {100, 66, 31, 31}},   {"Out", {133, 66, 31, 31}}, {"E", {166, 66, 31, 31}},
-             {"SW", {100, 99, 31, 31}},  {"S", {133, 99, 31, 31}},   {"SE", {166, 99, 31, 31}},
-             {"Up", {149, 0, 48, 31}},   {"Down", {100, 0, 48, 31}}};
+  } pad[] = {{"NW", {100, 33, 31, 31}}, {"N", {133, 33, 31, 31}},   {"NE", {166, 33, 31, 31}},
+             {"W", {100, 66, 31, 31}},  {"Out", {133, 66, 31, 31}}, {"E", {166, 66, 31, 31}},
+             {"SW", {100, 99, 31, 31}}, {"S", {133, 99, 31, 31}},   {"SE", {166, 99, 31, 31}},
+             {"Up", {149, 0, 48, 31}},  {"Down", {100, 0, 48, 31}}};
   for (int i = 0; i < pelk_direction_count; i++) {
     EXPECT_STREQ(pelk_direction_defs[i].label, pad[i].label);
     EXPECT_EQ(pelk_direction_rect(100, 0, i), pad[i].r) << pad[i].label;
@@ -146,7 +148,8 @@ TEST(DirectionPad, ExitsLightTheirButtons) {
   const int exits = 1 | 4;
   for (int i = 0; i < pelk_direction_count; i++) {
     const std::string label = pelk_direction_defs[i].label;
-    EXPECT_EQ(pelk_direction_lit(i, exits), label == "N" || label == "E" || label == "Out") << label;
+    EXPECT_EQ(pelk_direction_lit(i, exits), label == "N" || label == "E" || label == "Out")
+        << label;
   }
   EXPECT_TRUE(pelk_direction_lit(9, 256));   // Up
   EXPECT_TRUE(pelk_direction_lit(10, 512));  // Down
@@ -191,7 +194,8 @@ TEST(ChannelTabArt, LooksOfTheThreeStates) {
   // The frame under a tab at 10..70 leaves a gap on the top edge.
   pelk_bitmap frame(200, 50);
   frame.Clear(pelk_color(0, 0, 0));
-  draw_channel_display_frame(frame, 200, 50, 10, 70, pelk_color(128, 128, 128), pelk_color(255, 255, 255));
+  draw_channel_display_frame(frame, 200, 50, 10, 70, pelk_color(128, 128, 128),
+                             pelk_color(255, 255, 255));
   EXPECT_EQ(frame.GetPixelColor(5, 0), pelk_color(255, 255, 255));
   EXPECT_EQ(frame.GetPixelColor(40, 0), pelk_color(0, 0, 0));
   EXPECT_EQ(frame.GetPixelColor(100, 0), pelk_color(255, 255, 255));

@@ -38,10 +38,8 @@ class ButtonWindow : public testing::Test {
   // come from them.
   using condition = std::function<bool()>;
   void settle(const condition& until) {
-    if (until)
-      pump_events(2000, until);
-    else
-      settle_events();
+    if (until) pump_events(2000, until);
+    else settle_events();
   }
   // Keeps the pointer away from every button.
   void park_pointer(const condition& until = nullptr) {
@@ -171,7 +169,8 @@ TEST_F(ButtonWindow, CommandButtonSendsItsCommandOnlyWhenEnabled) {
 
 TEST_F(ButtonWindow, NineThemesReachTheScreen) {
   const int values[] = {2, 40, 0, 50, 60, 70, 1, 80, 90};
-  const char* names[] = {"Red", "Brown", "Yellow", "YGreen", "Green", "Cyan", "Blue", "Purple", "Grey"};
+  const char* names[] = {"Red",  "Brown", "Yellow", "YGreen", "Green",
+                         "Cyan", "Blue",  "Purple", "Grey"};
   pelk_button* buttons[9];
   for (int i = 0; i < 9; ++i) {
     select_button_theme(values[i]);
@@ -199,7 +198,8 @@ TEST_F(ButtonWindow, NineThemesReachTheScreen) {
       return pelk_color(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y));
     };
     const pelk_color face = theme->colors[3];
-    const pelk_color light(std::min(255, (3 * face.r + 96) / 2), std::min(255, (3 * face.g + 96) / 2),
+    const pelk_color light(std::min(255, (3 * face.r + 96) / 2),
+                           std::min(255, (3 * face.g + 96) / 2),
                            std::min(255, (3 * face.b + 96) / 2));
     EXPECT_EQ(at(4, 4), face) << names[i];
     EXPECT_EQ(at(95, 25), face) << names[i];
@@ -209,8 +209,11 @@ TEST_F(ButtonWindow, NineThemesReachTheScreen) {
     // at least three quarters of the way from the face to it.
     const pelk_color label = theme->colors[4];
     auto near_label = [&](pelk_color c) {
-      auto close = [](int v, int from, int to) { return std::abs(v - to) * 4 <= std::abs(to - from); };
-      return close(c.r, face.r, label.r) && close(c.g, face.g, label.g) && close(c.b, face.b, label.b);
+      auto close = [](int v, int from, int to) {
+        return std::abs(v - to) * 4 <= std::abs(to - from);
+      };
+      return close(c.r, face.r, label.r) && close(c.g, face.g, label.g) &&
+             close(c.b, face.b, label.b);
     };
     bool found = false;
     for (int y = 5; y < 25 && !found; ++y)

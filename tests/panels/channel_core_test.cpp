@@ -39,7 +39,9 @@ class recording_window : public pelk_channel_window_view {
     void place_tab(const pelk_rect& r) override { r_.tab = r, r_.calls++; }
     void place_display(const pelk_rect& r) override { r_.display = r, r_.calls++; }
     void set_tab_state(int state) override { r_.state = state, r_.calls++; }
-    void append_text(const char* text, int length) override { r_.text.append(text, size_t(length)); }
+    void append_text(const char* text, int length) override {
+      r_.text.append(text, size_t(length));
+    }
     void clear_text() override { r_.text.clear(); }
 
    private:

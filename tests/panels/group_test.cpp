@@ -53,8 +53,7 @@ TEST(Group, RowsKindsAndNames) {
       EXPECT_EQ(log.count("pelk_group_display::parse_update_line() - bad value at offset " +
                           std::to_string(r.logged_offset) + ".\n"),
                 1);
-    else
-      EXPECT_EQ(log.text(), "");
+    else EXPECT_EQ(log.text(), "");
   }
   pelk_group g;
   g.update("10 20 30 40 50 60 Ann");
@@ -69,12 +68,14 @@ TEST(Group, RowsKindsAndNames) {
 }
 
 TEST(Group, EveryCutOfAPayloadParsesSafely) {
-  const std::string whole = "95 110 40 60 80 100 Bryn\n30 40 0 0 20 20 .wolf companion\n50 50 0 0 60 60 -pack mule\n";
+  const std::string whole =
+      "95 110 40 60 80 100 Bryn\n30 40 0 0 20 20 .wolf companion\n50 50 0 0 60 60 -pack mule\n";
   for (size_t n = 0; n <= whole.size(); n++) {
     pelk_group g;
     g.update(whole.substr(0, n).c_str());
     ASSERT_LE(g.rows().size(), 3u) << n;
-    for (const pelk_group_row& r : g.rows()) ASSERT_LT(strlen(r.name), size_t(pelk_group_row::name_size));
+    for (const pelk_group_row& r : g.rows())
+      ASSERT_LT(strlen(r.name), size_t(pelk_group_row::name_size));
   }
 }
 
@@ -106,9 +107,9 @@ TEST(Group, SeparatorAboveTheFirstEntryAfterIt) {
   EXPECT_EQ(b.GetPixelColor(0, 0), black);
   EXPECT_EQ(g.row_at(1), 0);
   EXPECT_EQ(g.row_at(22), 1);
-  EXPECT_EQ(g.row_at(y + 1), -1);        // on the separator
+  EXPECT_EQ(g.row_at(y + 1), -1);  // on the separator
   EXPECT_EQ(g.row_at(y + 3), 2);
-  EXPECT_EQ(g.row_at(y + 3 + 12), -1);   // below the last row
+  EXPECT_EQ(g.row_at(y + 3 + 12), -1);  // below the last row
 }
 
 // Pixels of the hp bar's dark colour in the first row.
@@ -152,8 +153,8 @@ TEST(Group, NamesWiderThanTheRowAreCutAtTheLeftEdge) {
   g.update("95 110 40 60 80 108 0 60a-p 06 Bryn the Bold\n30 40 0 0 20 20 .wack mule-\n");
   pelk_bitmap b(73, g.preferred_height());
   g.paint(b, font, PELK_GROUP_OVERLAY, 2, 0, frame);
-  EXPECT_NE(b.GetPixelColor(70, 3), black);   // the name's last block
-  EXPECT_NE(b.GetPixelColor(2, 3), black);    // and its cut start
+  EXPECT_NE(b.GetPixelColor(70, 3), black);  // the name's last block
+  EXPECT_NE(b.GetPixelColor(2, 3), black);   // and its cut start
   pelk_bitmap one(1, 1);
   g.paint(one, font, PELK_GROUP_OVERLAY, 1, 1, frame);
   g.paint(one, font, PELK_GROUP_COLUMN, 2, 0, frame);

@@ -20,8 +20,9 @@ TEST(PopupDefinition, ReadsTheFiveLines) {
   EXPECT_FALSE(d.noscroll || d.nowrap || d.menuonly);
 
   // Options in any order, unknown words ignored, no terminator needed.
-  ASSERT_EQ(pelk_parse_popup_definition("inv\nInventory\n30 12\ninventory\nfancy menuonly nowrap", &d),
-            PELK_POPUP_OK);
+  ASSERT_EQ(
+      pelk_parse_popup_definition("inv\nInventory\n30 12\ninventory\nfancy menuonly nowrap", &d),
+      PELK_POPUP_OK);
   EXPECT_TRUE(d.menuonly);
   EXPECT_TRUE(d.nowrap);
   EXPECT_FALSE(d.noscroll);
@@ -38,8 +39,10 @@ TEST(PopupDefinition, EachMissingLineHasItsError) {
   } cases[] = {
       {"", PELK_POPUP_NO_NAME, "Error in pelk_popup_manager::create_window(), no name.\n"},
       {"who", PELK_POPUP_NO_NAME, "Error in pelk_popup_manager::create_window(), no name.\n"},
-      {"who\nWho list", PELK_POPUP_NO_TITLE, "Error in pelk_popup_manager::create_window(), no title.\n"},
-      {"who\nWho list\n40 20", PELK_POPUP_NO_SIZE, "Error in pelk_popup_manager::create_window(), no size.\n"},
+      {"who\nWho list", PELK_POPUP_NO_TITLE,
+       "Error in pelk_popup_manager::create_window(), no title.\n"},
+      {"who\nWho list\n40 20", PELK_POPUP_NO_SIZE,
+       "Error in pelk_popup_manager::create_window(), no size.\n"},
       {"who\nWho list\n40 20\nwho", PELK_POPUP_NO_COMMAND,
        "Error in pelk_popup_manager::create_window(), no command.\n"},
   };
@@ -56,8 +59,8 @@ TEST(PopupDefinition, SizesAreClampedAndTheCommandCut) {
     const char* size;
     int columns;
     int rows;
-  } cases[] = {{"0 -5", 1, 1},        {"99999999999 7", 400, 7}, {"80", 80, 1},
-               {"abc def", 1, 1},     {"12 100000", 12, 200},   {"  7   9", 7, 9}};
+  } cases[] = {{"0 -5", 1, 1},    {"99999999999 7", 400, 7}, {"80", 80, 1},
+               {"abc def", 1, 1}, {"12 100000", 12, 200},    {"  7   9", 7, 9}};
   for (const auto& c : cases) {
     pelk_popup_definition d;
     std::string payload = std::string("n\nt\n") + c.size + "\ncmd\n";
@@ -86,12 +89,9 @@ TEST(PopupGeometry, ClientSizeAndOpeningPosition) {
     int want_x, want_y;
   } cases[] = {
       {-500, 100, 300, 48, 100},  // far off the left edge
-      {-149, 100, 300, -149, 100},
-      {-150, 100, 300, 48, 100},
-      {1129, 100, 300, 1129, 100},
-      {1130, 100, 300, 48, 100},  // half of it past the right edge
-      {200, -1, 300, 200, 48},
-      {200, 1003, 300, 200, 1003},
+      {-149, 100, 300, -149, 100}, {-150, 100, 300, 48, 100},
+      {1129, 100, 300, 1129, 100}, {1130, 100, 300, 48, 100},  // half of it past the right edge
+      {200, -1, 300, 200, 48},     {200, 1003, 300, 200, 1003},
       {200, 1004, 300, 200, 48},  // the title bar would be off the bottom
   };
   for (const auto& c : cases) {

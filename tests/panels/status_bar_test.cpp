@@ -65,7 +65,8 @@ TEST(StatusBar, SkyRecords) {
     const pelk_sky_record got = pelk_status_bar_core::parse_sky(r.payload);
     EXPECT_EQ(got.valid, r.valid);
     if (r.logged) {
-      EXPECT_EQ(log.count(std::string("pelk_status_bar::update_sky_display() - ") + r.logged + ".\n"), 1);
+      EXPECT_EQ(
+          log.count(std::string("pelk_status_bar::update_sky_display() - ") + r.logged + ".\n"), 1);
       continue;
     }
     EXPECT_EQ(log.text(), "");
@@ -97,7 +98,8 @@ TEST(StatusBar, TimeAndIconsReportOnlyChanges) {
     const char* payload;
     const char* icons;
   };
-  const row rows[] = {{"10101", "10101"}, {"1", "10000"}, {"", "00000"}, {"11111x", "11111"}, {"2a1", "00100"}};
+  const row rows[] = {
+      {"10101", "10101"}, {"1", "10000"}, {"", "00000"}, {"11111x", "11111"}, {"2a1", "00100"}};
   for (const row& r : rows) {
     s.set_icons(r.payload);
     std::string got;
@@ -115,7 +117,8 @@ TEST(StatusBar, IconsRecordWholeAndCutAtEveryByte) {
       pelk_status_bar_core s;
       s.set_icons("11111");  // a cut switches the icons it lacks off
       s.set_icons(exact_cut(whole, n).get());
-      for (int i = 0; i < 5; i++) ASSERT_EQ(s.icon(i), int(size_t(i) < n && whole[i] == '1')) << n << " " << i;
+      for (int i = 0; i < 5; i++)
+        ASSERT_EQ(s.icon(i), int(size_t(i) < n && whole[i] == '1')) << n << " " << i;
     }
   }
 }
@@ -151,8 +154,9 @@ TEST(StatusBar, TooltipsByPosition) {
   EXPECT_EQ(s.tooltip_at(5, true), nullptr);  // icon 0 is off
   EXPECT_STREQ(s.tooltip_at(20, true), "You are asleep.");
   EXPECT_STREQ(s.tooltip_at(37, true), "You are asleep.");
-  EXPECT_STREQ(s.tooltip_at(l.ping_left, true),
-               "This is the round trip server ping time.\nValues above 500 ms indicate network lag.");
+  EXPECT_STREQ(
+      s.tooltip_at(l.ping_left, true),
+      "This is the round trip server ping time.\nValues above 500 ms indicate network lag.");
   EXPECT_STREQ(s.tooltip_at(l.time_right, true), "This is the in-game time of day.");
   EXPECT_EQ(s.tooltip_at(l.lock_left + 3, true), nullptr);  // no lock while following
   EXPECT_STREQ(s.tooltip_at(l.lock_left + 3, false), "Scrolling is locked (click to unlock).");

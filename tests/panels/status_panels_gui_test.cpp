@@ -63,7 +63,8 @@ class StatusPanels : public testing::Test {
     settle_events();
   }
   // Moves the pointer over (x, y) of w and waits until read() says want.
-  bool hover(wxWindow* w, int x, int y, const std::function<wxString()>& read, const wxString& want) {
+  bool hover(wxWindow* w, int x, int y, const std::function<wxString()>& read,
+             const wxString& want) {
     // Two steps, so the window sees motion inside itself.
     move_to_screen(w->ClientToScreen(wxPoint(x + 1, y)));
     move_to_screen(w->ClientToScreen(wxPoint(x, y)));
@@ -108,7 +109,8 @@ TEST_F(StatusPanels, VitalsDrawTooltipAndRepaintOnlyOnChange) {
   EXPECT_TRUE(hover(v, l.hp_x + 3, l.vital_y + 2, tip, "Your current health."));
   EXPECT_TRUE(hover(v, l.move_x + 3, l.vital_y + 2, tip, "Your current movement."));
   EXPECT_TRUE(hover(v, l.hp_x + 3, l.second_y + 2, tip, "Your current enemy's health."));
-  EXPECT_TRUE(hover(v, l.exp_x + 3, l.second_y + 2, tip, "Your accumulated experience towards your next level."));
+  EXPECT_TRUE(hover(v, l.exp_x + 3, l.second_y + 2, tip,
+                    "Your accumulated experience towards your next level."));
   EXPECT_TRUE(hover(v, 3, 3, tip, ""));
 
   // The same records again: nothing is repainted. A change repaints once.
@@ -137,10 +139,11 @@ TEST_F(StatusPanels, StatusBarSkyIconsLockAndTooltips) {
   auto* bar = new pelk_status_bar(frame);
   bool following = false;
   int follows = 0;
-  bar->set_follow_handlers([&] { return following; }, [&] {
-    following = true;
-    follows++;
-  });
+  bar->set_follow_handlers([&] { return following; },
+                           [&] {
+                             following = true;
+                             follows++;
+                           });
   bar->set_dimensions(0, 100, 880, 21);
   bar->Show();
   bar->update_sky_display("110 3 720 12:00 pm");
@@ -164,7 +167,8 @@ TEST_F(StatusPanels, StatusBarSkyIconsLockAndTooltips) {
       if (asleep.GetAlpha(x, y) != 255) continue;
       const pelk_color c = asleep.GetPixelColor(x, y);
       opaque++;
-      matching += at(image, bar, 20 + x, 2 + y) == pelk_color(c.r * 255 / 256, c.g * 255 / 256, c.b * 255 / 256);
+      matching += at(image, bar, 20 + x, 2 + y) ==
+                  pelk_color(c.r * 255 / 256, c.g * 255 / 256, c.b * 255 / 256);
     }
   EXPECT_GT(opaque, 20);
   EXPECT_EQ(matching, opaque);
@@ -172,10 +176,12 @@ TEST_F(StatusPanels, StatusBarSkyIconsLockAndTooltips) {
   auto tip = [bar] { return bar->current_tooltip(); };
   EXPECT_TRUE(hover(bar, 25, 10, tip, "You are asleep."));
   EXPECT_TRUE(hover(bar, 5, 10, tip, ""));  // not wielding is off
-  EXPECT_TRUE(hover(bar, l.ping_left + 2, 10, tip,
-                    "This is the round trip server ping time.\nValues above 500 ms indicate network lag."));
+  EXPECT_TRUE(
+      hover(bar, l.ping_left + 2, 10, tip,
+            "This is the round trip server ping time.\nValues above 500 ms indicate network lag."));
   EXPECT_TRUE(hover(bar, l.time_left + 2, 10, tip, "This is the in-game time of day."));
-  EXPECT_TRUE(hover(sky, 10, 5, [sky] { return sky->current_tooltip(); }, "The sky is clear."));
+  EXPECT_TRUE(hover(
+      sky, 10, 5, [sky] { return sky->current_tooltip(); }, "The sky is clear."));
 
   // The lock: shown while the scrollback does not follow; a click on it
   // makes it follow again.
@@ -194,15 +200,18 @@ TEST_F(StatusPanels, GroupDisplaySizesItselfAndNamesItsRows) {
   auto* group = new pelk_group_display(frame);
   group->set_dimensions(10, 130, 160, 20);
   EXPECT_FALSE(group->IsShown());
-  EXPECT_TRUE(group->update_group("95 110 40 60 80 100 Aldric\n50 100 40 60 80 100 Bryn\n30 40 0 0 20 20 .wolf\n", 1, false));
+  EXPECT_TRUE(group->update_group(
+      "95 110 40 60 80 100 Aldric\n50 100 40 60 80 100 Bryn\n30 40 0 0 20 20 .wolf\n", 1, false));
   EXPECT_TRUE(group->IsShown());
   const pelk_group& g = group->group();
   EXPECT_EQ(group->GetRect(), wxRect(10, 130, 160, g.preferred_height()));
-  EXPECT_FALSE(group->update_group("95 110 40 60 80 100 Aldric\n50 100 40 60 80 100 Bryn\n30 40 0 0 20 20 .wolf\n", 1, false));
+  EXPECT_FALSE(group->update_group(
+      "95 110 40 60 80 100 Aldric\n50 100 40 60 80 100 Bryn\n30 40 0 0 20 20 .wolf\n", 1, false));
   settle_events();
 
   auto tip = [group] { return group->current_tooltip(); };
-  EXPECT_TRUE(hover(group, 40, 1 + g.full_height() + 1 + 3, tip, "Status for group member 'Bryn'."));
+  EXPECT_TRUE(
+      hover(group, 40, 1 + g.full_height() + 1 + 3, tip, "Status for group member 'Bryn'."));
   EXPECT_TRUE(hover(group, 40, 3, tip, "Status for group member 'Aldric'."));
 
   // Anchored at the bottom, a smaller group keeps its bottom edge.

@@ -97,7 +97,7 @@ TEST(Vitals, ExperienceLayersSortedAndAtMostEight) {
   EXPECT_EQ(v.layer(1), 250);
   EXPECT_EQ(v.layer(2), 0);
   EXPECT_FALSE(v.update_experience("900 250", 1));  // same layers
-  EXPECT_FALSE(v.update_experience("1", 0));         // changed, but not shown
+  EXPECT_FALSE(v.update_experience("1", 0));        // changed, but not shown
   EXPECT_EQ(v.layer(0), 1);
   v.update_experience("1 2 3 4 5 6 7 8 999", 1);
   EXPECT_EQ(v.layer(0), 8);  // a ninth number is not read
@@ -131,7 +131,8 @@ TEST(Vitals, EnemyRecordWholeAndCutAtEveryByte) {
       v.update_enemy(exact_cut(r.payload, n).get(), 1, 1, 1);
       const std::string name = v.enemy_name();
       ASSERT_LT(name.size(), size_t(pelk_vitals::enemy_name_size)) << n;
-      ASSERT_TRUE(name == "(no enemy)" || r.name.compare(0, name.size(), name) == 0) << n << ": " << name;
+      ASSERT_TRUE(name == "(no enemy)" || r.name.compare(0, name.size(), name) == 0)
+          << n << ": " << name;
     }
   }
 }
@@ -175,12 +176,19 @@ TEST(Vitals, LabelStyleFollowsTheWidth) {
   };
   const row rows[] = {
       // Four bars in a row: the test is W / 10.
-      {1200, 1, 1, 0, 0}, {700, 1, 1, 0, 1}, {600, 1, 1, 0, 2}, {450, 1, 1, 0, 3},
+      {1200, 1, 1, 0, 0},
+      {700, 1, 1, 0, 1},
+      {600, 1, 1, 0, 2},
+      {450, 1, 1, 0, 3},
       // Three: W / 7.
-      {1200, 1, 1, 1, 0}, {600, 1, 0, 1, 1}, {500, 1, 0, 0, 2}, {200, 0, 0, 1, 3},
+      {1200, 1, 1, 1, 0},
+      {600, 1, 0, 1, 1},
+      {500, 1, 0, 0, 2},
+      {200, 0, 0, 1, 3},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(std::to_string(r.width) + " " + std::to_string(r.v) + std::to_string(r.x) + std::to_string(r.e));
+    SCOPED_TRACE(std::to_string(r.width) + " " + std::to_string(r.v) + std::to_string(r.x) +
+                 std::to_string(r.e));
     pelk_vitals v;
     v.set_switches(r.v, r.x, r.e);
     v.compute_layout(r.width, 21, font);
@@ -259,15 +267,17 @@ TEST(Vitals, TickMarksMatchEveryHundredAndStayBoundedForHugeMaxima) {
   struct row {
     int width, current, maximum;
   };
-  const row rows[] = {{200, 100, 200},   {200, 450, 1000},    {200, 0, 101},   {150, 5000, 12345},
-                      {90, 99999, 250000}, {300, -5, 777},     {7, 300, 800},   {64, 640, 6401}};
+  const row rows[] = {{200, 100, 200},     {200, 450, 1000}, {200, 0, 101}, {150, 5000, 12345},
+                      {90, 99999, 250000}, {300, -5, 777},   {7, 300, 800}, {64, 640, 6401}};
   for (const row& r : rows) {
-    SCOPED_TRACE(std::to_string(r.width) + ": " + std::to_string(r.current) + "/" + std::to_string(r.maximum));
+    SCOPED_TRACE(std::to_string(r.width) + ": " + std::to_string(r.current) + "/" +
+                 std::to_string(r.maximum));
     pelk_bitmap got(r.width + 20, 20), want(r.width + 20, 20);
     draw_tick_marks(got, 10, 5, r.width, 8, r.current, r.maximum, hp_edge, hp_body);
     naive_ticks(want, 10, 5, r.width, 8, r.current, r.maximum);
     for (int y = 0; y < 20; y++)
-      for (int x = 0; x < r.width + 20; x++) ASSERT_EQ(got.GetPixel(x, y), want.GetPixel(x, y)) << x << "," << y;
+      for (int x = 0; x < r.width + 20; x++)
+        ASSERT_EQ(got.GetPixel(x, y), want.GetPixel(x, y)) << x << "," << y;
   }
   // A maximum of two billion puts a tick in every column; the drawing goes
   // by columns, so it is as quick as any other.
@@ -335,8 +345,10 @@ TEST(Vitals, TooltipsFollowTheBars) {
   EXPECT_STREQ(pelk_vitals::tooltip(v.bar_at(l.hp_x, l.vital_y)), "Your current health.");
   EXPECT_STREQ(pelk_vitals::tooltip(v.bar_at(l.mana_x + l.bar_width, l.vital_y + l.bar_height)),
                "Your current mana.");
-  EXPECT_STREQ(pelk_vitals::tooltip(v.bar_at(l.move_x + 1, l.vital_y + 1)), "Your current movement.");
-  EXPECT_STREQ(pelk_vitals::tooltip(v.bar_at(l.hp_x + 1, l.second_y + 1)), "Your current enemy's health.");
+  EXPECT_STREQ(pelk_vitals::tooltip(v.bar_at(l.move_x + 1, l.vital_y + 1)),
+               "Your current movement.");
+  EXPECT_STREQ(pelk_vitals::tooltip(v.bar_at(l.hp_x + 1, l.second_y + 1)),
+               "Your current enemy's health.");
   EXPECT_STREQ(pelk_vitals::tooltip(v.bar_at(l.exp_x + 1, l.second_y + 1)),
                "Your accumulated experience towards your next level.");
   EXPECT_EQ(v.bar_at(l.hp_x - 1, l.vital_y), PELK_VITALS_NONE);

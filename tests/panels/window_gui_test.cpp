@@ -113,7 +113,7 @@ TEST_F(PanelWindow, AnimationListTicksAndDropsWindows) {
   c->add_animation();
   EXPECT_EQ(animation_list_length(), base + 3);
 
-  b->keep = 0;                   // leaves by returning 0
+  b->keep = 0;                    // leaves by returning 0
   c->remove_self_on_tick = true;  // leaves by itself during its callback
   animate_windows(20);
   EXPECT_EQ(a->ticks, 20);
@@ -160,7 +160,8 @@ TEST_F(PanelWindow, FlashRunsSixteenPeriodsThenLeavesTheList) {
     button->repaint_internal(shown);
     if (button->flash().remaining > 0) {
       pelk_color edge = shown.GetPixelColor(5, 0);
-      pelk_color expect = (button->flash().remaining & 1) ? pelk_color(255, 255, 255) : pelk_color(0, 0, 0);
+      pelk_color expect =
+          (button->flash().remaining & 1) ? pelk_color(255, 255, 255) : pelk_color(0, 0, 0);
       EXPECT_EQ(edge, expect);
       if (edge != last_frame) ++frame_changes;
       last_frame = edge;

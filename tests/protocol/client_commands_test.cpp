@@ -104,7 +104,8 @@ TEST(ClientCommands, MinimumAbbreviationsAndDisconnectedCommands) {
       {"", false, 0, "nothing"},
   };
   for (const command_row& row : rows) {
-    SCOPED_TRACE(std::string("line '") + row.line + "' " + (row.connected ? "connected" : "offline"));
+    SCOPED_TRACE(std::string("line '") + row.line + "' " +
+                 (row.connected ? "connected" : "offline"));
     session_fixture f;
     f.session.set_auto_connect_done();
     if (row.connected) f.connect();
@@ -122,8 +123,8 @@ TEST(ClientCommands, EchoWithAndWithoutSeparator) {
     f.host.settings[KX_SET_CMD_SEPARATOR] = 1;
     f.session.process_command_line("//echo", 1);  // a client command still echoes
     std::string dashes(73, '-');
-    EXPECT_EQ(f.host.main.text, "{reset}\n\n{1,33}>{reset}//echo{1,33}<{1,37}\n" + dashes +
-                                    "{reset}\n");
+    EXPECT_EQ(f.host.main.text,
+              "{reset}\n\n{1,33}>{reset}//echo{1,33}<{1,37}\n" + dashes + "{reset}\n");
   }
   {
     session_fixture f;
@@ -193,7 +194,8 @@ TEST(ClientCommands, HelpAndVersionTexts) {
   // Disconnected, no launcher: no launcher line, no server version.
   f.host.main.text.clear();
   f.session.process_command_line("//version", 0);
-  EXPECT_TRUE(f.shows("\nVornhold Client Version: 1.096-w32-alpha1\nClient config directory:   cfgdir\n"));
+  EXPECT_TRUE(
+      f.shows("\nVornhold Client Version: 1.096-w32-alpha1\nClient config directory:   cfgdir\n"));
   EXPECT_TRUE(f.shows("\nUnable to retrieve server version."));
 
   // Connected and logged in, with a launcher: asks the server.

@@ -4,14 +4,13 @@
 // connection with its message. Certificates are made at test time with the
 // openssl tool; the test skips when it is missing.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -33,10 +32,12 @@ std::string temp_dir;
 
 // Makes a self-signed certificate for localhost/127.0.0.1; "" on failure.
 bool make_certificate(const std::string& name) {
-  std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-                    " -keyout '" + temp_dir + "/" + name + ".key' -out '" + temp_dir + "/" + name +
-                    ".pem' -days 2 -subj /CN=localhost"
-                    " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 >/dev/null 2>&1";
+  std::string cmd =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+      " -keyout '" +
+      temp_dir + "/" + name + ".key' -out '" + temp_dir + "/" + name +
+      ".pem' -days 2 -subj /CN=localhost"
+      " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 >/dev/null 2>&1";
   return system(cmd.c_str()) == 0;
 }
 
@@ -69,7 +70,9 @@ class tls_test_server {
  public:
   tls_test_server(const std::string& cert, std::string greeting_reply, std::string until,
                   std::string reply)
-      : greeting_reply_(std::move(greeting_reply)), until_(std::move(until)), reply_(std::move(reply)) {
+      : greeting_reply_(std::move(greeting_reply)),
+        until_(std::move(until)),
+        reply_(std::move(reply)) {
     ctx_ = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate_file(ctx_, (temp_dir + "/" + cert + ".pem").c_str(), SSL_FILETYPE_PEM);
     SSL_CTX_use_PrivateKey_file(ctx_, (temp_dir + "/" + cert + ".key").c_str(), SSL_FILETYPE_PEM);
@@ -135,7 +138,8 @@ class tls_test_server {
         continue;
       }
       int e = SSL_get_error(ssl, n);
-      if (e != SSL_ERROR_WANT_READ && !(e == SSL_ERROR_SYSCALL && (errno == EAGAIN || errno == EWOULDBLOCK)))
+      if (e != SSL_ERROR_WANT_READ &&
+          !(e == SSL_ERROR_SYSCALL && (errno == EAGAIN || errno == EWOULDBLOCK)))
         break;
     }
     SSL_free(ssl);

@@ -48,7 +48,9 @@ struct fixture {
     c.setup_default_config(nullptr);
     ui.calls.clear();
   }
-  void config(const char* command) { session.process_tagged_data("config", command, (int)strlen(command)); }
+  void config(const char* command) {
+    session.process_tagged_data("config", command, (int)strlen(command));
+  }
   bool has(const std::string& call) const {
     return std::find(ui.calls.begin(), ui.calls.end(), call) != ui.calls.end();
   }
@@ -65,7 +67,8 @@ TEST(DisplayCommands, EachCommandWordSwitchesItsSetting) {
       {"hint_buttons disable", &KxConfig::get_hint_button_enable, 1, 0, KX_MENU_HINT_BUTTONS},
       {"fkey_buttons enable", &KxConfig::get_fkey_button_display, 0, 1, KX_MENU_FKEY_BUTTONS},
       {"popup_buttons disable", &KxConfig::get_popup_display, 1, 0, KX_MENU_POPUP_BUTTONS},
-      {"direction_buttons enable", &KxConfig::get_direction_button_enable, 0, 1, KX_MENU_DIRECTION_BUTTONS},
+      {"direction_buttons enable", &KxConfig::get_direction_button_enable, 0, 1,
+       KX_MENU_DIRECTION_BUTTONS},
       {"exp_bar disable", &KxConfig::get_exp_display, 1, 0, KX_MENU_EXP_BAR},
       // The vitals' hp bars, not the status bar.
       {"STATUS_BAR Disable", &KxConfig::get_hpbar_enable, 1, 0, KX_MENU_HP_BAR},
@@ -114,7 +117,8 @@ TEST(DisplayCommands, AutomapGoesThroughTheHostsToggleOnlyOnAChange) {
   f.config("automap flash");
   EXPECT_EQ(c.get_automap_display(), 1);
   EXPECT_EQ(f.host.toggles, (std::vector<int>{0, 1}));
-  EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(PELK_FLASH_AUTOMAP)}));
+  EXPECT_EQ(f.host.calls,
+            (std::vector<std::string>{"flash " + std::to_string(PELK_FLASH_AUTOMAP)}));
   f.config("automap flash");
   EXPECT_EQ(f.host.toggles, (std::vector<int>{0, 1}));
   EXPECT_EQ(f.host.count_calls("flash " + std::to_string(PELK_FLASH_AUTOMAP)), 2);
@@ -194,7 +198,8 @@ TEST(DisplayCommands, WholeCommandsActAndNoCutOfThemDoes) {
         EXPECT_EQ((f.c.*r.get)(), 1);
         EXPECT_TRUE(f.has("status")) << f.ui.joined();
       }
-      if (r.flash >= 0) EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(r.flash)}));
+      if (r.flash >= 0)
+        EXPECT_EQ(f.host.calls, (std::vector<std::string>{"flash " + std::to_string(r.flash)}));
       else EXPECT_TRUE(f.host.calls.empty());
     }
   }
@@ -209,15 +214,18 @@ TEST(DisplayCommands, BadAndMissingWordsAreLoggedAsSaid) {
       {"", "Warning in pelk_mw::config_cmd_process() - got null string?\n"},
       {"exp_bar", nullptr},
       {"exp_bar   ", nullptr},
-      {"teleport now", "Warning in pelk_mw::config_cmd_process() - got unknown command 'teleport now'.\n"},
+      {"teleport now",
+       "Warning in pelk_mw::config_cmd_process() - got unknown command 'teleport now'.\n"},
       {"main_window enable", "Error in pelk_mw::parse_cmd_main_display(), bad command 'enable'.\n"},
-      {"input_window blink fast", "Error in pelk_mw::parse_cmd_input_window(), bad command 'blink fast'.\n"},
+      {"input_window blink fast",
+       "Error in pelk_mw::parse_cmd_input_window(), bad command 'blink fast'.\n"},
       {"automap on", "Error in pelk_mw::parse_cmd_automap(), bad command 'on'.\n"},
       {"hint_buttons on", "Error in pelk_mw::parse_cmd_hint_buttons(), bad command 'on'.\n"},
       {"fkey_buttons flash", "Error in pelk_mw::parse_cmd_fkey_buttons(), bad command 'flash'.\n"},
       {"status_bar x", "Error in pelk_mw::parse_cmd_status_bar(), bad command 'x'.\n"},
       {"popup_buttons x", "Error in pelk_mw::parse_cmd_popup_display(), bad command 'x'.\n"},
-      {"direction_buttons flash", "Error in pelk_mw::parse_cmd_direction_buttons(), bad command 'flash'.\n"},
+      {"direction_buttons flash",
+       "Error in pelk_mw::parse_cmd_direction_buttons(), bad command 'flash'.\n"},
       {"exp_bar flash", "Error in pelk_mw::parse_cmd_exp_bar(), bad command 'flash'.\n"},
       {"exp_barx enable", "got unknown command 'exp_barx enable'"},
   };

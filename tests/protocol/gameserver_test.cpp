@@ -2,13 +2,12 @@
 // any window: greeting, name, hidden password, login record, status report,
 // quit and the server's clean close. Skips when the server or python3 is
 // not there.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -27,7 +26,8 @@ namespace {
 class game_server_process {
  public:
   bool start(const std::string& script, const std::string& state_dir) {
-    std::vector<std::string> args = {"python3", script, "--port", "0", "--state-dir", state_dir, "--once"};
+    std::vector<std::string> args = {"python3",     script,    "--port", "0",
+                                     "--state-dir", state_dir, "--once"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -114,7 +114,8 @@ TEST(GameServer, LoginStatusReportAndQuit) {
     EXPECT_EQ(host.main.text.find("hunter2"), std::string::npos);
     EXPECT_NE(host.main.text.find(">{reset}Arwen{1,33}<"), std::string::npos);
     EXPECT_EQ(session.login_state(), 0);
-    for (int i = 0; i < 100 && read_file(state_dir + "/received.log").find("quit") == std::string::npos; ++i)
+    for (int i = 0;
+         i < 100 && read_file(state_dir + "/received.log").find("quit") == std::string::npos; ++i)
       sleep_ms(20);
     received = read_file(state_dir + "/received.log");
   }

@@ -2,6 +2,8 @@
 // told, a host that records its calls and a scripted in-memory link.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +15,6 @@
 #include "protocol/game_link.h"
 #include "protocol/protocol_host.h"
 #include "support/debug_log.h"
-
-#include <unistd.h>
 
 // Records text and style calls. ansi collects server text, text collects
 // everything (client text too) with style changes marked as {a,c}.
@@ -114,7 +114,9 @@ class recording_host : public pelk_protocol_host {
   void on_connect_started() override { calls.push_back("connect_started"); }
   void on_connection_ended_panels() override { calls.push_back("ended_panels"); }
   void on_connection_ended_cleanup() override { calls.push_back("ended_cleanup"); }
-  void on_login_character(const char* n) override { calls.push_back(std::string("character ") + n); }
+  void on_login_character(const char* n) override {
+    calls.push_back(std::string("character ") + n);
+  }
   void on_login_panels() override { calls.push_back("login_panels"); }
   void set_direction_buttons_enabled(int on) override {
     calls.push_back("dirbuttons " + std::to_string(on));
@@ -123,12 +125,16 @@ class recording_host : public pelk_protocol_host {
   void show_ping(int64_t ms) override { calls.push_back("ping " + std::to_string(ms)); }
   void update_vitals(const char* p) override { calls.push_back(std::string("vitals ") + p); }
   void update_enemy(const char* p) override { calls.push_back(std::string("enemy ") + p); }
-  void update_experience(const char* p) override { calls.push_back(std::string("experience ") + p); }
+  void update_experience(const char* p) override {
+    calls.push_back(std::string("experience ") + p);
+  }
   void update_group(const char* p) override { calls.push_back(std::string("group ") + p); }
   void update_sky(const char* p) override { calls.push_back(std::string("sky ") + p); }
   void set_icons(const char* p) override { calls.push_back(std::string("icons ") + p); }
   void set_automap_combat(int on) override { calls.push_back("combat " + std::to_string(on)); }
-  void start_flash(pelk_flash_target which) override { calls.push_back("flash " + std::to_string(which)); }
+  void start_flash(pelk_flash_target which) override {
+    calls.push_back("flash " + std::to_string(which));
+  }
 
   std::string launcher;
 

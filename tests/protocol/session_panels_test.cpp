@@ -39,7 +39,8 @@ TEST(SessionPanelTags, EveryPanelTagReachesItsHandlerWithItsData) {
       {";shp;100 200 50 60 70 80;ehp;", {"vitals 100 200 50 60 70 80"}},
       {";senemyhp;45 a big rat;eenemyhp;", {"enemy 45 a big rat"}},
       {";sxpp;250 900;expp;", {"experience 250 900"}},
-      {";sgroup;1 2 3 4 5 6 Bob\n7 8 9 10 11 12 .wolf\n;egroup;", {"group 1 2 3 4 5 6 Bob\n7 8 9 10 11 12 .wolf\n"}},
+      {";sgroup;1 2 3 4 5 6 Bob\n7 8 9 10 11 12 .wolf\n;egroup;",
+       {"group 1 2 3 4 5 6 Bob\n7 8 9 10 11 12 .wolf\n"}},
       {";sskystate;110 3 720 12:00 pm;eskystate;", {"sky 110 3 720 12:00 pm"}},
       {";sicons;10100;eicons;", {"icons 10100"}},
       {";tcombat;", {"combat 1"}},
@@ -63,10 +64,13 @@ TEST(SessionPanelTags, EveryPanelTagReachesItsHandlerWithItsData) {
 TEST(SessionPanelTags, ButtonNumbersOutOfRangeHaveNoHandler) {
   fixture f;
   std::vector<std::string> got;
-  f.session.dispatcher().register_numbered("bf", [&](const char* n, const char*, int) { got.push_back(std::string("fkey ") + n); });
-  f.session.dispatcher().register_numbered("b", [&](const char* n, const char*, int) { got.push_back(std::string("hint ") + n); });
+  f.session.dispatcher().register_numbered(
+      "bf", [&](const char* n, const char*, int) { got.push_back(std::string("fkey ") + n); });
+  f.session.dispatcher().register_numbered(
+      "b", [&](const char* n, const char*, int) { got.push_back(std::string("hint ") + n); });
   log_capture log(2);
-  for (const char* name : {"b4294967297", "bf4294967299", "b2147483648", "b-3", "bf 7", "b2147483647", "b+5"})
+  for (const char* name :
+       {"b4294967297", "bf4294967299", "b2147483648", "b-3", "bf 7", "b2147483647", "b+5"})
     f.session.process_tagged_data(name, "", 0);
   // A number too big for an int never wraps into a button number.
   EXPECT_EQ(got, (std::vector<std::string>{"fkey bf 7", "hint b2147483647", "hint b+5"}));
@@ -127,8 +131,8 @@ TEST(SessionPanelTags, NestedRedirectionNeverLeavesADisplaySuspended) {
   // A divert into the display already diverted into stays one divert.
   score.calls.clear();
   f.feed(";sdivert;score;edivert;;sdivert;score;edivert;six;tundivert;");
-  EXPECT_EQ(score.calls,
-            (std::vector<std::string>{"suspend", "clear", "suspend", "clear", "thumb", "resume", "restore 42"}));
+  EXPECT_EQ(score.calls, (std::vector<std::string>{"suspend", "clear", "suspend", "clear", "thumb",
+                                                   "resume", "restore 42"}));
 }
 
 }  // namespace

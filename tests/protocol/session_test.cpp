@@ -24,7 +24,8 @@ struct session_fixture {
   }
   int count_in_main(const std::string& s) const {
     int n = 0;
-    for (size_t p = host.main.text.find(s); p != std::string::npos; p = host.main.text.find(s, p + 1))
+    for (size_t p = host.main.text.find(s); p != std::string::npos;
+         p = host.main.text.find(s, p + 1))
       ++n;
     return n;
   }
@@ -41,7 +42,8 @@ TEST(OutgoingQueue, FillsToCapacityCutsTheRestAndKeepsUnsentBytesInOrder) {
   EXPECT_EQ(q.append(exact.c_str()), 1000);  // exactly the free space: no log line
   EXPECT_EQ(log.count("not enough space"), 0);
   EXPECT_EQ(q.append("c"), 0);
-  EXPECT_EQ(log.count("Error in append_outgoing_string() - not enough space in outgoing buffer?\n"), 1);
+  EXPECT_EQ(log.count("Error in append_outgoing_string() - not enough space in outgoing buffer?\n"),
+            1);
 
   pelk_outgoing_queue r;
   r.append(std::string(9995, 'x').c_str());
@@ -71,8 +73,7 @@ TEST(Session, FirstTickConnectsAndGreetsThenReadsFromTheNextTick) {
   f.session.process_command_line("look", 1);
   f.session.socket_handler();
   EXPECT_EQ(f.host.main.ansi, "Welcome!\n");
-  EXPECT_EQ(f.link.written,
-            "_Tarnlink DFLT0123456789abcdef0123456789ab 1.096-w32-alpha1\nlook\n");
+  EXPECT_EQ(f.link.written, "_Tarnlink DFLT0123456789abcdef0123456789ab 1.096-w32-alpha1\nlook\n");
   EXPECT_EQ(f.host.main.refreshes > 0, true);
 
   f.session.socket_handler();  // nothing more to do
@@ -220,15 +221,24 @@ TEST(Session, StatusReportPlacesEachSettingAtItsCharacter) {
     int place;
   };
   const row rows[] = {
-      {KX_SET_CMD_SEPARATOR, 1},         {KX_SET_DIRECTION_BUTTON_ENABLE, 2},
-      {KX_SET_HINT_BUTTON_ENABLE, 3},    {KX_SET_FKEY_BUTTON_DISPLAY, 4},
-      {KX_SET_STATUS_BAR, 5},            {KX_SET_SKY_BAR, 6},
-      {KX_SET_EXP_DISPLAY, 7},           {KX_SET_HPBAR_ENABLE, 8},
-      {KX_SET_ENEMY_HPBAR_ENABLE, 9},    {KX_SET_POPUP_DISPLAY, 10},
-      {KX_SET_GROUP_STATUS_DISPLAY, 11}, {KX_SET_CURRENT_LAYOUT, 12},
-      {KX_SET_AUTOMAP_DISPLAY, 13},      {KX_SET_AUTOMAP_DOCKED, 14},
-      {KX_SET_CHANNEL_WINDOW_ENABLE, 15}, {KX_SET_CHANNEL_WINDOW_DUPE, 16},
-      {KX_SET_COLORFLASH_ENABLE, 17},    {KX_SET_FONT_COLORS_SETTING, 18},
+      {KX_SET_CMD_SEPARATOR, 1},
+      {KX_SET_DIRECTION_BUTTON_ENABLE, 2},
+      {KX_SET_HINT_BUTTON_ENABLE, 3},
+      {KX_SET_FKEY_BUTTON_DISPLAY, 4},
+      {KX_SET_STATUS_BAR, 5},
+      {KX_SET_SKY_BAR, 6},
+      {KX_SET_EXP_DISPLAY, 7},
+      {KX_SET_HPBAR_ENABLE, 8},
+      {KX_SET_ENEMY_HPBAR_ENABLE, 9},
+      {KX_SET_POPUP_DISPLAY, 10},
+      {KX_SET_GROUP_STATUS_DISPLAY, 11},
+      {KX_SET_CURRENT_LAYOUT, 12},
+      {KX_SET_AUTOMAP_DISPLAY, 13},
+      {KX_SET_AUTOMAP_DOCKED, 14},
+      {KX_SET_CHANNEL_WINDOW_ENABLE, 15},
+      {KX_SET_CHANNEL_WINDOW_DUPE, 16},
+      {KX_SET_COLORFLASH_ENABLE, 17},
+      {KX_SET_FONT_COLORS_SETTING, 18},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.place);
@@ -263,7 +273,7 @@ TEST(Session, StatusReportOnlyAfterLogin) {
   f.host.system_audio = 1;
   s[KX_SET_STATUS_BAR] = 5;  // any non-zero value is on
   s[KX_SET_GROUP_STATUS_DISPLAY] = 2;
-  s[KX_SET_CURRENT_LAYOUT] = 3;  // out of range: 0
+  s[KX_SET_CURRENT_LAYOUT] = 3;       // out of range: 0
   s[KX_SET_FONT_COLORS_SETTING] = 7;  // out of range: 9
   f.host.voting = 1;
   s[KX_SET_CURRENT_THEME] = 1;
@@ -298,7 +308,8 @@ TEST(SessionTags, LoginAndEvents) {
     log_capture log(2);
     f.feed(";sLogin;Bob;eLogin;");
     EXPECT_EQ(f.session.login_state(), 0);
-    EXPECT_EQ(log.count("Warning in pelk_mw::process_tagged_data(), no handler for tag 'Login'.\n"), 1);
+    EXPECT_EQ(log.count("Warning in pelk_mw::process_tagged_data(), no handler for tag 'Login'.\n"),
+              1);
   }
   f.feed(";sevent;newcreate;eevent;");
   EXPECT_EQ(f.session.login_state(), 1);
@@ -370,10 +381,13 @@ TEST(SessionTags, Directions) {
 TEST(SessionTags, NumberedButtonsAndUnknownTags) {
   session_fixture f;
   std::vector<std::string> got;
-  f.session.dispatcher().register_numbered("bf", [&](const char* n, const char*, int) { got.push_back(std::string("fkey ") + n); });
-  f.session.dispatcher().register_numbered("b", [&](const char* n, const char*, int) { got.push_back(std::string("hint ") + n); });
+  f.session.dispatcher().register_numbered(
+      "bf", [&](const char* n, const char*, int) { got.push_back(std::string("fkey ") + n); });
+  f.session.dispatcher().register_numbered(
+      "b", [&](const char* n, const char*, int) { got.push_back(std::string("hint ") + n); });
   log_capture log(2);
-  for (const char* name : {"b3", "bf3", "b0", "bfx", "b12x"}) f.session.process_tagged_data(name, "", 0);
+  for (const char* name : {"b3", "bf3", "b0", "bfx", "b12x"})
+    f.session.process_tagged_data(name, "", 0);
   EXPECT_EQ(got, (std::vector<std::string>{"hint b3", "fkey bf3", "hint b12x"}));
   EXPECT_EQ(log.count("no handler for tag 'b0'"), 1);
   EXPECT_EQ(log.count("no handler for tag 'bfx'"), 1);
@@ -396,7 +410,8 @@ TEST(SessionTags, PopupRedirection) {
 
   popup.calls.clear();
   f.feed(";sdivert;score;edivert;Level 6;tundivert;main again");
-  EXPECT_EQ(popup.calls, (std::vector<std::string>{"suspend", "clear", "thumb", "resume", "restore 42"}));
+  EXPECT_EQ(popup.calls,
+            (std::vector<std::string>{"suspend", "clear", "thumb", "resume", "restore 42"}));
   EXPECT_EQ(popup.ansi, "Level 6");
   EXPECT_EQ(f.host.main.ansi, "text afterbackmain again");
 
@@ -431,7 +446,9 @@ TEST(SessionTags, TelnetEchoAndBellReachTheHost) {
   f.feed(std::string("Password: \xff\xfe\x01"));
   EXPECT_EQ(f.host.password, 1);
   EXPECT_EQ(f.host.main.text, "Password: \n");
-  f.feed(std::string("\xff\xfd\x01" "ok\x07"));
+  f.feed(
+      std::string("\xff\xfd\x01"
+                  "ok\x07"));
   EXPECT_EQ(f.host.password, 0);
   EXPECT_EQ(f.host.beeps, 1);
 }

@@ -1,8 +1,6 @@
 // The inbound stream parser, driven through a recording sink. Every case is
 // fed whole, split in two at every byte boundary (sampled for long inputs)
 // and byte by byte, and must give the same text, records and mode changes.
-#include "protocol/stream_parser.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/stream_parser.h"
 #include "recording_host.h"
 #include "tests/support/log_capture.h"
 
@@ -28,10 +27,8 @@ struct recording_sink : pelk_stream_sink {
     EXPECT_LE(length, pelk_stream_parser::text_run + 2);
     run_lengths.push_back(length);
     // Runs that follow each other are one piece of text to the reader.
-    if (!events.empty() && events.back()[0] == 'T')
-      events.back().append(text, length);
-    else
-      events.push_back("T" + std::string(text, length));
+    if (!events.empty() && events.back()[0] == 'T') events.back().append(text, length);
+    else events.push_back("T" + std::string(text, length));
   }
   void stream_password_mode(int on) override { events.push_back(on ? "P1" : "P0"); }
   void stream_bell() override { ++bells; }
@@ -74,39 +71,96 @@ std::vector<parser_case> cases() {
   std::string d14999(14999, 'd'), d15000(15000, 'd');
   return {
       {"doubled semicolon is one semicolon", "a;;b", {"Ta;b"}, 0, {}},
-      {"record with data shows nothing", ";shp;1 2 3 4 5 6;ehp;", {rec("hp", "1 2 3 4 5 6")}, 0, {}},
-      {"text around a record", "You hit.\n;shp;10 20;ehp;Ouch", {"TYou hit.\n", rec("hp", "10 20"), "TOuch"}, 0, {}},
+      {"record with data shows nothing",
+       ";shp;1 2 3 4 5 6;ehp;",
+       {rec("hp", "1 2 3 4 5 6")},
+       0,
+       {}},
+      {"text around a record",
+       "You hit.\n;shp;10 20;ehp;Ouch",
+       {"TYou hit.\n", rec("hp", "10 20"), "TOuch"},
+       0,
+       {}},
       {"data-less tag", ";tbclear;", {rec("bclear", "")}, 0, {}},
-      {"semicolon x is shown and warned", "a;xb", {"Ta;xb"}, 0,
+      {"semicolon x is shown and warned",
+       "a;xb",
+       {"Ta;xb"},
+       0,
        {"Warning in pelk_mw::process_socket_data(), semicolon found?\n",
         "Current string data ->a;xb<-\n"}},
       {"IAC WILL ECHO changes nothing", std::string("a\xff\xfb\x01") + "b", {"Tab"}, 0, {}},
-      {"IAC DONT ECHO starts password mode", std::string("a\xff\xfe\x01") + "b", {"Ta", "P1", "Tb"}, 0, {}},
+      {"IAC DONT ECHO starts password mode",
+       std::string("a\xff\xfe\x01") + "b",
+       {"Ta", "P1", "Tb"},
+       0,
+       {}},
       {"IAC DO ECHO ends password mode", std::string("\xff\xfd\x01"), {"P0"}, 0, {}},
       {"IAC IAC consumes both", std::string("a\xff\xff") + "b", {"Tab"}, 0, {}},
       {"IAC with another option", std::string("\xff\xfb\x03") + "x", {"Tx"}, 0, {}},
-      {"bell in text beeps and is removed", "a\x07" "b", {"Tab"}, 1, {}},
-      {"bell in data is kept", ";sx;a\x07" "b;ex;", {rec("x", "a\x07" "b")}, 0, {}},
+      {"bell in text beeps and is removed",
+       "a\x07"
+       "b",
+       {"Tab"},
+       1,
+       {}},
+      {"bell in data is kept",
+       ";sx;a\x07"
+       "b;ex;",
+       {rec("x",
+            "a\x07"
+            "b")},
+       0,
+       {}},
       {"CR LF in data reaches the dispatcher as LF", ";sx;a\r\nb;ex;", {rec("x", "a\nb")}, 0, {}},
       {"CR in text is kept", "a\r\nb", {"Ta\r\nb"}, 0, {}},
       {"63-character name is accepted", ";t" + n63 + ";", {rec(n63, "")}, 0, {}},
-      {"64-character start name is dropped, rest shown", ";s" + n64 + "rest;;more", {"Trest;more"}, 0,
+      {"64-character start name is dropped, rest shown",
+       ";s" + n64 + "rest;;more",
+       {"Trest;more"},
+       0,
        {"kxs tag '" + n64 + "' too long?\n"}},
-      {"64-character bare name is dropped", ";t" + n64 + "x;;", {"Tx;"}, 0, {"kxt tag '" + n64 + "' too long?\n"}},
-      {"64-character end name is dropped", ";sa;1;e" + n64 + "z;;", {rec("a", "1"), "Tz;"}, 0,
+      {"64-character bare name is dropped",
+       ";t" + n64 + "x;;",
+       {"Tx;"},
+       0,
+       {"kxt tag '" + n64 + "' too long?\n"}},
+      {"64-character end name is dropped",
+       ";sa;1;e" + n64 + "z;;",
+       {rec("a", "1"), "Tz;"},
+       0,
        {"kxe tag '" + n64 + "' too long?\n"}},
       {"14,999 data bytes are accepted", ";sbig;" + d14999 + ";ebig;", {rec("big", d14999)}, 0, {}},
-      {"15,000 data bytes are discarded", ";sbig;" + d15000 + ";ebig;", {}, 0,
+      {"15,000 data bytes are discarded",
+       ";sbig;" + d15000 + ";ebig;",
+       {},
+       0,
        {"Warning in pelk_mw::process_socket_data(), tagged data was too long, discarding.\n"}},
-      {"double start tags", ";sa;x;tb;", {rec("a", "x"), rec("b", "")}, 0,
+      {"double start tags",
+       ";sa;x;tb;",
+       {rec("a", "x"), rec("b", "")},
+       0,
        {"double start tags?  Previous was 'a'.\n"}},
-      {"end tag that does not match", ";sa;x;eb;", {rec("a", "x")}, 0,
+      {"end tag that does not match",
+       ";sa;x;eb;",
+       {rec("a", "x")},
+       0,
        {"Warning pelk_mw::process_socket_data(), kxe tag 'b' does not match kxs tag 'a'.\n"}},
-      {"end tag without start tag", ";ex;after", {"Tafter"}, 0,
+      {"end tag without start tag",
+       ";ex;after",
+       {"Tafter"},
+       0,
        {"end tag '' without start tag.\n", "kxe tag 'x' does not match kxs tag ''.\n"}},
-      {"record directly after a record", ";sa;1;ea;;sb;2;eb;", {rec("a", "1"), rec("b", "2")}, 0, {}},
+      {"record directly after a record",
+       ";sa;1;ea;;sb;2;eb;",
+       {rec("a", "1"), rec("b", "2")},
+       0,
+       {}},
       {"empty data", ";sa;;ea;", {rec("a", "")}, 0, {}},
-      {"IAC inside data is data", std::string(";sa;\xff\xfe\x01;ea;"), {rec("a", "\xff\xfe\x01")}, 0, {}},
+      {"IAC inside data is data",
+       std::string(";sa;\xff\xfe\x01;ea;"),
+       {rec("a", "\xff\xfe\x01")},
+       0,
+       {}},
   };
 }
 
@@ -135,7 +189,8 @@ TEST(StreamParser, CasesWholeAndSplitAtEveryBoundary) {
       EXPECT_EQ(whole.bells, c.bells);
       std::string text = log.text();
       for (const std::string& w : c.warnings)
-        EXPECT_NE(text.find(w), std::string::npos) << "missing log line: " << w << "\nlog:\n" << text;
+        EXPECT_NE(text.find(w), std::string::npos) << "missing log line: " << w << "\nlog:\n"
+                                                   << text;
       if (c.warnings.empty()) {
         EXPECT_EQ(text, "");
       }
@@ -144,7 +199,8 @@ TEST(StreamParser, CasesWholeAndSplitAtEveryBoundary) {
     debug_level = 0;
     for (const auto& cuts : splits_of(c.input.size())) {
       recording_sink split = feed(c.input, cuts);
-      ASSERT_EQ(split.events, c.events) << "split at " << cuts.front() << " (" << cuts.size() << " cuts)";
+      ASSERT_EQ(split.events, c.events)
+          << "split at " << cuts.front() << " (" << cuts.size() << " cuts)";
       ASSERT_EQ(split.bells, c.bells);
     }
     debug_level = old_level;
@@ -181,7 +237,8 @@ TEST(StreamParser, StateSurvivesBetweenChunksAndResets) {
 
 TEST(StreamParser, RandomInputNeverBreaksTheLimits) {
   std::mt19937 rng(20261215);
-  const char specials[] = {';', ';', ';', 's', 't', 'e', '\xff', '\xfe', '\xfd', '\x01', '\x07', '\r', 'a'};
+  const char specials[] = {';',    ';',    ';',    's',    't',  'e', '\xff',
+                           '\xfe', '\xfd', '\x01', '\x07', '\r', 'a'};
   log_capture log(2);
   pelk_stream_parser parser;
   recording_sink sink;
@@ -201,7 +258,8 @@ TEST(StreamParser, RandomInputNeverBreaksTheLimits) {
     }
     parser.process_socket_data(chunk.data(), length, sink);
     int s = parser.state();
-    ASSERT_TRUE(s == 1 || s == 10 || s == 11 || s == 20 || s == 21 || s == 22 || s == 23 || s == 30);
+    ASSERT_TRUE(s == 1 || s == 10 || s == 11 || s == 20 || s == 21 || s == 22 || s == 23 ||
+                s == 30);
     ASSERT_LE(static_cast<int>(strlen(parser.start_tag_name())), pelk_stream_parser::max_name);
     ASSERT_LE(static_cast<int>(strlen(parser.end_tag_name())), pelk_stream_parser::max_name);
     sink.events.clear();
@@ -232,8 +290,8 @@ TEST(StreamParser, RecordedServerSessionsGiveTheSameResultWhateverTheReadBoundar
   int old_level = debug_level;
   debug_level = 0;
   int replayed = 0;
-  for (const char* name : {"tbamud-session-basic-telnet", "smaugfuss-session-ansi",
-                           "tbamud-session-xterm256-mxp"}) {
+  for (const char* name :
+       {"tbamud-session-basic-telnet", "smaugfuss-session-ansi", "tbamud-session-xterm256-mxp"}) {
     SCOPED_TRACE(name);
     std::string bytes = read_file(dir + name + ".bin");
     std::vector<size_t> sizes = read_boundaries(read_file(dir + name + ".chunks.json"));

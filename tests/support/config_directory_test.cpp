@@ -1,11 +1,9 @@
-#include "support/config_directory.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
+#include "support/config_directory.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_dir.h"
 
@@ -32,7 +30,8 @@ TEST_F(config_directory_test, CreatedPrivateUnderAppdata) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_FALSE(exists(expected + "/xx-rw-test.qqq"));
   EXPECT_TRUE(log.contains("Checking config directory: " + expected + "\n"));
-  EXPECT_TRUE(log.contains("pelk_client_set_up_config_directory() - got final config directory '" + expected + "'\n"));
+  EXPECT_TRUE(log.contains("pelk_client_set_up_config_directory() - got final config directory '" +
+                           expected + "'\n"));
 
   // A second set-up is reported, with the old path.
   EXPECT_EQ(pelk_client_set_up_config_directory("Other"), 1);
@@ -57,7 +56,8 @@ TEST_F(config_directory_test, NoApplicationDataFolderIsFatal) {
   log_capture log;
   EXPECT_EQ(pelk_client_set_up_config_directory("Vornhold"), 0);
   EXPECT_EQ(get_config_directory(), nullptr);
-  EXPECT_TRUE(log.contains("Error in pelk_client_set_up_config_directory(), no usable application-data folder"));
+  EXPECT_TRUE(log.contains(
+      "Error in pelk_client_set_up_config_directory(), no usable application-data folder"));
   EXPECT_EQ(pelk_client_set_up_config_directory(nullptr), 0);
 }
 
@@ -68,8 +68,10 @@ TEST_F(config_directory_test, UnusableDirectoryLeavesItUnsetButGoesOn) {
   log_capture log;
   EXPECT_EQ(pelk_client_set_up_config_directory("Vornhold"), 1);
   EXPECT_EQ(get_config_directory(), nullptr);
-  EXPECT_TRUE(log.contains("Checking config directory: " + dir.path() + "/blocker/Vornhold [FAIL]\n"));
-  EXPECT_TRUE(log.contains("Warning in pelk_client_set_up_config_directory(), unable to create 'Vornhold'"));
+  EXPECT_TRUE(
+      log.contains("Checking config directory: " + dir.path() + "/blocker/Vornhold [FAIL]\n"));
+  EXPECT_TRUE(log.contains(
+      "Warning in pelk_client_set_up_config_directory(), unable to create 'Vornhold'"));
   EXPECT_TRUE(log.contains("got final config directory '(null)'\n"));
 }
 

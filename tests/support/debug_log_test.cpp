@@ -1,10 +1,7 @@
-#include "support/debug_log.h"
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <climits>
@@ -12,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/debug_log.h"
 #include "support/logfile.h"
 #include "support/platform.h"
 #include "tests/support/log_capture.h"
@@ -103,11 +101,14 @@ TEST_F(debug_log_test, ExplicitNameOpensLazilyFromTheStartWithoutTruncating) {
   EXPECT_EQ(pelk_client_set_debug_logfile_name((dir / "other.txt").c_str()), 0);
   EXPECT_EQ(pelk_client_set_autoopen_debug_logfile_name("x.txt"), 0);
   std::string text = read_file(file);
-  EXPECT_NE(text.find("Error in pelk_client_set_debug_logfile_name(), logfile already open.\n"), std::string::npos);
-  EXPECT_NE(text.find("Error in pelk_client_set_autoopen_debug_logfile_name(), logfile already open.\n"),
+  EXPECT_NE(text.find("Error in pelk_client_set_debug_logfile_name(), logfile already open.\n"),
             std::string::npos);
+  EXPECT_NE(
+      text.find("Error in pelk_client_set_autoopen_debug_logfile_name(), logfile already open.\n"),
+      std::string::npos);
   EXPECT_EQ(pelk_client_try_open_debug_logfile(), 1);
-  EXPECT_NE(read_file(file).find("Error in pelk_client_try_open_debug_logfile(), logfile already open.\n"),
+  EXPECT_NE(read_file(file).find(
+                "Error in pelk_client_try_open_debug_logfile(), logfile already open.\n"),
             std::string::npos);
 
   EXPECT_EQ(pelk_client_debug_logfile_close(), 1);
@@ -214,13 +215,18 @@ TEST_F(debug_log_test, ThreadsOpenOnceAndNeverInterleaveLines) {
   go = false;
   static int ids[threads] = {0, 1, 2, 3};
   for (int t = 0; t < threads; t++) {
-    ASSERT_EQ(pelk_thread_create("logger", [](void* arg) {
-                int id = *static_cast<int*>(arg);
-                while (!go) sleep_ms(1);
-                std::string payload(200, static_cast<char>('a' + id));
-                for (int i = 0; i < lines; i++) debug_log("%d:%04d:%s\n", id, i, payload.c_str());
-                done++;
-              }, &ids[t]), 1);
+    ASSERT_EQ(pelk_thread_create(
+                  "logger",
+                  [](void* arg) {
+                    int id = *static_cast<int*>(arg);
+                    while (!go) sleep_ms(1);
+                    std::string payload(200, static_cast<char>('a' + id));
+                    for (int i = 0; i < lines; i++)
+                      debug_log("%d:%04d:%s\n", id, i, payload.c_str());
+                    done++;
+                  },
+                  &ids[t]),
+              1);
   }
   int saved_level = debug_level;
   debug_level = 3;  // so the open is logged too
@@ -283,7 +289,10 @@ TEST(SignalSafeLogfile, WriteIntWithoutFormatting) {
     long long number;
     const char* text;
   } cases[] = {
-      {0, "0"}, {-42, "-42"}, {1234567890, "1234567890"}, {LLONG_MAX, "9223372036854775807"},
+      {0, "0"},
+      {-42, "-42"},
+      {1234567890, "1234567890"},
+      {LLONG_MAX, "9223372036854775807"},
       {LLONG_MIN, "-9223372036854775808"},
   };
   for (const auto& c : cases) {
@@ -321,7 +330,8 @@ TEST(SignalSafeLogfile, RecursionLimiterReportsOnceAtDepth25) {
   EXPECT_EQ(log.write("top\n"), 1);
   debug_level = saved;
   log.close();
-  EXPECT_EQ(read_file(dir / "f"), "Error in pelk_signal_safe_logfile::write(), recursion limiter triggered.\ntop\n");
+  EXPECT_EQ(read_file(dir / "f"),
+            "Error in pelk_signal_safe_logfile::write(), recursion limiter triggered.\ntop\n");
 }
 
 TEST(SignalSafeLogfile, ReportsOnlyFirstFailedWriteInARow) {
@@ -356,7 +366,8 @@ TEST(SignalSafeLogfile, ReportsOnlyFirstFailedWriteInARow) {
   EXPECT_EQ(second, 0);
   EXPECT_EQ(third, 1);
   EXPECT_EQ(fourth, 0);
-  EXPECT_EQ(count_of(capture.text(), "Error in pelk_signal_safe_logfile::write(), write failed.\n"), 2u);
+  EXPECT_EQ(count_of(capture.text(), "Error in pelk_signal_safe_logfile::write(), write failed.\n"),
+            2u);
 }
 
 }  // namespace

@@ -1,17 +1,15 @@
-#include "support/files.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_dir.h"
 
@@ -129,7 +127,8 @@ TEST(RecursiveMkdir, NetworkPrefixIsNeverCreated) {
 
   // Backslashes name the same components.
   std::string backslashed = "/" + dir.path() + "/share2/sub/file";
-  for (char& c : backslashed) if (c == '/') c = '\\';
+  for (char& c : backslashed)
+    if (c == '/') c = '\\';
   EXPECT_EQ(pelk_recursive_mkdir(backslashed.c_str(), 0700, nullptr), 1);
   EXPECT_TRUE(is_directory(dir / "share2/sub"));
 

@@ -1,8 +1,8 @@
-#include "support/fixed_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "support/fixed_text.h"
 
 namespace {
 

@@ -21,23 +21,21 @@ TEST(BulkAllocate, ChainsObjectsInAddressOrder) {
     int count;
   } cases[] = {
       // Sizes round up to whole pointers so every object holds its link.
-      {10, 100, 16, 6},
-      {16, 100, 16, 6},
-      {1, 3, 8, 1},
-      {0, 64, 8, 8},
-      {40, 10, 40, 1},
+      {10, 100, 16, 6}, {16, 100, 16, 6}, {1, 3, 8, 1}, {0, 64, 8, 8}, {40, 10, 40, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pelk_bulk_object_size(c.object_size), c.size);
     int64_t bytes_before = pelk_bulk_total_bytes();
     int64_t blocks_before = pelk_bulk_total_blocks();
-    char* first = static_cast<char*>(pelk_bulk_allocate(c.object_size, "test_object", c.block_bytes));
+    char* first =
+        static_cast<char*>(pelk_bulk_allocate(c.object_size, "test_object", c.block_bytes));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % alignof(void*), 0u);
     int n = 0;
     for (void* p = first; p; p = pelk_bulk_next(p)) {
       EXPECT_EQ(p, first + n * c.size);
-      memset(static_cast<char*>(p) + sizeof(void*), 0xAB, static_cast<size_t>(c.size) - sizeof(void*));
+      memset(static_cast<char*>(p) + sizeof(void*), 0xAB,
+             static_cast<size_t>(c.size) - sizeof(void*));
       n++;
       ASSERT_LE(n, c.count);
     }
@@ -50,13 +48,15 @@ TEST(BulkAllocate, ChainsObjectsInAddressOrder) {
 TEST(BulkAllocate, LogsEachBlock) {
   log_capture log;
   pelk_bulk_allocate(10, "text_chunk", 100);
-  EXPECT_TRUE(log.contains("Allocating      6 objects of size     16 (       96 bytes), type 'text_chunk'\n"));
+  EXPECT_TRUE(log.contains(
+      "Allocating      6 objects of size     16 (       96 bytes), type 'text_chunk'\n"));
 }
 
 TEST(BulkAllocate, OversizedObjectIsRefused) {
   log_capture log;
   EXPECT_EQ(pelk_bulk_allocate(2147483647, "huge", 100), nullptr);
-  EXPECT_TRUE(log.contains("Error in pelk_bulk_allocate(), object size 2147483647 too large, type 'huge'.\n"));
+  EXPECT_TRUE(log.contains(
+      "Error in pelk_bulk_allocate(), object size 2147483647 too large, type 'huge'.\n"));
   pelk_bulk_pool pool("huge", 100, max_object_size + 1);
   EXPECT_EQ(pool.take(), nullptr);
 }
@@ -97,8 +97,12 @@ struct named {
   std::string name;
 };
 
-uint32_t hash_named(const void* item) { return pelk_one_at_a_time_hash(static_cast<const named*>(item)->name.c_str()); }
-uint32_t hash_key(const void* key) { return pelk_one_at_a_time_hash(static_cast<const char*>(key)); }
+uint32_t hash_named(const void* item) {
+  return pelk_one_at_a_time_hash(static_cast<const named*>(item)->name.c_str());
+}
+uint32_t hash_key(const void* key) {
+  return pelk_one_at_a_time_hash(static_cast<const char*>(key));
+}
 int matches(const void* item, const void* key) {
   return static_cast<const named*>(item)->name == static_cast<const char*>(key);
 }
@@ -118,7 +122,8 @@ TEST(VoidPointerHashTable, DoublesAtThe130thItemAndFindsEverything) {
   for (size_t i = 130; i < items.size(); i++) ASSERT_EQ(table.add(&items[i]), 1);
   EXPECT_EQ(table.count(), 1000);
   EXPECT_EQ(table.bucket_count(), 2048);
-  for (size_t i = 0; i < items.size(); i++) EXPECT_EQ(table.find(items[i].name.c_str()), &items[i]) << i;
+  for (size_t i = 0; i < items.size(); i++)
+    EXPECT_EQ(table.find(items[i].name.c_str()), &items[i]) << i;
   EXPECT_EQ(table.find("missing.ogg"), nullptr);
 }
 
@@ -129,7 +134,8 @@ TEST(VoidPointerHashTable, RemoveDuplicateAndClear) {
   EXPECT_EQ(table.add(&a), 1);
   EXPECT_EQ(table.add(&b), 1);
   EXPECT_EQ(table.add(&a), 0);
-  EXPECT_TRUE(log.contains("Error in VoidPointerHashTable::add(), attempt to add duplicate thing.\n"));
+  EXPECT_TRUE(
+      log.contains("Error in VoidPointerHashTable::add(), attempt to add duplicate thing.\n"));
   // A different item with an equal key is a separate entry.
   EXPECT_EQ(table.add(&a_again), 1);
   EXPECT_EQ(table.count(), 3);
@@ -164,9 +170,9 @@ TEST(CompassAngle, QuadrantsAndWrap) {
   struct {
     int dx, dy, angle;
   } cases[] = {
-      {0, 0, 90},   {1, 1, 45},    {-1, 1, 135}, {-1, -1, 225}, {1, -1, 315},  {0, 5, 90},
-      {0, -5, 270}, {5, 0, 0},     {-5, 0, 180}, {2, 1, 27},    {1000, -1, 0}, {-1000, 1, 180},
-      {1, 2, 63},   {-3, -4, 233},
+      {0, 0, 90},    {1, 1, 45},      {-1, 1, 135}, {-1, -1, 225}, {1, -1, 315},
+      {0, 5, 90},    {0, -5, 270},    {5, 0, 0},    {-5, 0, 180},  {2, 1, 27},
+      {1000, -1, 0}, {-1000, 1, 180}, {1, 2, 63},   {-3, -4, 233},
   };
   for (const auto& c : cases) EXPECT_EQ(compass_angle(c.dx, c.dy), c.angle) << c.dx << "," << c.dy;
 }

@@ -1,16 +1,14 @@
-#include "support/platform.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <memory>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/platform.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_dir.h"
 
@@ -34,13 +32,12 @@ TEST_F(clock_test, CountsOnAcrossTickWrapDriftsAndNeverGoesBack) {
     int64_t wall;
     int64_t expected;
   } steps[] = {
-      {start, 1000000, 1000000500},
-      {start + 200, 1000000, 1000000700},
-      {104, 1000000, 1000000900},       // the tick wrapped: 200 ms later, no jump
-      {1104, 1000001, 1000001900},      // in step with the wall clock
-      {1104, 1000002, 1000001905},      // wall clock ahead: slew forward by 5
-      {1104, 1000000, 1000001905},      // wall clock behind: slew back, but never backwards
-      {2104, 1000000, 1000002895},      // keeps slewing back while ahead
+      {start, 1000000, 1000000500}, {start + 200, 1000000, 1000000700},
+      {104, 1000000, 1000000900},   // the tick wrapped: 200 ms later, no jump
+      {1104, 1000001, 1000001900},  // in step with the wall clock
+      {1104, 1000002, 1000001905},  // wall clock ahead: slew forward by 5
+      {1104, 1000000, 1000001905},  // wall clock behind: slew back, but never backwards
+      {2104, 1000000, 1000002895},  // keeps slewing back while ahead
   };
   for (const auto& s : steps) {
     fake_tick_value = s.tick;
@@ -91,7 +88,8 @@ TEST(AppDataFolder, PrefersAppdataThenXdgThenHome) {
 TEST(TempDirectories, TmpdirFirstEachEndingInSlash) {
   {
     scoped_env t("TMPDIR", "/some/dir");
-    EXPECT_EQ(pelk_temp_directories(), (std::vector<std::string>{"/some/dir/", "/tmp/", "/var/tmp/"}));
+    EXPECT_EQ(pelk_temp_directories(),
+              (std::vector<std::string>{"/some/dir/", "/tmp/", "/var/tmp/"}));
   }
   {
     scoped_env t("TMPDIR", "/other/");
@@ -112,9 +110,10 @@ TEST(Threads, DetachedThreadRunsFunctionWithArgument) {
   static std::atomic<int> seen{0};
   seen = 0;
   static int value = 42;
-  EXPECT_EQ(pelk_thread_create("a rather long thread name", [](void* arg) { seen = *static_cast<int*>(arg); },
-                               &value),
-            1);
+  EXPECT_EQ(
+      pelk_thread_create(
+          "a rather long thread name", [](void* arg) { seen = *static_cast<int*>(arg); }, &value),
+      1);
   EXPECT_TRUE(wait_for(seen, 42));
 
   log_capture log;
@@ -127,12 +126,16 @@ TEST(Mutex, IsRecursiveAndExcludesOtherThreads) {
   stage = 0;
   mutex.lock();
   mutex.lock();  // would deadlock if not recursive
-  ASSERT_EQ(pelk_thread_create("locker", [](void*) {
-              stage = 1;
-              mutex.lock();
-              stage = 2;
-              mutex.unlock();
-            }, nullptr), 1);
+  ASSERT_EQ(pelk_thread_create(
+                "locker",
+                [](void*) {
+                  stage = 1;
+                  mutex.lock();
+                  stage = 2;
+                  mutex.unlock();
+                },
+                nullptr),
+            1);
   ASSERT_TRUE(wait_for(stage, 1));
   mutex.unlock();
   sleep_ms(30);
@@ -152,7 +155,8 @@ class http_fork_test : public ::testing::Test {
                "mv \"$VH_FAKE_OPENER_OUT.tmp\" \"$VH_FAKE_OPENER_OUT\"\n");
     chmod(script.c_str(), 0700);
     const char* old_path = getenv("PATH");
-    path_ = std::make_unique<scoped_env>("PATH", (dir_.path() + ":" + (old_path ? old_path : "/usr/bin:/bin")).c_str());
+    path_ = std::make_unique<scoped_env>(
+        "PATH", (dir_.path() + ":" + (old_path ? old_path : "/usr/bin:/bin")).c_str());
   }
 
   // What the opener received, waiting at most five seconds for it.
@@ -176,7 +180,8 @@ TEST_F(http_fork_test, OpensUrlAsOneArgumentWithoutShell) {
   } cases[] = {
       {"www.vornhold.net/help", "1|http://www.vornhold.net/help"},
       {"https://www.vornhold.net/a?b=1&c=2", "1|https://www.vornhold.net/a?b=1&c=2"},
-      {"http://x/$(touch pwned); touch pwned2 'q' \"", "1|http://x/$(touch pwned); touch pwned2 'q' \""},
+      {"http://x/$(touch pwned); touch pwned2 'q' \"",
+       "1|http://x/$(touch pwned); touch pwned2 'q' \""},
   };
   for (const auto& c : cases) EXPECT_EQ(opened(c.url), c.received);
   EXPECT_FALSE(exists("pwned"));

@@ -1,9 +1,9 @@
-#include "support/random.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "support/random.h"
 
 namespace {
 
@@ -85,14 +85,16 @@ TEST(PelkRandom, Dice) {
 
 TEST(ProcessGenerators, RekeyGivesTheSameSequenceForTheSameKey) {
   background_random_rekey(42);
-  std::vector<uint32_t> first = {background_random_next(), background_random_next(), background_random_next()};
+  std::vector<uint32_t> first = {background_random_next(), background_random_next(),
+                                 background_random_next()};
   EXPECT_EQ(first, (std::vector<uint32_t>{8593038u, 2411340753u, 3367827164u}));
   for (int i = 0; i < 17; i++) background_random_next();
   background_random_rekey(43);
   uint32_t other = background_random_next();
   EXPECT_NE(other, first[0]);
   background_random_rekey(42);
-  EXPECT_EQ((std::vector<uint32_t>{background_random_next(), background_random_next(), background_random_next()}),
+  EXPECT_EQ((std::vector<uint32_t>{background_random_next(), background_random_next(),
+                                   background_random_next()}),
             first);
 }
 

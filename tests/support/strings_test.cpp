@@ -1,11 +1,10 @@
-#include "support/strings.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "support/fixed_text.h"
+#include "support/strings.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -53,7 +52,8 @@ TEST(WordEquals, ComparesFirstWordsWithoutAsciiCase) {
       {"x", nullptr, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(word_equals(c.a, c.b), c.expected) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+    EXPECT_EQ(word_equals(c.a, c.b), c.expected)
+        << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
   }
 }
 
@@ -78,7 +78,8 @@ TEST(IsPrefix, ReturnsWordLengthWhenTextStartsWithIt) {
       {"x", nullptr, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(is_prefix(c.a, c.b), c.expected) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+    EXPECT_EQ(is_prefix(c.a, c.b), c.expected)
+        << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
   }
 }
 
@@ -111,7 +112,8 @@ TEST(IsAbbrev, MatchesFromMinimumOrWholeWord) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_abbrev(c.typed, c.full, c.minimum), c.expected)
-        << (c.typed ? c.typed : "null") << " / " << (c.full ? c.full : "null") << " / " << c.minimum;
+        << (c.typed ? c.typed : "null") << " / " << (c.full ? c.full : "null") << " / "
+        << c.minimum;
   }
 }
 
@@ -197,12 +199,14 @@ TEST(ToProgramText, KeepsPrintableAsciiAndReplacesEachCodePoint) {
       {"tab\there\r\n", "tab\there\r\n"},
       {std::string("nul\0bel\x07", 8), "nul.bel."},
       {"\x7f", "."},
-      {"caf\xC3\xA9", "caf."},                    // 2-byte code point
-      {"\xE2\x82\xAC" "5", ".5"},                 // euro sign, 3 bytes
-      {"\xF0\x9F\x98\x80!", ".!"},                // emoji, 4 bytes
-      {"\xC3", "."},                              // truncated sequence
-      {"\x80\x80x", "..x"},                       // stray continuation bytes
-      {"\xE2\x82x", ".x"},                        // cut short, next char kept
+      {"caf\xC3\xA9", "caf."},  // 2-byte code point
+      {"\xE2\x82\xAC"
+       "5",
+       ".5"},                       // euro sign, 3 bytes
+      {"\xF0\x9F\x98\x80!", ".!"},  // emoji, 4 bytes
+      {"\xC3", "."},                // truncated sequence
+      {"\x80\x80x", "..x"},         // stray continuation bytes
+      {"\xE2\x82x", ".x"},          // cut short, next char kept
   };
   for (const auto& c : cases) {
     std::string out = "old";

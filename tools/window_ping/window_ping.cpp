@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
   const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
   if (!window_takes_ping(display, window, ping)) {
-    fprintf(stderr, "window_ping: window 0x%lx does not answer _NET_WM_PING\n", (unsigned long)window);
+    fprintf(stderr, "window_ping: window 0x%lx does not answer _NET_WM_PING\n",
+            (unsigned long)window);
     XCloseDisplay(display);
     return 2;
   }
