@@ -79,8 +79,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       "uuid", [](const char*, const char* data, int) { kx_system().set_uuid(data); });
   // Sound effects named by the server (and by "//soundtest"), while the
   // player has sounds enabled.
-  session_->dispatcher().register_tag("sound", [](const char*, const char* data, int) {
-    if (kx_config().get_system_audio()) parse_audio_tag(data);
+  session_->dispatcher().register_tag("sound", [this](const char*, const char* data, int) {
+    if (config_.get_system_audio()) parse_audio_tag(data);
   });
   // Direction buttons, hint buttons, function keys, popups and the channel
   // window.

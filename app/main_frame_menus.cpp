@@ -208,7 +208,7 @@ void pelk_mw::build_menus() {
 }
 
 void pelk_mw::sync_check_marks() {
-  KxConfig& c = kx_config();
+  KxConfig& c = config_;
   for (const auto& s : kx_settings) {
     if (s.menu.kind == kx_menu_ref::check_item) set_menu_check(s.menu.id, c.get_setting(s.id) != 0);
   }
@@ -248,7 +248,7 @@ void pelk_mw::enable_menu(int menu_id, bool enabled) {
 void pelk_mw::toggle_setting(int menu_id) {
   const kx_setting s = kx_setting_of_check_item(menu_id);
   if (s == KX_SETTING_COUNT) return;
-  KxConfig& c = kx_config();
+  KxConfig& c = config_;
   c.set_setting(s, c.get_setting(s) ? 0 : 1);
   set_menu_check(menu_id, c.get_setting(s) != 0);
   // The group's bars turn over at once.
@@ -261,13 +261,13 @@ void pelk_mw::run_menu_command(int menu_id) {
 }
 
 void pelk_mw::select_palette_from_setting() {
-  ansi_select_palette(kx_config().get_font_colors_setting());
+  ansi_select_palette(config_.get_font_colors_setting());
 }
 
 void pelk_mw::on_menu(wxCommandEvent& event) {
   const int id = event.GetId();
   if (automap_.on_map_menu(id)) return;
-  KxConfig& c = kx_config();
+  KxConfig& c = config_;
   pelk_game_session& s = *session_;
   if (const pelk_web_page* page = pelk_web_page_for_menu(id)) {
     links_.launch_web_page(pelk_web_page_url(*page).c_str(), page->message);
