@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "support/debug_log.h"
+#include "support/files.h"
 #include "support/fixed_text.h"
 
 namespace {
@@ -102,18 +103,8 @@ int parse_manifest_line(const char* source, const char* line, std::string* hash,
 }
 
 bool is_safe_relative_name(const std::string& name) {
-  if (name.empty() || name.size() > (size_t)fenu_max_manifest_line || name[0] == '/') return false;
-  size_t start = 0;
-  for (size_t i = 0; i <= name.size(); i++) {
-    const unsigned char c = i < name.size() ? (unsigned char)name[i] : '/';
-    if (c < 0x20 || c == 0x7F || c == '\\') return false;
-    if (c != '/') continue;
-    const size_t length = i - start;
-    if (length == 0) return false;
-    if (length <= 2 && name.compare(start, length, std::string("..", length)) == 0) return false;
-    start = i + 1;
-  }
-  return true;
+  return name.size() <= (size_t)fenu_max_manifest_line &&
+         pelk_is_safe_relative_path(name.data(), name.size());
 }
 
 std::string printable_name(const std::string& text) {
