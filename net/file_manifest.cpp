@@ -205,7 +205,23 @@ int fenu_file_manifest::save_file(const char* file_name) const {
         msg.appendf("' had short hash len of %d.", (int)e->hash.size());
         library_log(msg.c_str(), log_manifest_detail);
       }
-      ok = fprintf(f, "%s %10d %s\n", e->hash.c_str(), e->size, e->name.c_str()) > 0;
+      // The size goes in ten columns where the line still fits the reader's
+      // limit and unpadded where it would not, so every entry that came from
+      // a line the reader took fits again.
+      char size_text[16];
+      const size_t fixed = e->hash.size() + e->name.size() + 2;
+      size_t width = (size_t)snprintf(size_text, sizeof size_text, "%10d", e->size);
+      if (fixed + width > (size_t)fenu_max_manifest_line)
+        width = (size_t)snprintf(size_text, sizeof size_text, "%d", e->size);
+      if (fixed + width > (size_t)fenu_max_manifest_line) {
+        pelk_fixed_text msg;
+        msg.append("Error in fenu_file_manifest::save_file(), the line of file '");
+        msg.append(printable_name(e->name).c_str());
+        msg.appendf("' would be longer than %d characters, not saved.", fenu_max_manifest_line);
+        library_log(msg.c_str(), LOG_WARNING);
+        continue;
+      }
+      ok = fprintf(f, "%s %s %s\n", e->hash.c_str(), size_text, e->name.c_str()) > 0;
     }
     ok = fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
