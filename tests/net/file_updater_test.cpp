@@ -138,6 +138,24 @@ TEST_F(NginxUpdates, ChangedHashDeletedFileAndExcludeList) {
   EXPECT_EQ(2, gets("rooms/old%20oak.ogg"));
 }
 
+// Names whose bytes mean something in a URL ("%" an escape, "?" a query,
+// "#" a fragment, "+" and the sub-delimiters) reach the server as names.
+TEST_F(NginxUpdates, NamesWithUrlCharactersAreFetched) {
+  const std::vector<std::string> names = {
+      "50% off.ogg",     "what?.ogg", "take #2.ogg", "100%25.ogg", "a+b [c] 'd'&e=f;g,h!$.ogg",
+      "x:y@z/~q(1)*.ogg"};
+  for (const std::string& name : names) site.files[name] = "sound of " + name;
+  ASSERT_TRUE(site.publish());
+  messages m;
+  fenu_file_updater u;
+  ASSERT_EQ(0, run_updater(u, m, dest, server.port())) << m.all();
+  EXPECT_EQ(0, u.get_downloads_failed()) << m.all();
+  EXPECT_EQ((int)site.files.size(), u.get_files_updated()) << m.all();
+  for (const std::string& name : names) EXPECT_EQ(site.files[name], slurp(dest + "/" + name));
+  EXPECT_EQ(1, gets("what%3f.ogg"));
+  EXPECT_EQ(1, gets("100%2525.ogg"));
+}
+
 // A list line of exactly 1,023 characters with a one-digit size: the
 // manifest saved after the first run must be read whole by the next, which
 // then fetches nothing, neither that file nor those listed around it.
