@@ -9,6 +9,7 @@
 #include "audio/ogg_decode.h"
 #include "support/config_directory.h"
 #include "support/debug_log.h"
+#include "support/files.h"
 #include "support/strings.h"
 
 namespace {
@@ -18,29 +19,12 @@ const char key_suffix[] = ".ogg";
 constexpr size_t max_name_length =
     pelk_sound_entry::key_size - 1 - (sizeof key_prefix - 1) - (sizeof key_suffix - 1);
 
-bool safe_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.';
-}
-
 }  // namespace
 
 int pelk_sound_name_is_safe(const char* name) {
   if (!name) return 0;
   const size_t length = strlen(name);
-  if (length == 0 || length > max_name_length) return 0;
-  size_t start = 0;
-  for (size_t i = 0; i <= length; i++) {
-    if (i < length && name[i] != '/') {
-      if (!safe_name_char(name[i])) return 0;
-      continue;
-    }
-    const size_t n = i - start;
-    if (n == 0) return 0;  // leading, trailing or doubled "/"
-    if (name[start] == '.' && (n == 1 || (n == 2 && name[start + 1] == '.'))) return 0;
-    start = i + 1;
-  }
-  return 1;
+  return length <= max_name_length && pelk_is_safe_relative_path(name, length);
 }
 
 pelk_soundpack::pelk_soundpack(const char* directory, pelk_audio_mixer* mixer)

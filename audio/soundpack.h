@@ -4,8 +4,8 @@
 //
 // Files: <configuration directory>/soundpack/<name>.ogg, overridden by
 // <configuration directory>/soundpack/custom/<base>.ogg where base is the
-// name after its first "/". Names come from the network: only relative
-// names of safe characters are looked up (see pelk_sound_name_is_safe).
+// name after its first "/". Names come from the network: only names that
+// stay inside the pack are looked up (see pelk_sound_name_is_safe).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,9 @@ struct pelk_sound_entry {
     LOADED_CUSTOM = 5,
     FAILED = 99,  // opened but unusable: never tried again
   };
-  static constexpr int key_size = 1000;
+  // Room for the longest file the updater writes (1,023 characters with
+  // ".ogg") behind "soundpack/".
+  static constexpr int key_size = 1034;
 
   // Written once before the first playout, read without a lock by the
   // callback thread afterwards.
@@ -38,10 +40,11 @@ struct pelk_sound_entry {
   pelk_playout_counter playouts;
 };
 
-// 1 when name may be looked up: 1 to 985 characters (so the key fits),
-// components separated by single "/" of letters, digits, '_', '-' and
-// '.', none empty, "." or "..". Anything else (a leading "/", "\\", "..",
-// blanks, control bytes) is refused.
+// 1 when name may be looked up: 1 to 1,019 characters (so the key fits)
+// under the rule the updater writes files by (pelk_is_safe_relative_path):
+// components separated by single "/", none empty, "." or "..", no
+// backslash or control byte. Blanks, "+", brackets, apostrophes and
+// non-ASCII bytes are part of names like any letter.
 int pelk_sound_name_is_safe(const char* name);
 
 class pelk_soundpack {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "support/debug_log.h"
+#include "support/files.h"
 #include "support/fixed_text.h"
 
 namespace {
@@ -102,18 +103,8 @@ int parse_manifest_line(const char* source, const char* line, std::string* hash,
 }
 
 bool is_safe_relative_name(const std::string& name) {
-  if (name.empty() || name.size() > (size_t)fenu_max_manifest_line || name[0] == '/') return false;
-  size_t start = 0;
-  for (size_t i = 0; i <= name.size(); i++) {
-    const unsigned char c = i < name.size() ? (unsigned char)name[i] : '/';
-    if (c < 0x20 || c == 0x7F || c == '\\') return false;
-    if (c != '/') continue;
-    const size_t length = i - start;
-    if (length == 0) return false;
-    if (length <= 2 && name.compare(start, length, std::string("..", length)) == 0) return false;
-    start = i + 1;
-  }
-  return true;
+  return name.size() <= (size_t)fenu_max_manifest_line &&
+         pelk_is_safe_relative_path(name.data(), name.size());
 }
 
 std::string printable_name(const std::string& text) {
@@ -214,7 +205,23 @@ int fenu_file_manifest::save_file(const char* file_name) const {
         msg.appendf("' had short hash len of %d.", (int)e->hash.size());
         library_log(msg.c_str(), log_manifest_detail);
       }
-      ok = fprintf(f, "%s %10d %s\n", e->hash.c_str(), e->size, e->name.c_str()) > 0;
+      // The size goes in ten columns where the line still fits the reader's
+      // limit and unpadded where it would not, so every entry that came from
+      // a line the reader took fits again.
+      char size_text[16];
+      const size_t fixed = e->hash.size() + e->name.size() + 2;
+      size_t width = (size_t)snprintf(size_text, sizeof size_text, "%10d", e->size);
+      if (fixed + width > (size_t)fenu_max_manifest_line)
+        width = (size_t)snprintf(size_text, sizeof size_text, "%d", e->size);
+      if (fixed + width > (size_t)fenu_max_manifest_line) {
+        pelk_fixed_text msg;
+        msg.append("Error in fenu_file_manifest::save_file(), the line of file '");
+        msg.append(printable_name(e->name).c_str());
+        msg.appendf("' would be longer than %d characters, not saved.", fenu_max_manifest_line);
+        library_log(msg.c_str(), LOG_WARNING);
+        continue;
+      }
+      ok = fprintf(f, "%s %s %s\n", e->hash.c_str(), size_text, e->name.c_str()) > 0;
     }
     ok = fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;

@@ -2,9 +2,10 @@
 // folder holds, the line format it shares with the server's list, and the
 // rule for file names that may be written into the folder.
 //
-// Format (text, one entry per line): hash (first word; at least its first
-// 10 characters lower-case hexadecimal), size (second word, optional sign
-// and digits), file name (the rest of the line, blanks included). Leading
+// Format (text, one entry per line, at most fenu_max_manifest_line
+// characters): hash (first word; at least its first 10 characters
+// lower-case hexadecimal), size (second word, optional sign and digits),
+// file name (the rest of the line, blanks included). Leading
 // blanks and tabs are skipped; empty lines and lines starting with "#" are
 // comments.
 #pragma once
@@ -62,7 +63,10 @@ class fenu_file_manifest {
 
   // Writes the header and every entry to a temporary file beside
   // file_name and renames it into place, so a failed save never leaves a
-  // half-written manifest. 1 saved, 0 failed (logged).
+  // half-written manifest. Every line stays within fenu_max_manifest_line:
+  // the size is padded to ten columns only where that fits, and an entry
+  // that does not fit even so is left out (logged). 1 saved, 0 failed
+  // (logged).
   int save_file(const char* file_name) const;
 
   fenu_manifest_entry* first() const { return head_; }

@@ -14,13 +14,22 @@ namespace {
 // Largest piece of an outgoing body asked for at once.
 constexpr int tx_piece = 8192;
 
-// Bytes that cannot travel in a request target as they are.
-inline bool needs_escape(unsigned char c) { return c <= 0x20 || c >= 0x7F; }
+// Bytes that would break the request line or the Host line.
+inline bool is_unsafe_byte(unsigned char c) { return c <= 0x20 || c >= 0x7F; }
+
+// Path bytes sent as they are: the unreserved ones and the "/" between
+// segments. Anything else is escaped, so a "%", "?" or "#" in a file name
+// reaches the server as part of the name, not as an escape, a query or a
+// fragment.
+inline bool is_plain_path_byte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/';
+}
 
 // A host text that would break the Host line (blanks, controls, non-ASCII).
 bool is_bad_host(const char* host) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(host); *p; ++p) {
-    if (needs_escape(*p)) return true;
+    if (is_unsafe_byte(*p)) return true;
   }
   return false;
 }
@@ -107,7 +116,7 @@ int pelk_http_data_processor_oline::start_request(const char* method, const char
   if (encode_path) {
     char escaped[4];
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path); *p; ++p) {
-      if (needs_escape(*p)) {
+      if (!is_plain_path_byte(*p)) {
         snprintf(escaped, sizeof escaped, "%%%02x", *p);
         outgoing_.write_bytes(escaped, 3);
       } else {

@@ -61,6 +61,21 @@ int fget_line(FILE* file, char* buffer, int size) {
   return n + 1;
 }
 
+bool pelk_is_safe_relative_path(const char* name, size_t length) {
+  if (!name || length == 0) return false;
+  size_t start = 0;
+  for (size_t i = 0; i <= length; i++) {
+    const unsigned char c = i < length ? static_cast<unsigned char>(name[i]) : '/';
+    if (c < 0x20 || c == 0x7F || c == '\\') return false;
+    if (c != '/') continue;
+    const size_t n = i - start;
+    if (n == 0) return false;  // leading, trailing or doubled "/"
+    if (name[start] == '.' && (n == 1 || (n == 2 && name[start + 1] == '.'))) return false;
+    start = i + 1;
+  }
+  return true;
+}
+
 int pelk_recursive_mkdir(const char* path, int mode, std::string* failed_path) {
   if (!path) {
     library_log("Error in pelk_recursive_mkdir(), NULL path.", LOG_ERROR);

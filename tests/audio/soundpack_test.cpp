@@ -47,7 +47,9 @@ class SoundPack : public testing::Test {
   pelk_soundpack pack_{dir_.path().c_str(), &mixer_};
 };
 
-TEST(SoundNames, OnlyRelativeNamesOfSafeCharacters) {
+// The lookup takes every name the updater may write as NAME.ogg (at most
+// 1,023 characters) and refuses whatever would leave the pack.
+TEST(SoundNames, EveryNameTheUpdaterWritesAndNothingOutsideThePack) {
   const struct {
     std::string name;
     int safe;
@@ -56,8 +58,19 @@ TEST(SoundNames, OnlyRelativeNamesOfSafeCharacters) {
       {"bell", 1},
       {"a.b/c-d_e/F9", 1},
       {".hidden/x", 1},
-      {std::string(985, 'a'), 1},
-      {std::string(986, 'a'), 0},  // the key would be cut short
+      {"..hidden", 1},
+      {"fight hit", 1},
+      {"rooms/old oak", 1},
+      {"c++/bell+1", 1},
+      {"bells [old]/ring (2) {x}", 1},
+      {"giant's roar", 1},
+      {"~/x", 1},
+      {"fight/hit;", 1},
+      {"%s%n", 1},
+      {"a,b=c&d!e@f$g#h?i", 1},
+      {"caf\xc3\xa9", 1},
+      {std::string(1019, 'a'), 1},  // with ".ogg" the longest name the updater writes
+      {std::string(1020, 'a'), 0},
       {"", 0},
       {"/etc/passwd", 0},
       {"..", 0},
@@ -70,15 +83,31 @@ TEST(SoundNames, OnlyRelativeNamesOfSafeCharacters) {
       {"fight//hit", 0},
       {"fight/", 0},
       {"fight\\..\\hit", 0},
-      {"fight hit", 0},
+      {"fight\\hit", 0},
       {"fight\nhit", 0},
-      {"~/x", 0},
-      {"fight/hit;", 0},
-      {"%s%n", 0},
-      {"caf\xc3\xa9", 0},
+      {"tab\there", 0},
+      {"del\x7f", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(pelk_sound_name_is_safe(c.name.c_str()), c.safe) << c.name;
   EXPECT_EQ(pelk_sound_name_is_safe(nullptr), 0);
+}
+
+// Names with blanks, "+", brackets and apostrophes play from the pack and
+// from their custom override.
+TEST_F(SoundPack, NamesWithBlanksAndPunctuationPlay) {
+  make("soundpack/rooms/old oak (2).ogg", 1, 4410);
+  make("soundpack/giant's roar+[loud].ogg", 1, 2205);
+  make("soundpack/custom/old oak (2).ogg", 2, 1000);
+  pelk_sound_entry* pack = pack_.get_sound_data("giant's roar+[loud]");
+  ASSERT_NE(pack, nullptr);
+  EXPECT_EQ(pack->status, pelk_sound_entry::LOADED);
+  EXPECT_EQ(pack->size, 2205 * 2);
+  pelk_sound_entry* custom = pack_.get_sound_data("rooms/old oak (2)");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->status, pelk_sound_entry::LOADED_CUSTOM);
+  EXPECT_EQ(custom->size, 1000 * 4);
+  pack_.parse_audio_tag("giant's roar+[loud]");
+  EXPECT_EQ(pack->playouts.count, 1);
 }
 
 TEST_F(SoundPack, CustomFolderOverridesByBaseName) {

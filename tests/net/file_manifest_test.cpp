@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "net/file_manifest.h"
+#include "net/file_updater.h"
 #include "net/remote_manifest.h"
 #include "tests/support/log_capture.h"
 
@@ -112,6 +114,52 @@ TEST(ManifestFile, SavesTheFormatAndReplacesTheOldFileOnlyWhenWhole) {
   EXPECT_EQ(before, read_file(path));
   EXPECT_TRUE(log.contains("Error in fenu_file_manifest::save_file() - unable to save file '" +
                            path + "'.\n"));
+}
+
+// n characters starting with first, in components of 200 (a file system
+// takes no longer ones).
+std::string long_name(char first, size_t n) {
+  std::string name(n, 'x');
+  name[0] = first;
+  for (size_t i = 200; i + 1 < n; i += 201) name[i] = '/';
+  return name;
+}
+
+// A list line fits in 1,023 characters with a one-digit size; the saved
+// line, its size padded to ten columns, would not. The save must keep
+// every line readable so that the next load keeps it and what follows.
+TEST(ManifestFile, LongNamesAreSavedSoTheNextLoadKeepsThemAndWhatFollows) {
+  log_capture log;
+  test_dir dir;
+  const std::string hash = "0123456789abcdef0123";
+  const std::string padded_edge = long_name('p', 1023 - 20 - 12);  // padded line of 1,023
+  const std::string list_edge = long_name('l', 1023 - 20 - 3);     // list line of 1,023
+  const std::string over = long_name('o', 1023 - 20 - 2);          // 1,024 even unpadded
+  fenu_file_manifest m;
+  for (const std::string& name :
+       {std::string("first.ogg"), padded_edge, list_edge, over, std::string("last.ogg")}) {
+    ASSERT_EQ(1, m.append(name, hash, 1));
+    const std::filesystem::path file = dir / ("pack/" + name);
+    std::filesystem::create_directories(file.parent_path());
+    write_file(file.string(), "x");  // a load forgets entries of missing files
+  }
+  const std::string path = dir / "update_manifest.lst";
+  ASSERT_EQ(1, m.save_file(path.c_str()));
+  const std::string text = read_file(path);
+  EXPECT_NE(std::string::npos, text.find(hash + "          1 " + padded_edge + "\n"));
+  EXPECT_NE(std::string::npos, text.find(hash + " 1 " + list_edge + "\n"));
+  EXPECT_EQ(std::string::npos, text.find(over));
+  EXPECT_TRUE(log.contains("the line of file '" + over + "' would be longer than 1023"));
+
+  fenu_file_updater u;
+  ASSERT_TRUE(u.set_destination_path((dir / "pack").c_str()));
+  EXPECT_EQ(1, u.load_manifest(path.c_str()));
+  std::vector<std::string> loaded;
+  for (const fenu_manifest_entry* e = u.manifest().first(); e; e = e->next)
+    loaded.push_back(e->name);
+  const std::vector<std::string> expected = {"first.ogg", padded_edge, list_edge, "last.ogg"};
+  EXPECT_EQ(expected, loaded);
+  EXPECT_FALSE(log.contains("Syntax error")) << log.text();
 }
 
 // ---------------------------------------------------------------------------

@@ -138,6 +138,48 @@ TEST_F(NginxUpdates, ChangedHashDeletedFileAndExcludeList) {
   EXPECT_EQ(2, gets("rooms/old%20oak.ogg"));
 }
 
+// Names whose bytes mean something in a URL ("%" an escape, "?" a query,
+// "#" a fragment, "+" and the sub-delimiters) reach the server as names.
+TEST_F(NginxUpdates, NamesWithUrlCharactersAreFetched) {
+  const std::vector<std::string> names = {
+      "50% off.ogg",     "what?.ogg", "take #2.ogg", "100%25.ogg", "a+b [c] 'd'&e=f;g,h!$.ogg",
+      "x:y@z/~q(1)*.ogg"};
+  for (const std::string& name : names) site.files[name] = "sound of " + name;
+  ASSERT_TRUE(site.publish());
+  messages m;
+  fenu_file_updater u;
+  ASSERT_EQ(0, run_updater(u, m, dest, server.port())) << m.all();
+  EXPECT_EQ(0, u.get_downloads_failed()) << m.all();
+  EXPECT_EQ((int)site.files.size(), u.get_files_updated()) << m.all();
+  for (const std::string& name : names) EXPECT_EQ(site.files[name], slurp(dest + "/" + name));
+  EXPECT_EQ(1, gets("what%3f.ogg"));
+  EXPECT_EQ(1, gets("100%2525.ogg"));
+}
+
+// A list line of exactly 1,023 characters with a one-digit size: the
+// manifest saved after the first run must be read whole by the next, which
+// then fetches nothing, neither that file nor those listed around it.
+TEST_F(NginxUpdates, AFileNamedAtTheListLineLimitIsFetchedOnce) {
+  std::string name(1023 - 40 - 3, 'n');
+  for (size_t i = 200; i + 1 < name.size(); i += 201) name[i] = '/';
+  site.files[name] = "x";
+  site.files["zz.ogg"] = "after";
+  ASSERT_TRUE(site.publish());
+  const std::string list = site.list_text();
+  ASSERT_NE(std::string::npos, list.find("\n" + sha1_hex("x") + " 1 " + name + "\n"));
+  messages first;
+  fenu_file_updater fetching;
+  ASSERT_EQ(0, run_updater(fetching, first, dest, server.port())) << first.all();
+  ASSERT_EQ((int)site.files.size(), fetching.get_files_updated()) << first.all();
+  messages second;
+  fenu_file_updater u;
+  ASSERT_EQ(0, run_updater(u, second, dest, server.port())) << second.all();
+  EXPECT_EQ(0, u.get_files_to_update()) << second.all();
+  for (const std::string& once : {name, std::string("bell.ogg"), std::string("zz.ogg")})
+    EXPECT_EQ(1, gets(once)) << once.substr(0, 20);
+  EXPECT_EQ(0, count_of(log.text(), "Syntax error")) << log.text();
+}
+
 TEST_F(NginxUpdates, NamesThatLeaveTheFolderOrNameOwnFilesAreRefused) {
   const std::string h = sha1_hex("x");
   const std::vector<std::string> refused = {"../escape.ogg",

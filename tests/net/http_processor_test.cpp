@@ -245,7 +245,7 @@ TEST(HttpProcessorRequests, DownloaderGetIsExactAndEscapesThePath) {
   p.request_connection_close();
   ASSERT_EQ(1, p.start_http_GET("www.example.test", "/sound pack/caf\xe9\r\nX-Evil: 1"));
   EXPECT_EQ(
-      "GET /sound%20pack/caf%e9%0d%0aX-Evil:%201 HTTP/1.1\r\n"
+      "GET /sound%20pack/caf%e9%0d%0aX-Evil%3a%201 HTTP/1.1\r\n"
       "Host: www.example.test\r\n"
       "Content-Length: 0\r\n"
       "Accept-Encoding: identity\r\n"
