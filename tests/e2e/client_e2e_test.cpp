@@ -1,10 +1,12 @@
 // The real client binary against the local game server, typed at with
 // xdotool under Xvfb.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -12,6 +14,10 @@
 #include "e2e_harness.h"
 
 namespace {
+
+void put_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 int index_of(const std::vector<std::string>& lines,
              const std::function<bool(const std::string&)>& match) {
@@ -45,6 +51,28 @@ TEST(ClientEndToEnd, GreetingFirstTypedLineExactStatusReportOnlyAfterLogin) {
   EXPECT_TRUE(std::regex_match(lines[report],
                                std::regex("^kxlstatus [0-9]{20} [ 0-9]{2} [ 0-9]{2} [ 0-9]{2}$")))
       << lines[report];
+}
+
+TEST(ClientEndToEnd, StatusReportCarriesTheStoredVotingReminders) {
+  // Field 20 of the report is the system file's voting reminders flag.
+  e2e::session s;
+  mkdir((s.dir() + "/appdata").c_str(), 0700);
+  mkdir((s.dir() + "/appdata/Vornhold").c_str(), 0700);
+  put_file(s.dir() + "/appdata/Vornhold/vornhold.cfg",
+           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+           "  <voting_reminders>1</voting_reminders>\n</system_config_list>\n");
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  std::string report;
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        for (const std::string& l : s.received())
+          if (l.rfind("kxlstatus ", 0) == 0) report = l;
+        return !report.empty();
+      },
+      10000));
+  ASSERT_GE(report.size(), 10u + 20u) << report;
+  EXPECT_EQ(report[10 + 19], '1') << report;
 }
 
 TEST(ClientEndToEnd, PasswordIsNeitherEchoedNorStoredInHistory) {
