@@ -39,7 +39,7 @@ void library_log_set_suppressed(int mask);
 // when set; else the automatic name in the first temporary directory
 // (pelk_temp_directories) where it opens, which then becomes the explicit
 // name; else standard output. A failed open turns logging off until a name
-// is set again. The file is written from its start, never truncated, and
+// is set again. The file is emptied when it opens, and
 // refused when it is a symbolic link or belongs to another user.
 
 // Both refused (0, with a log line) while a file is open; otherwise clear

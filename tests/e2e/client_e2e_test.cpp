@@ -75,6 +75,23 @@ TEST(ClientEndToEnd, StatusReportCarriesTheStoredVotingReminders) {
   EXPECT_EQ(report[10 + 19], '1') << report;
 }
 
+TEST(ClientEndToEnd, EachRunStartsAnEmptyDebugLog) {
+  // A longer log of an earlier run is in the way; none of it may remain.
+  e2e::session s;
+  mkdir((s.dir() + "/tmp").c_str(), 0700);
+  std::string stale;
+  for (int i = 0; i < 4000; i++) stale += "stale line of the run before\n";
+  put_file(s.dir() + "/tmp/vornhold_tarnlink.txt", stale);
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  ASSERT_TRUE(s.type("//debuglevel 3"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.fence());
+  std::string log = s.debug_log();
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(log.find("stale line"), std::string::npos) << log.substr(0, 2000);
+}
+
 TEST(ClientEndToEnd, PasswordIsNeitherEchoedNorStoredInHistory) {
   // Echo off around the password; afterwards Up and Enter must recall the
   // name, the last line stored.

@@ -86,7 +86,7 @@ TEST_F(debug_log_test, DebugLogIgnoresLevelAndCutsLongLines) {
   EXPECT_EQ(text.size(), 8u + 10239u);
 }
 
-TEST_F(debug_log_test, ExplicitNameOpensLazilyFromTheStartWithoutTruncating) {
+TEST_F(debug_log_test, ExplicitNameOpensLazilyIntoAnEmptiedFile) {
   test_dir dir;
   std::string file = dir / "named.txt";
   write_file(file, "OLDOLDOLDOLDOLDOLDOLD");
@@ -95,7 +95,8 @@ TEST_F(debug_log_test, ExplicitNameOpensLazilyFromTheStartWithoutTruncating) {
   EXPECT_EQ(debug_log("new\n"), 1);
   EXPECT_TRUE(is_debug_logfile_open());
   EXPECT_STREQ(get_debug_logfile_name(), file.c_str());
-  EXPECT_EQ(read_file(file), "new\nLDOLDOLDOLDOLDOLD");  // overwritten from the start
+  // A shorter run leaves nothing of the run before.
+  EXPECT_EQ(read_file(file), "new\n");
 
   // Names cannot change while the file is open.
   EXPECT_EQ(pelk_client_set_debug_logfile_name((dir / "other.txt").c_str()), 0);
@@ -135,6 +136,18 @@ TEST_F(debug_log_test, SymbolicLinksAreRefused) {
   EXPECT_EQ(debug_log("overwrite?\n"), 0);
   EXPECT_EQ(debug_logfile_failed(), 1);
   EXPECT_EQ(read_file(victim), "precious");
+}
+
+TEST_F(debug_log_test, ForeignOwnedFileIsRefusedAndKeptWhole) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  test_dir dir;
+  std::string file = dir / "vornhold_tarnlink.txt";
+  write_file(file, "someone else's");
+  ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  pelk_client_set_debug_logfile_name(file.c_str());
+  EXPECT_EQ(debug_log("overwrite?\n"), 0);
+  EXPECT_EQ(debug_logfile_failed(), 1);
+  EXPECT_EQ(read_file(file), "someone else's");
 }
 
 TEST_F(debug_log_test, AutomaticNameFallsThroughToFirstWritableDirectory) {
