@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/debug_log.h"
@@ -269,6 +270,61 @@ TEST_F(debug_log_test, ThreadsOpenOnceAndNeverInterleaveLines) {
     seen++;
   }
   EXPECT_EQ(seen, threads * lines);
+}
+
+// "//debugfilename" on the main thread while the updater logs: every line
+// the thread was told was written is whole in one of the files, and no
+// write meets a closed descriptor (ThreadSanitizer: scripts/test.sh).
+TEST_F(debug_log_test, ThreadLogsWhileTheFileIsSwitched) {
+  test_dir dir;
+  // A fresh name for every switch: each open empties its file.
+  constexpr int switches = 200;
+  std::vector<std::string> files;
+  for (int k = 0; k <= switches; k++) files.push_back(dir / ("log" + std::to_string(k) + ".txt"));
+  files.push_back(dir / "stdout.txt");
+  // Between the close and the next name the lazy open takes standard output.
+  fflush(stdout);
+  int saved_stdout = dup(STDOUT_FILENO);
+  FILE* out = fopen(files.back().c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  dup2(fileno(out), STDOUT_FILENO);
+  pelk_client_set_debug_logfile_name(files[0].c_str());
+  ASSERT_EQ(pelk_client_try_open_debug_logfile(), 1);
+
+  std::atomic<bool> stop{false};
+  int written = 0;
+  std::thread logger([&] {
+    for (int i = 0; !stop || i < switches; i++) {
+      if (debug_level >= 1) written += debug_log("thread line %06d\n", i);
+    }
+  });
+  for (int k = 1; k <= switches; k++) {
+    pelk_client_debug_logfile_close();
+    // Refused while the logger has the standard output open; close that too.
+    while (!pelk_client_set_debug_logfile_name(files[k].c_str())) pelk_client_debug_logfile_close();
+    pelk_client_try_open_debug_logfile();
+    debug_level = 1 + k % 2;
+  }
+  stop = true;
+  logger.join();
+  debug_level = 1;
+  pelk_client_debug_logfile_close();
+  fflush(stdout);
+  dup2(saved_stdout, STDOUT_FILENO);
+  close(saved_stdout);
+  fclose(out);
+
+  size_t lines = 0;
+  for (const std::string& f : files) {
+    std::string text = read_file(f);
+    for (size_t at = text.find("thread line "); at != std::string::npos;
+         at = text.find("thread line ", at + 1)) {
+      ASSERT_LE(at + 19, text.size());
+      EXPECT_EQ(text[at + 18], '\n') << text.substr(at, 19);
+      lines++;
+    }
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(written));
 }
 
 TEST_F(debug_log_test, FailingLogFileReportsIntoItselfWithoutRecursing) {
