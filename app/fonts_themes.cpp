@@ -21,7 +21,7 @@
 
 namespace {
 
-// Sizes stay inside what loading a character file accepts (font 2..150):
+// Sizes stay inside what loading a character file accepts (font 3..150):
 // a size past it would be reset at the next start.
 constexpr int max_font_size = 150;
 

@@ -127,8 +127,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   save_timer_.Start(save_interval_ms);
 
   // 7. Audio output; without a usable sound card "Enable Sounds" is
-  // switched off (and saved so) and the client goes on silently.
-  if (config_.get_system_audio() && !::start_audio()) {
+  // switched off (and saved so), the scrollback says so once and the
+  // client goes on without sounds.
+  if (config_.get_system_audio() && !settings_.start_audio()) {
     if (debug_level >= 2)
       debug_log(
           "Warning in pelk_mw::delayed_initialization() - unable to open audio path.  "

@@ -43,6 +43,7 @@ void pelk_session_router::set_setting(kx_setting which, int value) {
   config_.set_setting(which, value);
 }
 int pelk_session_router::system_audio_enabled() { return config_.get_system_audio(); }
+int pelk_session_router::voting_reminders() { return system_.voting_reminders(); }
 
 const char* pelk_session_router::client_identifier() {
   // Loaded with the system configuration; a default one is made when

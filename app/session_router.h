@@ -27,6 +27,7 @@ class pelk_session_router : public pelk_protocol_host {
   int get_setting(kx_setting which) override;
   void set_setting(kx_setting which, int value) override;
   int system_audio_enabled() override;
+  int voting_reminders() override;
   // The server's "automap" display commands.
   void automap_toggle(int value) override;
   const char* client_identifier() override;

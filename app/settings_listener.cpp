@@ -81,5 +81,13 @@ void pelk_settings_listener::show_automap(bool, bool) {
   automap_.show();
 }
 
-int pelk_settings_listener::start_audio() { return ::start_audio(); }
+int pelk_settings_listener::start_audio() {
+  if (::start_audio()) return 1;
+  // Sounds switch themselves off again; without this line only the debug
+  // log would say why.
+  session_.start_client_message();
+  session_.show_text("No sound device could be opened; sounds are off.\n");
+  main_target_.refresh();
+  return 0;
+}
 void pelk_settings_listener::stop_audio() { ::stop_audio(); }

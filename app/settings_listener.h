@@ -42,7 +42,8 @@ class pelk_settings_listener : public kx_config_listener {
   void set_main_scrollbar(bool shown) override;
   void set_automap_size(int size) override;
   void show_automap(bool displayed, bool docked) override;
-  // The sound card (audio/audio_output.h).
+  // The sound card (audio/audio_output.h); a failed start says so on the
+  // scrollback.
   int start_audio() override;
   void stop_audio() override;
 

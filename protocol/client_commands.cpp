@@ -135,7 +135,7 @@ void pelk_game_session::show_debug_status() {
     return;
   }
   pelk_fixed_text line;
-  line.appendf("The current debug level is:     %d\n", debug_level);
+  line.appendf("The current debug level is:     %d\n", static_cast<int>(debug_level));
   line.append("The current debug filename is:  ");
   line.append(get_debug_logfile_name());
   line.append("\n");
@@ -154,7 +154,7 @@ void pelk_game_session::debug_level_command(const char* argument) {
   int old_level = debug_level;
   debug_level = atoi(argument);
   pelk_fixed_text line;
-  line.appendf("Debug level changed from %d to %d.\n", old_level, debug_level);
+  line.appendf("Debug level changed from %d to %d.\n", old_level, static_cast<int>(debug_level));
   main.add_text("\n");
   main.add_text(line.c_str());
   main.add_text("\n");

@@ -11,7 +11,7 @@
 #include "support/logfile.h"
 #include "support/platform.h"
 
-int debug_level = 1;
+pelk_debug_level debug_level(1);
 
 namespace {
 
@@ -120,10 +120,6 @@ int set_name(const char* name, bool automatic, const char* refusal) {
 int debug_log(const char* format, ...) {
   if (!format) return 0;
   log_state& s = state();
-  if (!s.file.is_open()) {
-    if (!s.open_failed) auto_open(s);
-    if (s.open_failed || !s.file.is_open()) return 0;
-  }
   char buf[log_line_capacity];
   va_list ap;
   va_start(ap, format);
@@ -131,6 +127,13 @@ int debug_log(const char* format, ...) {
   va_end(ap);
   if (n < 0) return 0;
   if (n >= static_cast<int>(sizeof buf)) n = static_cast<int>(sizeof buf) - 1;
+  // The descriptor is used only under the lock: the main thread may close
+  // the file ("//debugfilename") while another thread logs.
+  guard g(s.mutex);
+  if (!s.file.is_open()) {
+    if (!s.open_failed) auto_open(s);
+    if (s.open_failed || !s.file.is_open()) return 0;
+  }
   return s.file.write(buf, n);
 }
 

@@ -2,12 +2,32 @@
 //
 // Callers test debug_level themselves before debug_log(); library_log()
 // applies its own class rules. Both may be called from any thread: each call
-// formats into its own buffer and ends in a single write.
+// formats into its own buffer and ends in a single write, made under the
+// log's lock so that closing or switching the file never meets a write.
 #pragma once
+
+#include <atomic>
+
+// An int read and written without ordering: the updater thread reads the
+// level that "//debuglevel" sets on the main thread.
+class pelk_debug_level {
+ public:
+  explicit pelk_debug_level(int level) : level_(level) {}
+  pelk_debug_level(const pelk_debug_level&) = delete;
+  pelk_debug_level& operator=(const pelk_debug_level&) = delete;
+  operator int() const { return level_.load(std::memory_order_relaxed); }
+  int operator=(int level) {
+    level_.store(level, std::memory_order_relaxed);
+    return level;
+  }
+
+ private:
+  std::atomic<int> level_;
+};
 
 // 0 silent, 1 errors, 2 warnings and traces, 3 verbose. Changed only by the
 // "//debuglevel" command.
-extern int debug_level;
+extern pelk_debug_level debug_level;
 
 // Log classes (a bit set) for library_log.
 enum pelk_log_class {
@@ -39,7 +59,7 @@ void library_log_set_suppressed(int mask);
 // when set; else the automatic name in the first temporary directory
 // (pelk_temp_directories) where it opens, which then becomes the explicit
 // name; else standard output. A failed open turns logging off until a name
-// is set again. The file is written from its start, never truncated, and
+// is set again. The file is emptied when it opens, and
 // refused when it is a symbolic link or belongs to another user.
 
 // Both refused (0, with a log line) while a file is open; otherwise clear

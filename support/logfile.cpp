@@ -19,6 +19,12 @@ int pelk_signal_safe_logfile::open(const char* file_name) {
     ::close(fd);
     return 0;
   }
+  // Emptied only once the checks passed: O_TRUNC would cut a foreign
+  // file before they ran.
+  if (ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return 0;
+  }
   owns_fd_ = true;
   fd_ = fd;
   return 1;

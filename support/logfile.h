@@ -16,8 +16,8 @@ class pelk_signal_safe_logfile {
   pelk_signal_safe_logfile(const pelk_signal_safe_logfile&) = delete;
   pelk_signal_safe_logfile& operator=(const pelk_signal_safe_logfile&) = delete;
 
-  // Opens (creating when missing) for writing from the start of the file,
-  // neither truncated nor appended to. Refuses symbolic links and files
+  // Opens (creating when missing) and empties the file, so each run's log
+  // holds that run only. Refuses symbolic links and files
   // that are not regular files owned by this user, because the automatic
   // log lives in world-writable directories. 1 opened, 0 not.
   int open(const char* file_name);

@@ -183,6 +183,9 @@ TEST(KxConfigFiles, LoadCheckCorrectsOutOfRangeValues) {
   } rows[] = {
       {"font_size", 200, 10, &char_config::font_size},
       {"font_size", 1, 10, &char_config::font_size},
+      // 2 was accepted but never applied: the font controls start at 3.
+      {"font_size", 2, 10, &char_config::font_size},
+      {"font_size", 3, 3, &char_config::font_size},
       {"font_size", 150, 150, &char_config::font_size},
       {"automap_size", 0, 11, &char_config::automap_size},
       {"automap_size", 400, 400, &char_config::automap_size},
@@ -601,7 +604,7 @@ TEST(KxConfigFiles, DamagedRecordsAreCheckedOrDropped) {
     }
     for (const auto& c : cfg.records()) {
       ASSERT_FALSE(c->name.empty());
-      ASSERT_TRUE(c->font_size >= 2 && c->font_size <= 150);
+      ASSERT_TRUE(c->font_size >= 3 && c->font_size <= 150);
       ASSERT_TRUE(c->input_height >= 24 && c->input_height <= 800);
       ASSERT_TRUE(c->automap_size >= 1 && c->automap_size <= 400);
       ASSERT_TRUE(c->keypad_walking == 0 || c->keypad_walking == 1);

@@ -175,4 +175,25 @@ TEST_F(AudioE2E, WithoutASoundCardTheClientPlaysOnAndSavesSoundsOff) {
   EXPECT_NE(cfg.find("<system_audio_enable>0</system_audio_enable>"), std::string::npos) << cfg;
 }
 
+// The player learns why sounds stay off: one line at start, and one more
+// each time "Enable Sounds" is ticked in vain.
+TEST_F(AudioE2E, WithoutASoundCardTheScrollbackSaysSo) {
+  audio_capture::use_no_device(s_.dir());
+  const std::string why = "No sound device could be opened; sounds are off.";
+  ASSERT_TRUE(s_.start("expect~ ^_Tarnlink\nline Ready.\nexpect go\nline Done.\n")) << s_.error();
+  ASSERT_TRUE(s_.wait_transcript("Ready."));
+  ASSERT_TRUE(s_.fence());
+  EXPECT_EQ(e2e::count_of(s_.transcript(), why), 1) << s_.transcript();
+  // Preferences > Enable Sounds, the item just above the last.
+  ASSERT_TRUE(s_.open_menu("p") && s_.key("End") && s_.key("Up") && s_.key("Return"));
+  ASSERT_TRUE(e2e::wait_until([&] { return e2e::count_of(s_.transcript(), why) == 2; }, 10000))
+      << s_.transcript();
+  ASSERT_TRUE(s_.type("go") && s_.key("Return"));
+  ASSERT_TRUE(s_.wait_transcript("Done."));
+  EXPECT_EQ(e2e::count_of(s_.transcript(), why), 2) << s_.transcript();
+  ASSERT_TRUE(quit_client());
+  const std::string cfg = e2e::read_file(s_.dir() + "/appdata/Vornhold/vornhold.cfg");
+  EXPECT_NE(cfg.find("<system_audio_enable>0</system_audio_enable>"), std::string::npos) << cfg;
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 // The real client binary against the local game server, typed at with
 // xdotool under Xvfb.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -12,6 +14,10 @@
 #include "e2e_harness.h"
 
 namespace {
+
+void put_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 int index_of(const std::vector<std::string>& lines,
              const std::function<bool(const std::string&)>& match) {
@@ -45,6 +51,45 @@ TEST(ClientEndToEnd, GreetingFirstTypedLineExactStatusReportOnlyAfterLogin) {
   EXPECT_TRUE(std::regex_match(lines[report],
                                std::regex("^kxlstatus [0-9]{20} [ 0-9]{2} [ 0-9]{2} [ 0-9]{2}$")))
       << lines[report];
+}
+
+TEST(ClientEndToEnd, StatusReportCarriesTheStoredVotingReminders) {
+  // Field 20 of the report is the system file's voting reminders flag.
+  e2e::session s;
+  mkdir((s.dir() + "/appdata").c_str(), 0700);
+  mkdir((s.dir() + "/appdata/Vornhold").c_str(), 0700);
+  put_file(s.dir() + "/appdata/Vornhold/vornhold.cfg",
+           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+           "  <voting_reminders>1</voting_reminders>\n</system_config_list>\n");
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  std::string report;
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        for (const std::string& l : s.received())
+          if (l.rfind("kxlstatus ", 0) == 0) report = l;
+        return !report.empty();
+      },
+      10000));
+  ASSERT_GE(report.size(), 10u + 20u) << report;
+  EXPECT_EQ(report[10 + 19], '1') << report;
+}
+
+TEST(ClientEndToEnd, EachRunStartsAnEmptyDebugLog) {
+  // A longer log of an earlier run is in the way; none of it may remain.
+  e2e::session s;
+  mkdir((s.dir() + "/tmp").c_str(), 0700);
+  std::string stale;
+  for (int i = 0; i < 4000; i++) stale += "stale line of the run before\n";
+  put_file(s.dir() + "/tmp/vornhold_tarnlink.txt", stale);
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  ASSERT_TRUE(s.type("//debuglevel 3"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.fence());
+  std::string log = s.debug_log();
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(log.find("stale line"), std::string::npos) << log.substr(0, 2000);
 }
 
 TEST(ClientEndToEnd, PasswordIsNeitherEchoedNorStoredInHistory) {

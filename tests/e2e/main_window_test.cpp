@@ -32,6 +32,7 @@
 #include "panels/status_display.h"
 #include "panels/themes.h"
 #include "protocol/game_session.h"
+#include "support/config_directory.h"
 #include "support/platform.h"
 #include "tests/e2e/frame_fixture.h"
 #include "tests/gui_pump.h"
@@ -483,6 +484,30 @@ TEST_F(MainWindowTest, SizesFromTheMenuStayWithinWhatLoadingAccepts) {
   k.set_font_size(9);
   frame_->fonts().font_bigger();
   frame_->fonts().font_smaller();
+}
+
+// A character file's font size is in force once loaded: the size the
+// settings hold is the size on screen, also for one the font controls
+// never offer.
+TEST_F(MainWindowTest, LoadedFontSizeIsTheSizeShown) {
+  // The frame tests run without a settings folder; this one reads files.
+  ASSERT_EQ(pelk_client_set_up_config_directory("Vornhold"), 1);
+  ASSERT_NE(get_config_directory(), nullptr);
+  const std::string chars = std::string(get_config_directory()) + "/char_configs";
+  mkdir(chars.c_str(), 0700);
+  const struct {
+    const char* name;
+    int stored;
+  } cases[] = {{"Tinyfont", 2}, {"Smallfont", 3}, {"Largefont", 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(chars + "/" + c.name + ".cfg")
+        << "<single_config>\n  <name>" << c.name << "</name>\n  <font_size>" << c.stored
+        << "</font_size>\n</single_config>\n";
+    kx_config().switch_character(c.name);
+    EXPECT_EQ(pelk_main_font->GetPointSize(), kx_config().get_font_size());
+  }
+  pelk_client_forget_config_directory();
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ namespace {
 class ScrollbackFrame : public frame_test {
  protected:
   void SetUp() override {
+    // Sounds off: with no sound card the start would put its notice on the
+    // scrollback these tests read from its first line.
+    kx_config().load_system_audio(0);
     make_frame();
     pump_events(2000, [&] { return frame_->IsShownOnScreen(); });
     display_ = frame_->main_target().display();

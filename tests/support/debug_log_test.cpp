@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/debug_log.h"
@@ -86,7 +87,7 @@ TEST_F(debug_log_test, DebugLogIgnoresLevelAndCutsLongLines) {
   EXPECT_EQ(text.size(), 8u + 10239u);
 }
 
-TEST_F(debug_log_test, ExplicitNameOpensLazilyFromTheStartWithoutTruncating) {
+TEST_F(debug_log_test, ExplicitNameOpensLazilyIntoAnEmptiedFile) {
   test_dir dir;
   std::string file = dir / "named.txt";
   write_file(file, "OLDOLDOLDOLDOLDOLDOLD");
@@ -95,7 +96,8 @@ TEST_F(debug_log_test, ExplicitNameOpensLazilyFromTheStartWithoutTruncating) {
   EXPECT_EQ(debug_log("new\n"), 1);
   EXPECT_TRUE(is_debug_logfile_open());
   EXPECT_STREQ(get_debug_logfile_name(), file.c_str());
-  EXPECT_EQ(read_file(file), "new\nLDOLDOLDOLDOLDOLD");  // overwritten from the start
+  // A shorter run leaves nothing of the run before.
+  EXPECT_EQ(read_file(file), "new\n");
 
   // Names cannot change while the file is open.
   EXPECT_EQ(pelk_client_set_debug_logfile_name((dir / "other.txt").c_str()), 0);
@@ -135,6 +137,18 @@ TEST_F(debug_log_test, SymbolicLinksAreRefused) {
   EXPECT_EQ(debug_log("overwrite?\n"), 0);
   EXPECT_EQ(debug_logfile_failed(), 1);
   EXPECT_EQ(read_file(victim), "precious");
+}
+
+TEST_F(debug_log_test, ForeignOwnedFileIsRefusedAndKeptWhole) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file to another user";
+  test_dir dir;
+  std::string file = dir / "vornhold_tarnlink.txt";
+  write_file(file, "someone else's");
+  ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  pelk_client_set_debug_logfile_name(file.c_str());
+  EXPECT_EQ(debug_log("overwrite?\n"), 0);
+  EXPECT_EQ(debug_logfile_failed(), 1);
+  EXPECT_EQ(read_file(file), "someone else's");
 }
 
 TEST_F(debug_log_test, AutomaticNameFallsThroughToFirstWritableDirectory) {
@@ -256,6 +270,61 @@ TEST_F(debug_log_test, ThreadsOpenOnceAndNeverInterleaveLines) {
     seen++;
   }
   EXPECT_EQ(seen, threads * lines);
+}
+
+// "//debugfilename" on the main thread while the updater logs: every line
+// the thread was told was written is whole in one of the files, and no
+// write meets a closed descriptor (ThreadSanitizer: scripts/test.sh).
+TEST_F(debug_log_test, ThreadLogsWhileTheFileIsSwitched) {
+  test_dir dir;
+  // A fresh name for every switch: each open empties its file.
+  constexpr int switches = 200;
+  std::vector<std::string> files;
+  for (int k = 0; k <= switches; k++) files.push_back(dir / ("log" + std::to_string(k) + ".txt"));
+  files.push_back(dir / "stdout.txt");
+  // Between the close and the next name the lazy open takes standard output.
+  fflush(stdout);
+  int saved_stdout = dup(STDOUT_FILENO);
+  FILE* out = fopen(files.back().c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  dup2(fileno(out), STDOUT_FILENO);
+  pelk_client_set_debug_logfile_name(files[0].c_str());
+  ASSERT_EQ(pelk_client_try_open_debug_logfile(), 1);
+
+  std::atomic<bool> stop{false};
+  int written = 0;
+  std::thread logger([&] {
+    for (int i = 0; !stop || i < switches; i++) {
+      if (debug_level >= 1) written += debug_log("thread line %06d\n", i);
+    }
+  });
+  for (int k = 1; k <= switches; k++) {
+    pelk_client_debug_logfile_close();
+    // Refused while the logger has the standard output open; close that too.
+    while (!pelk_client_set_debug_logfile_name(files[k].c_str())) pelk_client_debug_logfile_close();
+    pelk_client_try_open_debug_logfile();
+    debug_level = 1 + k % 2;
+  }
+  stop = true;
+  logger.join();
+  debug_level = 1;
+  pelk_client_debug_logfile_close();
+  fflush(stdout);
+  dup2(saved_stdout, STDOUT_FILENO);
+  close(saved_stdout);
+  fclose(out);
+
+  size_t lines = 0;
+  for (const std::string& f : files) {
+    std::string text = read_file(f);
+    for (size_t at = text.find("thread line "); at != std::string::npos;
+         at = text.find("thread line ", at + 1)) {
+      ASSERT_LE(at + 19, text.size());
+      EXPECT_EQ(text[at + 18], '\n') << text.substr(at, 19);
+      lines++;
+    }
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(written));
 }
 
 TEST_F(debug_log_test, FailingLogFileReportsIntoItselfWithoutRecursing) {
