@@ -95,6 +95,10 @@ void pelk_main_display_set_automap_overlay(wxWindow* display, pelk_embedded_wind
   if (display) as_display(display)->set_automap_overlay(overlay);
 }
 
+void pelk_main_display_place_overlays(wxWindow* display) {
+  if (display) as_display(display)->resize_internal(false);
+}
+
 wxWindow* pelk_main_display_overlay_parent(wxWindow* display) {
   return display ? as_display(display)->text_control() : nullptr;
 }

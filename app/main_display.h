@@ -28,6 +28,8 @@ void pelk_main_display_set_scrollbar_shown(wxWindow* display, bool shown);
 wxWindow* pelk_main_display_overlay_parent(wxWindow* display);
 void pelk_main_display_set_automap_overlay(wxWindow* display, pelk_embedded_window* overlay);
 void pelk_main_display_set_group_overlay(wxWindow* display, pelk_embedded_window* overlay);
+// Places the overlays again after one of them showed, hid or changed size.
+void pelk_main_display_place_overlays(wxWindow* display);
 // The frame flash of the server's "main_window flash" command.
 void pelk_main_display_flash_frame(wxWindow* display);
 

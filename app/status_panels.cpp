@@ -145,8 +145,14 @@ void pelk_status_panels::update_group(const char* payload) {
   if (!group_display_) return;
   KxConfig& c = config_;
   group_display_->set_options(c.get_group_status_display(), c.get_group_status_inverted_bars());
-  // The frame takes a new height at its next layout.
-  group_display_->update_group(payload, c.get_group_status_display(), c.get_current_layout() == 2);
+  // The frame takes a new height at its next layout; over the scrollback
+  // the overlays and the text's wrap follow at once.
+  const bool shown = group_display_->IsShown();
+  const bool resized = group_display_->update_group(payload, c.get_group_status_display(),
+                                                    c.get_current_layout() == 2);
+  if (group_display_->placement() == PELK_GROUP_OVERLAY &&
+      (resized || shown != group_display_->IsShown()))
+    pelk_main_display_place_overlays(windows_.main_display);
 }
 
 void pelk_status_panels::update_sky(const char* payload) {

@@ -1,5 +1,7 @@
 #include "display/main_window.h"
 
+#include <algorithm>
+
 pelk_main_window::pelk_main_window(wxWindow* parent, pelk_display_host& host,
                                    pelk_main_window_host& layout)
     : pelk_ansi_display(parent, host, wxID_ANY, "main display"), layout_(layout) {}
@@ -19,12 +21,17 @@ void pelk_main_window::resize_internal(bool changed) {
   }
   int x = w - ow - margin;
   int y = margin;
+  // Left edge of the overlays shown over the text.
+  int covered = w;
   if (automap_overlay_ && automap_overlay_->GetParent() == textctrl_) {
     automap_overlay_->set_dimensions(x, y, ow > 1 ? ow : 1, oh > 1 ? oh : 1);
     if (layout_.is_connected()) {
       bool shown = layout_.automap_display() != 0;
       automap_overlay_->Show(shown);
-      if (shown) y += 10 + oh;
+      if (shown) {
+        y += 10 + oh;
+        covered = x;
+      }
     } else {
       automap_overlay_->Show(false);
     }
@@ -33,6 +40,20 @@ void pelk_main_window::resize_internal(bool changed) {
     bool hidden = !layout_.group_status_display() || layout_.group_is_empty();
     group_overlay_->Show(!hidden);
     int gh = group_overlay_->GetSize().GetHeight();
-    group_overlay_->set_dimensions(x, y, ow > 1 ? ow : 1, gh > 1 ? gh : 1);
+    int gx = x;
+    // Too tall for the room under the map: beside it, and never past the
+    // scrollback's bottom, so that it shows whole.
+    if (y + gh > h && y != margin) {
+      gx = std::max(0, x - ow - margin);
+      y = margin;
+    }
+    if (y + gh > h) y = std::max(0, h - gh);
+    group_overlay_->set_dimensions(gx, y, ow > 1 ? ow : 1, gh > 1 ? gh : 1);
+    if (!hidden) covered = std::min(covered, gx);
+  }
+  // Text wraps short of the overlays rather than running under them.
+  if (textctrl_->set_wrap_width(covered < w ? std::max(1, covered - 2) : 0)) {
+    follow_output();
+    update_scrollbar();
   }
 }

@@ -1,5 +1,6 @@
 // The main scrollback: a display that keeps the docked automap and the
-// group display as overlays in its top-right corner.
+// group display as overlays in its top-right corner, each shown whole, and
+// wraps its text short of them.
 #pragma once
 
 #include "display/ansi_display.h"

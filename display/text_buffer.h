@@ -141,6 +141,10 @@ class pelk_text_buffer : private pelk_text_store_user {
   void get_scroll_info(int* position, int* range, int* page) const;
   void set_top_anchored(int flag) { top_anchored_ = flag ? 1 : 0; }
   void set_wrap_enabled(int flag);
+  // Lines wrap short of width when it is below the client width (panels lie
+  // over the text's right side); 0 wraps at the client width. Returns 1
+  // when that relaid the text.
+  int set_wrap_width(int width);
   void set_scrolled_back(int flag) { scrolled_back_ = flag ? 1 : 0; }
 
   int last_line() const { return last_line_; }
@@ -315,6 +319,7 @@ class pelk_text_buffer : private pelk_text_store_user {
   static constexpr long long newline_width = 1LL << 40;
   long long stop_widths_[256];
   int client_width_ = 0;
+  int wrap_width_ = 0;
   int client_height_ = 0;
   int last_width_ = -1;
   pelk_mutex lock_;

@@ -11,6 +11,15 @@
 #include "display/text_buffer.h"
 #include "support/debug_log.h"
 
+namespace {
+
+// The width lines break at: the wrap width where it is set and narrower.
+int wrap_limit(int wrap_width, int client_width) {
+  return wrap_width > 0 && wrap_width < client_width ? wrap_width : client_width;
+}
+
+}  // namespace
+
 void pelk_text_buffer::set_stop_widths() {
   for (int c = 0; c < 256; c++) stop_widths_[c] = metrics_.widths[c];
   stop_widths_[(unsigned char)'\n'] += newline_width;
@@ -66,7 +75,7 @@ bool pelk_text_buffer::last_space(run_place from, long long n, run_place* after,
 bool pelk_text_buffer::layout_from(uint32_t run, uint32_t offset) {
   const int* w = metrics_.widths;
   const long long* stop = stop_widths_;
-  const long long limit = client_width_;
+  const long long limit = wrap_limit(wrap_width_, client_width_);
   const bool wrap = wrap_enabled_ != 0;
   line_state& st = state_;
   for (size_t r = run_index(run); r < runs_.size(); r++, offset = 0) {
@@ -136,6 +145,16 @@ bool pelk_text_buffer::layout_from(uint32_t run, uint32_t offset) {
     }
   }
   return true;
+}
+
+int pelk_text_buffer::set_wrap_width(int width) {
+  width = width > 0 ? width : 0;
+  if (width == wrap_width_) return 0;
+  const int before = wrap_limit(wrap_width_, client_width_);
+  wrap_width_ = width;
+  if (wrap_limit(width, client_width_) == before) return 0;
+  relayout();
+  return 1;
 }
 
 void pelk_text_buffer::relayout() {

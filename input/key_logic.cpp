@@ -138,6 +138,10 @@ int wheel_notch_step(int* total, int rotation, int delta) {
   return 0;
 }
 
+bool submit_keeps_line(bool connected, bool cmd_pushthrough, bool password_mode) {
+  return connected && cmd_pushthrough && !password_mode;
+}
+
 pelk_key_decision decide_key_down(const pelk_key_event& event, const pelk_key_context& context,
                                   pelk_key_repeat* repeat) {
   pelk_key_decision d;
@@ -186,6 +190,11 @@ pelk_key_decision decide_key_down(const pelk_key_event& event, const pelk_key_co
       return d;
     }
     pelk_ctrl_shortcut s = ctrl_shortcut(key, event.shift);
+    // A typed password never reaches the clipboard.
+    if (s.action == CA_COPY_OR_BREAK && context.password_mode && context.length > 0) {
+      d.kind = KD_CONSUME;
+      return d;
+    }
     if (s.action != CA_NONE || s.argument == -1) {
       if (s.action == CA_NONE || (s.needs_connection && !context.connected)) {
         d.kind = KD_CONSUME;

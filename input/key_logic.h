@@ -108,6 +108,7 @@ struct pelk_key_context {
   bool cmd_pushthrough = false;
   bool locking_scrollback = false;
   bool connected = false;
+  bool password_mode = false;  // echo is off: the line holds a password
   bool main_following = true;
   bool channel_following = true;
   long cursor = 0;
@@ -151,6 +152,10 @@ struct pelk_key_decision {
   pelk_ctrl_shortcut shortcut;    // KD_CTRL
   bool follow_main = false;       // follow the main display first
 };
+
+// Whether the line just sent stays in the input, selected, so that Enter
+// repeats it and typing replaces it; a password never stays.
+bool submit_keeps_line(bool connected, bool cmd_pushthrough, bool password_mode);
 
 // Runs the key-down rules in their order and updates repeat.
 pelk_key_decision decide_key_down(const pelk_key_event& event, const pelk_key_context& context,

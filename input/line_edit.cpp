@@ -116,7 +116,8 @@ void pelk_line_edit::show_history() {
 
 void pelk_line_edit::submit_line() {
   std::string text = program_text();
-  if (host_->input_connected() && host_->setting_cmd_pushthrough()) {
+  if (submit_keeps_line(host_->input_connected(), host_->setting_cmd_pushthrough(),
+                        is_password_mode())) {
     SelectAll();  // Enter repeats it, typing replaces it
   } else {
     Clear();
@@ -173,6 +174,7 @@ void pelk_line_edit::on_key_down(wxKeyEvent& event) {
   c.cmd_pushthrough = host_->setting_cmd_pushthrough();
   c.locking_scrollback = host_->setting_locking_scrollback();
   c.connected = host_->input_connected();
+  c.password_mode = is_password_mode() != 0;
   c.main_following = host_->main_following();
   c.channel_following = host_->channel_following();
   c.cursor = GetInsertionPoint();

@@ -75,7 +75,8 @@ void pelk_automap_renderer::on_mouse(wxMouseEvent& event) {
     if (core_.mouse_enter()) request_repaint();
   } else if (event.Moving() || event.Dragging()) {
     if (core_.mouse_move(x, y)) request_repaint();
-  } else if (event.LeftDown()) {
+  } else if (event.LeftDown() || event.LeftDClick()) {
+    // A quick second press arrives as a double click; it walks again.
     if (core_.mouse_move(x, y)) request_repaint();
     if (const char* word = pelk_automap_core::zone_command(core_.zone_at(x, y)))
       host_->automap_command(word);

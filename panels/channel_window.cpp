@@ -117,6 +117,18 @@ pelk_channel_display::pelk_channel_display(wxWindow* parent, pelk_display_host& 
                                            const wxString& name, pelk_channel_button* tab)
     : pelk_ansi_display(parent, host, wxID_ANY, name), tab_(tab) {}
 
+void pelk_channel_display::resize_internal(bool size_changed) {
+  pelk_ansi_display::resize_internal(size_changed);
+  // Lines are painted upwards from the bottom: the text control gives up
+  // the rows of a line that would show cut off under the tabs.
+  const int fh = textctrl_->font_height();
+  if (fh <= 0 || textctrl_->is_top_anchored()) return;
+  const wxRect r = textctrl_->GetRect();
+  const int rest = (r.height - 1) % fh;
+  if (rest > 0 && r.height - rest > fh)
+    textctrl_->set_dimensions(r.x, r.y + rest, r.width, r.height - rest);
+}
+
 void pelk_channel_display::repaint_internal(pelk_bitmap& bitmap) {
   int w = 0, h = 0;
   GetClientSize(&w, &h);

@@ -50,6 +50,7 @@ class pelk_channel_display : public pelk_ansi_display {
  public:
   pelk_channel_display(wxWindow* parent, pelk_display_host& host, const wxString& name,
                        pelk_channel_button* tab);
+  void resize_internal(bool size_changed) override;
   void repaint_internal(pelk_bitmap& back_buffer) override;
   pelk_channel_button* tab() const { return tab_; }
 

@@ -6,6 +6,7 @@
 #include <wx/uiaction.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -260,6 +261,72 @@ TEST_F(DisplayWindow, DockedOverlaysSitInTheTopRightCorner) {
   m->redraw();
   EXPECT_FALSE(automap->IsShown());
   EXPECT_EQ(group->GetPosition(), wxPoint(w - 150 - 22, 22));
+}
+
+TEST_F(DisplayWindow, EmbeddedOverlaysHideNoTextAndShowWhole) {
+  layout.connected = true;
+  layout.group_empty = false;
+  auto* m = new pelk_main_window(panel, host, layout);
+  m->set_dimensions(0, 0, 600, 260);
+  pelk_textctrl* t = m->text_control();
+  auto* automap = new overlay_panel(t);
+  automap->set_dimensions(0, 0, 150, 120);
+  auto* group = new overlay_panel(t);
+  group->set_dimensions(0, 0, 10, 60);
+  m->set_automap_overlay(automap);
+  m->set_group_overlay(group);
+  std::string words;
+  for (int i = 0; i < 40; i++) words += "word" + std::to_string(i) + " ";
+  m->add_text((words + "\n").c_str());
+
+  // Every line of text ends left of the overlays; with none, the text
+  // takes the whole width again.
+  auto widest_line = [&] {
+    int widest = 0;
+    for (int i = 0; i <= t->last_line(); i++) {
+      std::string line;
+      t->line_text(i, line);
+      widest = std::max(widest, t->text_width(line.c_str(), (int)line.size()));
+    }
+    return widest;
+  };
+  const int w = t->GetSize().GetWidth(), h = t->GetSize().GetHeight();
+  struct {
+    const char* what;
+    bool connected, group_empty;
+    int group_height;
+  } cases[] = {
+      {"map and group", true, false, 60},
+      {"map and a group taller than the room under it", true, false, 200},
+      {"group alone, as tall as the scrollback", false, false, h},
+      {"map alone", true, true, 60},
+  };
+  for (const auto& c : cases) {
+    layout.connected = c.connected;
+    layout.group_empty = c.group_empty;
+    group->set_dimensions(0, 0, 150, c.group_height);
+    m->redraw();
+    int left = w;
+    for (pelk_embedded_window* o : {(pelk_embedded_window*)automap, (pelk_embedded_window*)group}) {
+      if (!o->IsShown()) continue;
+      const wxRect r = o->GetRect();
+      EXPECT_TRUE(wxRect(0, 0, w, h).Contains(r))
+          << c.what << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+      left = std::min(left, r.x);
+    }
+    EXPECT_TRUE(group->IsShown() != c.group_empty) << c.what;
+    if (automap->IsShown() && group->IsShown()) {
+      EXPECT_FALSE(automap->GetRect().Intersects(group->GetRect())) << c.what;
+    }
+    EXPECT_LT(left, w) << c.what;
+    EXPECT_LE(1 + widest_line(), left) << c.what;
+    EXPECT_GT(t->last_line(), 1) << c.what;
+  }
+  layout.connected = false;
+  layout.group_empty = true;
+  m->redraw();
+  EXPECT_GT(widest_line(), w - 40);
+  EXPECT_TRUE(m->is_following());
 }
 
 TEST_F(DisplayWindow, DraggingAboveTheTextScrollsBackOnTheAnimationTick) {

@@ -225,6 +225,26 @@ TEST(TextBuffer, RelayoutsOnlyOnWidthChange) {
   EXPECT_EQ(b.scroll_position(), 1);
 }
 
+TEST(TextBuffer, WrapWidthBelowTheClientWidthBreaksLinesShort) {
+  pelk_text_buffer b;
+  set_up_buffer(b, 200, 100);
+  b.append_text("aaaa bbbb cccc dddd\nend");
+  EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa bbbb cccc dddd", "end"}));
+  EXPECT_EQ(b.set_wrap_width(100), 1);
+  EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa ", "bbbb ", "cccc dddd", "end"}));
+  // Appends wrap at it too; a wider client keeps it.
+  b.append_text(" eeee ffff");
+  const std::vector<std::string> short_lines = {"aaaa ", "bbbb ", "cccc dddd", "end eeee ", "ffff"};
+  EXPECT_EQ(texts_of(b), short_lines);
+  EXPECT_EQ(b.set_client_size(300, 100), 1);
+  EXPECT_EQ(texts_of(b), short_lines);
+  // Wider than the client, or none: the client width counts again.
+  EXPECT_EQ(b.set_wrap_width(100), 0);
+  EXPECT_EQ(b.set_wrap_width(0), 1);
+  EXPECT_EQ(texts_of(b), (std::vector<std::string>{"aaaa bbbb cccc dddd", "end eeee ffff"}));
+  EXPECT_EQ(b.set_wrap_width(400), 0);
+}
+
 TEST(TextBuffer, ClearReturnsToTheInitialTextState) {
   pelk_text_buffer b;
   set_up_buffer(b, 100, 100);

@@ -132,6 +132,29 @@ TEST(AutomapEndToEnd, ClicksOnTheMapWalk) {
   EXPECT_NE(s.transcript().find("southeast"), std::string::npos);
 }
 
+TEST(AutomapEndToEnd, AQuickSecondClickWalksAgain) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Mapper")) << s.transcript();
+  ASSERT_TRUE(s.wait_transcript("Exits:")) << s.transcript();
+  map_view m;
+  ASSERT_TRUE(locate_map(s, &m));
+  ASSERT_TRUE(wait_resting(s, m, 10, rgb{0, 0, 0}, "square"));
+
+  // Two presses 150 ms apart: the toolkit reports the second as a double
+  // click.
+  const int c = m.c();
+  ASSERT_EQ(e2e::run_tool({"xdotool", "mousemove", "--sync", "--window", s.window(),
+                           std::to_string(m.x + c), std::to_string(m.y + c - 80)}),
+            0);
+  ASSERT_EQ(e2e::run_tool({"xdotool", "click", "--repeat", "2", "--delay", "150", "1"}), 0);
+  ASSERT_TRUE(s.focus());
+  ASSERT_TRUE(s.type("look"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_received("look"));
+  EXPECT_EQ(walked(s), (std::vector<std::string>{"north", "north", "look"}));
+}
+
 TEST(AutomapEndToEnd, WalkingSlidesTheViewOntoTheNewRoom) {
   e2e::session s;
   START_SESSION(s, "");

@@ -122,6 +122,42 @@ TEST(ClientEndToEnd, PasswordIsNeitherEchoedNorStoredInHistory) {
   EXPECT_EQ(s.transcript().find("hunter2"), std::string::npos) << s.transcript();
 }
 
+TEST(ClientEndToEnd, SelectLastCommandNeverKeepsThePassword) {
+  // With "Select Last Command" on, Enter after the password (echo back on)
+  // must send an empty line, not the password a second time.
+  const std::string script =
+      "expect~ ^_Tarnlink \\S+ \\S+$\n"
+      "send Name: \n"
+      "expect Aldric\n"
+      "send Password: \\xff\\xfb\\x01\\xff\\xfe\\x01\n"
+      "expect hunter2secret\n"
+      "send \\xff\\xfc\\x01\\xff\\xfd\\x01\\r\\nAccepted.\\r\\n\n"
+      "expect look\n"
+      "line Looked.\n";
+  e2e::session s;
+  START_SESSION(s, script);
+  ASSERT_TRUE(s.wait_transcript("Name:"));
+  ASSERT_TRUE(s.open_menu("p"));
+  ASSERT_TRUE(s.key("l"));
+  ASSERT_TRUE(s.wait_only_windows({s.window()}));
+  ASSERT_TRUE(s.focus());
+  ASSERT_TRUE(s.type("Aldric"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("Password:"));
+  ASSERT_TRUE(s.type("hunter2secret"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("Accepted."));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.type("look"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("Looked.")) << s.script_result() << "\n" << s.transcript();
+  const std::vector<std::string> lines = s.received();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "hunter2secret"), 1);
+  // The name stayed selected after Enter, the password did not.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Aldric"), 1);
+  EXPECT_EQ(s.transcript().find("hunter2"), std::string::npos) << s.transcript();
+}
+
 TEST(ClientEndToEnd, HeldKeypadEightWalksNorthOnce) {
   e2e::session s;
   START_SESSION(s, "");

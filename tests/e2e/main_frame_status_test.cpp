@@ -12,6 +12,7 @@
 
 #include "app/main_frame.h"
 #include "config/kx_config.h"
+#include "display/ansi_display.h"
 #include "panels/automap_renderer.h"
 #include "panels/font.h"
 #include "panels/group_display.h"
@@ -131,6 +132,35 @@ TEST_F(MainFrameStatus, GroupDisplayFollowsTheLayoutMode) {
   EXPECT_FALSE(group->IsShown());
   c.set_current_layout(2);
   EXPECT_EQ(group->GetParent(), frame_);
+}
+
+TEST_F(MainFrameStatus, EmbeddedGroupShowsWholeAndTextWrapsShortOfIt) {
+  KxConfig& c = kx_config();
+  c.set_current_layout(0);
+  tag("login", "");
+  auto* display = static_cast<pelk_ansi_display*>(frame_->FindWindow("main display"));
+  ASSERT_NE(display, nullptr);
+  pelk_textctrl* text = display->text_control();
+  std::string words;
+  for (int i = 0; i < 60; i++) words += "word" + std::to_string(i) + " ";
+  display->add_text((words + "\n").c_str());
+  // A group too tall for the room under the top margin: the display's own
+  // record, no frame layout after it.
+  std::string members;
+  for (int i = 0; i < 40; i++) members += "95 110 40 60 80 100 Member" + std::to_string(i) + "\n";
+  pelk_group_display* group = frame_->status_panels().group_display();
+  tag("group", members.c_str());
+  ASSERT_TRUE(group->IsShown());
+  ASSERT_EQ(group->GetParent(), text);
+  const wxRect r = group->GetRect();
+  EXPECT_TRUE(wxRect(wxPoint(0, 0), text->GetSize()).Contains(r))
+      << r.x << "," << r.y << " " << r.width << "x" << r.height << " in "
+      << text->GetSize().GetWidth() << "x" << text->GetSize().GetHeight();
+  for (int i = 0; i <= text->last_line(); i++) {
+    std::string line;
+    text->line_text(i, line);
+    EXPECT_LE(1 + text->text_width(line.c_str(), (int)line.size()), r.x) << line;
+  }
 }
 
 TEST_F(MainFrameStatus, SettingsAndServerCommandsMoveTheStripAndFlashIt) {

@@ -225,6 +225,35 @@ TEST(KeyLogic, PushThroughSelection) {
   EXPECT_EQ(decide_key_down(key(PK_LEFT), ctx, &rep).kind, KD_DEFAULT);
 }
 
+TEST(KeyLogic, PasswordIsNeitherKeptAfterEnterNorCopied) {
+  const struct {
+    bool connected, pushthrough, password, keeps;
+  } cases[] = {
+      {true, true, false, true},  {true, true, true, false},   {true, false, false, false},
+      {true, false, true, false}, {false, true, false, false}, {false, true, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(submit_keeps_line(c.connected, c.pushthrough, c.password), c.keeps)
+        << c.connected << c.pushthrough << c.password;
+
+  pelk_key_context ctx;
+  ctx.connected = true;
+  ctx.cursor = ctx.length = 7;
+  pelk_key_repeat rep;
+  pelk_key_decision d = decide_key_down(key('C', true), ctx, &rep);
+  EXPECT_EQ(d.kind, KD_CTRL);
+  EXPECT_EQ(d.shortcut.action, CA_COPY_OR_BREAK);
+  rep.key_up();
+  ctx.password_mode = true;
+  EXPECT_EQ(decide_key_down(key('C', true), ctx, &rep).kind, KD_CONSUME);
+  rep.key_up();
+  // An empty password line still breaks as any empty line does.
+  ctx.cursor = ctx.length = 0;
+  d = decide_key_down(key('C', true), ctx, &rep);
+  EXPECT_EQ(d.kind, KD_CTRL);
+  EXPECT_EQ(d.shortcut.action, CA_COPY_OR_BREAK);
+}
+
 TEST(KeyLogic, NavigationKeys) {
   const struct {
     pelk_key_event event;

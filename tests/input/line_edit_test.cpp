@@ -144,6 +144,26 @@ TEST_F(LineEditTest, PushThroughKeepsTheLineSelected) {
   EXPECT_EQ(edit_->GetValue(), "");
 }
 
+TEST_F(LineEditTest, PushThroughNeverKeepsAPassword) {
+  host_.pushthrough = true;
+  edit_->select_history_set(1);
+  enter_line("Aldric");
+  edit_->set_password_mode();
+  edit_->ChangeValue("hunter2");
+  key('C', true);
+  EXPECT_EQ(host_.clipboard, "");
+  enter_line("hunter2");
+  EXPECT_EQ(edit_->GetValue(), "");
+  // Echo back on: Enter sends an empty line, not the password again.
+  edit_->set_normal_mode();
+  key(WXK_RETURN);
+  ASSERT_EQ(host_.commands.size(), 3u);
+  EXPECT_EQ(host_.commands[1].first, "hunter2");
+  EXPECT_EQ(host_.commands[2].first, "");
+  key(WXK_UP);
+  EXPECT_EQ(edit_->GetValue(), "Aldric");
+}
+
 TEST_F(LineEditTest, PasteKeepsOnlyProgramTextAndReplacesTheSelection) {
   host_.clipboard = "caf\xc3\xa9 au lait\nsecond";
   edit_->ChangeValue("say XXX!");

@@ -328,4 +328,34 @@ TEST_F(Bars, ChannelTabsTurnRedAndClearOnClick) {
   EXPECT_FALSE(channels.display_socket_data("x", 1));
 }
 
+TEST_F(Bars, ChannelDisplayShowsItsTopLineWhole) {
+  pelk_channel_window channels(frame, displays);
+  channels.set_visible(true);
+  channels.divert_channel("gossip");
+  std::string chat;
+  for (int i = 0; i < 60; i++) chat += "Mira: line " + std::to_string(i) + "\n";
+  EXPECT_TRUE(channels.display_socket_data(chat.data(), (int)chat.size()));
+  channels.clear_divert_channel();
+  channels.flush_displays();
+  pelk_channel_display* d = channels.display_of("gossip");
+  ASSERT_NE(d, nullptr);
+  const int fh = d->text_control()->font_height();
+  ASSERT_GT(fh, 1);
+  // Every remainder of the height by the line height, the frame on and off.
+  for (int frame_on = 1; frame_on >= 0; frame_on--) {
+    d->set_frame_enabled(frame_on);
+    for (int h = 160; h < 160 + fh; h++) {
+      channels.set_area(0, 0, 600, h);
+      const wxRect display = d->GetRect();
+      const wxRect text = d->text_control()->GetRect();
+      const int inset = frame_on ? 2 : 0;
+      // Lines are painted upwards from the text control's bottom row; what
+      // is left at its top must be a whole number of lines.
+      EXPECT_EQ((text.height - 1) % fh, 0) << "height " << h << " frame " << frame_on;
+      EXPECT_EQ(text.GetBottom(), display.height - 1 - inset) << h;
+      EXPECT_GE(text.y, inset) << h;
+      EXPECT_GT(text.height, display.height - 2 * inset - fh) << h;
+    }
+  }
+}
 }  // namespace
