@@ -4,6 +4,7 @@
 #include <wx/image.h>
 #include <wx/wx.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -25,7 +26,46 @@
 int pelk_screen_width = 0;
 int pelk_screen_height = 0;
 
-wxIMPLEMENT_APP(pelk_gui_app);
+wxIMPLEMENT_APP_NO_MAIN(pelk_gui_app);
+
+namespace {
+
+// The toolkit's start and run as wxEntry does, except that a display that
+// cannot be opened is one clear line and status 1, not the toolkit's message.
+int run_toolkit(int argc, char** argv) {
+  bool started;
+  {
+    wxLogNull quiet;
+    started = wxEntryStart(argc, argv);
+  }
+  if (!started) {
+    fputs("vornhold: no display: set DISPLAY to an X display, e.g. DISPLAY=:0\n", stderr);
+    return 1;
+  }
+  int status = -1;
+  if (wxTheApp->CallOnInit()) {
+    status = wxTheApp->OnRun();
+    wxTheApp->OnExit();
+  }
+  wxEntryCleanup();
+  return status;
+}
+
+}  // namespace
+
+// The command line is looked at first: --help and --version need no display.
+int main(int argc, char** argv) {
+  const pelk_command_line line = pelk_decide_command_line(argc, argv);
+  if (line.action == CL_HELP) {
+    fputs(pelk_command_line_help().c_str(), stdout);
+    return 0;
+  }
+  if (line.action == CL_VERSION) {
+    fputs(pelk_command_line_version().c_str(), stdout);
+    return 0;
+  }
+  return run_toolkit(argc, argv);
+}
 
 bool pelk_gui_app::OnInit() {
   // 1. Debug log name.
@@ -72,7 +112,10 @@ bool pelk_gui_app::OnInit() {
   }
   std::vector<const char*> arg_pointers;
   for (const auto& a : args) arg_pointers.push_back(a.c_str());
-  pelk_read_command_line((int)arg_pointers.size(), arg_pointers.data());
+  const pelk_command_line line =
+      pelk_read_command_line((int)arg_pointers.size(), arg_pointers.data());
+  // After the toolkit took its own options (--display...) out of argv.
+  fputs(pelk_command_line_unknown_line(line).c_str(), stderr);
 
   // 10. Current themes from the character settings.
   switch_themes(kx_config().get_current_theme(), kx_config().get_current_background_theme());

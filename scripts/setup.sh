@@ -14,6 +14,7 @@ packages=(
   sox libsox-fmt-all
   clang libfuzzer-14-dev clang-format
   xdg-utils desktop-file-utils
+  dpkg-dev lintian appstream man-db groff-base
   libx11-dev gnuplot-nox
 )
 

@@ -1,13 +1,14 @@
 #!/bin/sh
 # cmake --install into a scratch prefix: the client, a valid desktop entry
-# whose command and icon are the installed ones.
+# whose command and icon are the installed ones, the manual page, the
+# metainfo and the copyright file.
 set -e
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 entry="$prefix/share/applications/vornhold.desktop"
-test -x "$prefix/bin/vornhold" || { echo "client not installed"; exit 1; }
+test -x "$prefix/games/vornhold" || { echo "client not installed"; exit 1; }
 test -f "$entry" || { echo "desktop entry not installed"; exit 1; }
 test -f "$prefix/share/icons/hicolor/128x128/apps/vornhold.png" || { echo "icon not installed"; exit 1; }
 desktop-file-validate "$entry"
@@ -16,4 +17,16 @@ grep -qx 'Icon=vornhold' "$entry"
 # The icon really is 128 by 128 (its PNG header).
 python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); sys.exit(0 if struct.unpack('>II',d[16:24])==(128,128) else 1)" \
     "$prefix/share/icons/hicolor/128x128/apps/vornhold.png"
+man="$prefix/share/man/man6/vornhold.6.gz"
+test -f "$man" || { echo "manual page not installed"; exit 1; }
+gzip -t "$man"
+# man-db and groff warn on stderr; a clean page says nothing.
+warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "manual page warnings: $warnings"; exit 1; }
+MANWIDTH=80 man -l "$man" 2>/dev/null | grep -q -- '--version' || { echo "manual page lacks --version"; exit 1; }
+metainfo="$prefix/share/metainfo/net.vornhold.Vornhold.metainfo.xml"
+test -f "$metainfo" || { echo "metainfo not installed"; exit 1; }
+appstreamcli validate --no-net "$metainfo" >/dev/null || { appstreamcli validate --no-net "$metainfo"; exit 1; }
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$prefix/share/doc/vornhold/copyright" || { echo "copyright file missing or not machine-readable"; exit 1; }
 echo "install layout ok"
