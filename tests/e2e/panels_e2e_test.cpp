@@ -4,11 +4,15 @@
 // that answers them and the settings they leave behind a restart, and the
 // ping every 15 seconds shown in the status bar.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -248,6 +252,118 @@ TEST(PanelsEndToEnd, TextReachesThePopupItWasSentTo) {
   EXPECT_EQ(popup_pixels(s, "Beta", "beta", red), 0);
   EXPECT_EQ(s.debug_log().find("updates were not suspended"), std::string::npos);
   EXPECT_EQ(s.script_result().rfind("PASS", 0), 0u) << s.script_result();
+}
+
+// A window manager of its own on the test's display (openbox), for as long
+// as the object lives; without openbox it stays off.
+class window_manager {
+ public:
+  window_manager() {
+    if (e2e::run_tool({"sh", "-c", "command -v openbox"}) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
+      _exit(127);
+    }
+    // Running once the root window names the manager that checks it.
+    std::string out;
+    running_ =
+        pid_ > 0 &&
+        e2e::wait_until(
+            [&] {
+              return e2e::run_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+                     out.find("window id") != std::string::npos;
+            },
+            10000);
+  }
+  ~window_manager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    // Gone once the root window no longer names it.
+    std::string out;
+    e2e::wait_until(
+        [&] {
+          return e2e::run_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+                 out.find("window id") == std::string::npos;
+        },
+        5000);
+  }
+  bool running() const { return running_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+// "X,Y WxH" of a window as xdotool reads it (with a window manager the
+// position includes the frame's offset); empty when it cannot be read.
+std::string geometry_of(const std::string& id) {
+  std::string out;
+  if (id.empty() || e2e::run_tool({"xdotool", "getwindowgeometry", id}, &out) != 0) return "";
+  const std::regex re("Position: (-?[0-9]+),(-?[0-9]+)[^\n]*\n\\s*Geometry: ([0-9]+)x([0-9]+)");
+  std::smatch m;
+  if (!std::regex_search(out, m, re)) return "";
+  return m[1].str() + "," + m[2].str() + " " + m[3].str() + "x" + m[4].str();
+}
+
+// A popup moved and resized by the player opens at the same place and with
+// the same client size after a restart, with and without a window manager.
+TEST(PanelsEndToEnd, PopupPlaceAndSizeOutliveARestart) {
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "window manager" : "no window manager");
+    const std::string script =
+        "expect~ ^_Tarnlink \\S+ \\S+$\n"
+        "tag login Tester\n"
+        "expect~ ^kxlstatus\n"
+        "tag window_create alpha\\nAlpha\\n40 8\\nalpha\\n\n"
+        "line Ready.\n"
+        "timeout 60000\n"
+        "expect never\n";
+    e2e::session s;
+    START_SESSION(s, script);
+    std::unique_ptr<window_manager> wm;
+    if (managed) {
+      wm.reset(new window_manager());
+      if (!wm->running()) GTEST_SKIP() << "openbox is not installed";
+    }
+    std::string placed;
+    for (int run = 0; run < 3; run++) {
+      SCOPED_TRACE(run);
+      if (run > 0) {
+        ASSERT_TRUE(s.restart_client()) << s.error();
+      }
+      ASSERT_TRUE(s.wait_transcript("Ready.")) << s.script_result();
+      ASSERT_TRUE(s.focus());
+      ASSERT_TRUE(s.key("ctrl+1"));
+      std::string id, now;
+      ASSERT_TRUE(e2e::wait_until(
+          [&] { return !(id = e2e::session::find_window("Alpha")).empty(); }, 5000));
+      if (run == 0) {
+        std::string before;
+        ASSERT_TRUE(e2e::wait_until([&] { return !(before = geometry_of(id)).empty(); }, 5000));
+        ASSERT_EQ(e2e::run_tool({"xdotool", "windowsize", "--sync", id, "300", "157"}), 0);
+        ASSERT_EQ(e2e::run_tool({"xdotool", "windowmove", "--sync", id, "400", "300"}), 0);
+        ASSERT_TRUE(e2e::wait_until(
+            [&] {
+              now = geometry_of(id);
+              const std::string at = now.substr(0, now.find(' '));
+              return now.find(" 300x157") != std::string::npos &&
+                     at != before.substr(0, before.find(' '));
+            },
+            5000))
+            << now;
+        placed = now;
+      } else {
+        EXPECT_TRUE(e2e::wait_until([&] { return (now = geometry_of(id)) == placed; }, 5000))
+            << now << " instead of " << placed << "\n"
+            << s.debug_log();
+      }
+      ASSERT_TRUE(s.fence());
+      ASSERT_TRUE(s.type("//quit") && s.key("Return"));
+      ASSERT_EQ(s.wait_exit(15000), 0);
+    }
+  }
 }
 
 }  // namespace
