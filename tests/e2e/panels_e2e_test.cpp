@@ -254,48 +254,6 @@ TEST(PanelsEndToEnd, TextReachesThePopupItWasSentTo) {
   EXPECT_EQ(s.script_result().rfind("PASS", 0), 0u) << s.script_result();
 }
 
-// A window manager of its own on the test's display (openbox), for as long
-// as the object lives; without openbox it stays off.
-class window_manager {
- public:
-  window_manager() {
-    if (e2e::run_tool({"sh", "-c", "command -v openbox"}) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
-      _exit(127);
-    }
-    // Running once the root window names the manager that checks it.
-    std::string out;
-    running_ =
-        pid_ > 0 &&
-        e2e::wait_until(
-            [&] {
-              return e2e::run_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
-                     out.find("window id") != std::string::npos;
-            },
-            10000);
-  }
-  ~window_manager() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    // Gone once the root window no longer names it.
-    std::string out;
-    e2e::wait_until(
-        [&] {
-          return e2e::run_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
-                 out.find("window id") == std::string::npos;
-        },
-        5000);
-  }
-  bool running() const { return running_; }
-
- private:
-  pid_t pid_ = -1;
-  bool running_ = false;
-};
-
 // "X,Y WxH" of a window as xdotool reads it (with a window manager the
 // position includes the frame's offset); empty when it cannot be read.
 std::string geometry_of(const std::string& id) {
@@ -322,9 +280,9 @@ TEST(PanelsEndToEnd, PopupPlaceAndSizeOutliveARestart) {
         "expect never\n";
     e2e::session s;
     START_SESSION(s, script);
-    std::unique_ptr<window_manager> wm;
+    std::unique_ptr<e2e::window_manager> wm;
     if (managed) {
-      wm.reset(new window_manager());
+      wm.reset(new e2e::window_manager());
       if (!wm->running()) GTEST_SKIP() << "openbox is not installed";
     }
     std::string placed;
