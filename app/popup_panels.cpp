@@ -112,6 +112,8 @@ void pelk_popup_panels::save_positions() {
 
 bool pelk_popup_panels::panel_connected() { return session_.is_connected(); }
 
+bool pelk_popup_panels::panel_button_tooltips() { return config_.get_button_tooltips() != 0; }
+
 void pelk_popup_panels::panel_command(const char* text, int echo) {
   session_.process_command_line(text, echo);
 }

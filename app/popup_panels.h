@@ -62,6 +62,7 @@ class pelk_popup_panels : public pelk_panel_host {
 
   // --- pelk_panel_host ------------------------------------------------------------
   bool panel_connected() override;
+  bool panel_button_tooltips() override;
   void panel_command(const char* text, int echo) override;
   void panel_return_focus() override;
   int popup_menu_add(const std::string& label) override;

@@ -31,6 +31,9 @@ class pelk_fkey_button : public pelk_image_button {
  private:
   void on_click(wxCommandEvent& event);
   void split();
+  // The whole text and the key's command as a tooltip, while the button
+  // cuts its text and the settings ask for tooltips.
+  void update_tooltip();
 
   pelk_panel_host& host_;
   int number_;
