@@ -155,6 +155,10 @@ pelk_hint_buttons::pelk_hint_buttons(wxWindow* parent) : pelk_transparent_window
   }
 }
 
+void pelk_hint_buttons::set_tooltip_setting(const std::function<bool()>& wanted) {
+  for (pelk_command_button* b : buttons_) b->set_tooltip_setting(wanted);
+}
+
 pelk_command_button* pelk_hint_buttons::button(int number) const {
   return number >= 1 && number <= pelk_hint_count ? buttons_[number - 1] : nullptr;
 }

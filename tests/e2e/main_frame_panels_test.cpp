@@ -208,9 +208,9 @@ TEST_F(MainFramePanels, ButtonRowsTakeTheirPlaces) {
   c.set_current_layout(layout);
 }
 
-// A function key that cuts its text shows the whole text and its command in
-// a tooltip while the settings ask for tooltips; one that shows its text
-// whole has none.
+// A function key or hint button that cuts its text shows the whole text and
+// its command in a tooltip while the settings ask for tooltips; one that
+// shows its text whole has none.
 TEST_F(MainFramePanels, CutFunctionKeyLabelsShowWholeInATooltip) {
   KxConfig& c = kx_config();
   const int display = c.get_fkey_button_display(), tooltips = c.get_button_tooltips();
@@ -240,6 +240,30 @@ TEST_F(MainFramePanels, CutFunctionKeyLabelsShowWholeInATooltip) {
       EXPECT_EQ(key->GetToolTipText(), k.tip);
     } else {
       EXPECT_EQ(key->GetToolTip(), nullptr);
+    }
+  }
+  // A hint button the same way, with its command.
+  const struct {
+    const char* record;
+    int tooltips;
+    const char* tip;
+  } hints[] = {
+      {";sb2;Read the notice board by the fountain\nread board;eb2;", 1,
+       "Read the notice board by the fountain (read board)"},
+      {";sb2;Read the notice board by the fountain\nread board;eb2;", 0, nullptr},
+      {";sb2;Score\nscore;eb2;", 1, nullptr},
+  };
+  for (const auto& k : hints) {
+    SCOPED_TRACE(std::string(k.record) + " " + std::to_string(k.tooltips));
+    c.set_button_tooltips(k.tooltips);
+    receive(k.record);
+    pelk_command_button* hint = frame_->button_panels().hint_buttons()->button(2);
+    ASSERT_NE(hint, nullptr);
+    if (k.tip) {
+      ASSERT_NE(hint->GetToolTip(), nullptr);
+      EXPECT_EQ(hint->GetToolTipText(), k.tip);
+    } else {
+      EXPECT_EQ(hint->GetToolTip(), nullptr);
     }
   }
   c.set_fkey_button_display(display);
