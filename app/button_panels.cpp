@@ -40,6 +40,7 @@ void pelk_button_panels::create() {
   };
   direction_buttons_->set_command_handler(run_command);
   hint_buttons_->set_command_handler(run_command);
+  hint_buttons_->set_tooltip_setting([this] { return panel_host_.panel_button_tooltips(); });
   // Every panel button clicks.
   direction_buttons_->set_click_sound(pelk_play_noise_tick);
   hint_buttons_->set_click_sound(pelk_play_noise_tick);

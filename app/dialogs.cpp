@@ -1,8 +1,28 @@
 #include "app/dialogs.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+namespace {
+
+// The client width a title bar needs to show title whole: the title in
+// bold (window managers draw titles bold, at most the dialog's own font
+// size) and room for the window menu icon and three title buttons.
+int title_bar_width(wxWindow& window, const wxString& title) {
+  wxFont font = window.GetFont().IsOk() ? window.GetFont()
+                                        : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.MakeBold();
+  wxClientDC dc(&window);
+  dc.SetFont(font);
+  const int text = dc.GetTextExtent(title).GetWidth();
+  const int decorations = 4 * dc.GetCharHeight() + 24;
+  return text + decorations;
+}
+
+}  // namespace
 
 pelk_confirm_dialog::pelk_confirm_dialog(wxWindow* parent, pelk_dialog_kind kind,
                                          pelk_dialog_host& host)
@@ -26,6 +46,8 @@ pelk_confirm_dialog::pelk_confirm_dialog(wxWindow* parent, pelk_dialog_kind kind
                                         wxDefaultSize, 0, wxDefaultValidator, "button"));
   buttons->Realize();
   sizer->Add(buttons, 0, t.button_border ? wxALL | wxEXPAND : wxEXPAND, t.button_border);
+  // Wide enough that a window manager need not cut the title.
+  sizer->SetMinSize(wxSize(title_bar_width(*this, t.title), -1));
   SetSizerAndFit(sizer);
 
   Bind(wxEVT_BUTTON, &pelk_confirm_dialog::on_button, this, wxID_OK);

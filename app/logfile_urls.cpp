@@ -35,21 +35,40 @@ void pelk_logfile_urls::tick() {
   std::string url;
   if (queue_.take_url(&url) && !pelk_http_fork(url.c_str())) browser_failed(url.c_str());
   // An opener that started but then failed gets the same answer as one that
-  // could not start.
-  while (pelk_http_fork_take_failure(&url)) browser_failed(url.c_str());
+  // could not start; one that worked shows its message, if it has one.
+  pelk_opener_outcome outcome;
+  while (pelk_http_fork_take_outcome(&outcome)) {
+    std::string message;
+    bool had_message = false;
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+      if (it->ticket != outcome.ticket) continue;
+      message = std::move(it->text);
+      had_message = true;
+      waiting_.erase(it);
+      break;
+    }
+    if (!outcome.ok) {
+      browser_failed(outcome.url.c_str());
+    } else if (had_message) {
+      session_.start_client_message();
+      session_.show_text("\n");
+      session_.show_text(message.c_str());
+      session_.show_text("\n");
+      main_target_.refresh();
+    }
+  }
 }
 
 void pelk_logfile_urls::launch_web_page(const char* url, const char* message) {
   if (!url) return;
-  if (!pelk_http_fork(url)) {
+  unsigned ticket = 0;
+  if (!pelk_http_fork(url, &ticket)) {
     browser_failed(url);
     return;
   }
-  session_.start_client_message();
-  session_.show_text("\n");
-  session_.show_text(message ? message : "");
-  session_.show_text("\n");
-  main_target_.refresh();
+  // An outcome lost to a full report queue must not keep its message forever.
+  if (waiting_.size() >= 16) waiting_.erase(waiting_.begin());
+  waiting_.push_back(waiting_message{ticket, message ? message : ""});
 }
 
 void pelk_logfile_urls::browser_failed(const char* url) { queue_.browser_failed(url); }

@@ -6,6 +6,9 @@
 
 #include <wx/string.h>
 
+#include <string>
+#include <vector>
+
 #include "app/core/deferred_output.h"
 
 class wxWindow;
@@ -21,11 +24,11 @@ class pelk_logfile_urls {
   void open_url(const char* url);
   // Shown as one client message on the next tick.
   void deferred_print(const char* text);
-  // Asks the browser to open url; on success shows "\n", message, "\n",
-  // otherwise the deferred "Sorry" text.
+  // Asks the browser to open url; once its opener has worked shows "\n",
+  // message, "\n", otherwise only the deferred "Sorry" text.
   void launch_web_page(const char* url, const char* message);
-  // Main tick: the deferred text, then the pending address and the openers
-  // that failed since.
+  // Main tick: the deferred text, then the pending address and how the
+  // openers went since.
   void tick();
 
   // File > Save Logfile: the save dialog, then save_logfile with its choice.
@@ -45,4 +48,10 @@ class pelk_logfile_urls {
   pelk_game_session& session_;
   pelk_display_target& main_target_;
   pelk_deferred_output queue_;
+  // The messages of started openers, shown when theirs has worked.
+  struct waiting_message {
+    unsigned ticket;
+    std::string text;
+  };
+  std::vector<waiting_message> waiting_;
 };

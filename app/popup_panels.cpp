@@ -54,11 +54,12 @@ void pelk_popup_panels::create() {
 }
 
 void pelk_popup_panels::destroy() {
-  popup_target_.attach(nullptr);
+  for (auto& t : popup_targets_) t.second->attach(nullptr);
   delete popup_manager_;
   delete channel_window_;
   popup_manager_ = nullptr;
   channel_window_ = nullptr;
+  popup_targets_.clear();
 }
 
 void pelk_popup_panels::fill_layout_panels(pelk_layout_panels* p) const {
@@ -111,6 +112,8 @@ void pelk_popup_panels::save_positions() {
 
 bool pelk_popup_panels::panel_connected() { return session_.is_connected(); }
 
+bool pelk_popup_panels::panel_button_tooltips() { return config_.get_button_tooltips() != 0; }
+
 void pelk_popup_panels::panel_command(const char* text, int echo) {
   session_.process_command_line(text, echo);
 }
@@ -125,15 +128,19 @@ void pelk_popup_panels::panel_return_focus() {
 pelk_text_target* pelk_popup_panels::find_popup_display(const char* name) {
   pelk_ansi_display* display = popup_manager_ ? popup_manager_->find_display(name) : nullptr;
   if (!display) return nullptr;
-  // The tags do not nest: one adapter serves whichever popup is the target.
-  popup_target_.attach(display);
-  return &popup_target_;
+  std::unique_ptr<pelk_display_target>& target = popup_targets_[display];
+  if (!target) {
+    target.reset(new pelk_display_target());
+    target->attach(display);
+  }
+  return target.get();
 }
 
 void pelk_popup_panels::popup_display_closing(pelk_ansi_display_core* display) {
-  if (!display || popup_target_.display() != display) return;
-  session_.text_target_closed(&popup_target_);
-  popup_target_.attach(nullptr);
+  auto it = display ? popup_targets_.find(display) : popup_targets_.end();
+  if (it == popup_targets_.end()) return;
+  session_.text_target_closed(it->second.get());
+  popup_targets_.erase(it);
 }
 
 int pelk_popup_panels::popup_menu_add(const std::string& label) {

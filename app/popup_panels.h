@@ -5,6 +5,8 @@
 // too.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "app/display_target.h"
@@ -60,6 +62,7 @@ class pelk_popup_panels : public pelk_panel_host {
 
   // --- pelk_panel_host ------------------------------------------------------------
   bool panel_connected() override;
+  bool panel_button_tooltips() override;
   void panel_command(const char* text, int echo) override;
   void panel_return_focus() override;
   int popup_menu_add(const std::string& label) override;
@@ -80,7 +83,8 @@ class pelk_popup_panels : public pelk_panel_host {
   pelk_display_target& main_target_;
   pelk_popup_manager* popup_manager_ = nullptr;
   pelk_channel_window* channel_window_ = nullptr;
-  // The popup display that "append"/"divert" aimed server text at.
-  pelk_display_target popup_target_;
+  // Each popup display's own text target, so that the session can tell
+  // one popup from another when "divert"/"append" move between them.
+  std::map<const pelk_ansi_display_core*, std::unique_ptr<pelk_display_target>> popup_targets_;
   int popup_menu_count_ = 0;
 };

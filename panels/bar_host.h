@@ -14,6 +14,8 @@ class pelk_panel_host {
   virtual ~pelk_panel_host() = default;
 
   virtual bool panel_connected() = 0;
+  // Whether a button whose label is cut shows it whole in a tooltip.
+  virtual bool panel_button_tooltips() { return false; }
   // The command processor (echo 1 as if typed, 0 for generated lines).
   virtual void panel_command(const char* text, int echo) = 0;
   // Keyboard back to the input line; the main display follows new text.

@@ -1,5 +1,7 @@
 #include "panels/button_bars.h"
 
+#include <wx/tooltip.h>
+
 #include <cstdio>
 
 #include "panels/bar_art.h"
@@ -53,7 +55,24 @@ void pelk_fkey_button::rebuild_images() {
   image_down_hover_ = std::move(images[PELK_IMAGE_DOWN_HOVER]);
   image_disabled_ = std::move(images[PELK_IMAGE_DISABLED]);
   has_up_hover_ = has_down_hover_ = 1;
+  update_tooltip();
   request_repaint();
+}
+
+void pelk_fkey_button::update_tooltip() {
+  // Cut when the two lines hold fewer visible characters than the text.
+  auto visible = [](const std::string& t) {
+    size_t n = 0;
+    for (unsigned char c : t) n += c > ' ' ? 1 : 0;
+    return n;
+  };
+  const bool cut = visible(lines_.line1) + visible(lines_.line2) < visible(text_);
+  if (cut && host_.panel_button_tooltips()) {
+    const wxString tip = wxString::FromAscii(text_.c_str()) + " (" + name_ + ")";
+    if (!GetToolTip() || GetToolTipText() != tip) SetToolTip(tip);
+  } else if (GetToolTip()) {
+    UnsetToolTip();
+  }
 }
 
 void pelk_fkey_button::resize_internal(bool size_changed) {
@@ -134,6 +153,10 @@ pelk_hint_buttons::pelk_hint_buttons(wxWindow* parent) : pelk_transparent_window
     b = new pelk_command_button(parent);
     b->Show(false);
   }
+}
+
+void pelk_hint_buttons::set_tooltip_setting(const std::function<bool()>& wanted) {
+  for (pelk_command_button* b : buttons_) b->set_tooltip_setting(wanted);
 }
 
 pelk_command_button* pelk_hint_buttons::button(int number) const {

@@ -31,6 +31,9 @@ class pelk_fkey_button : public pelk_image_button {
  private:
   void on_click(wxCommandEvent& event);
   void split();
+  // The whole text and the key's command as a tooltip, while the button
+  // cuts its text and the settings ask for tooltips.
+  void update_tooltip();
 
   pelk_panel_host& host_;
   int number_;
@@ -76,6 +79,8 @@ class pelk_hint_buttons : public pelk_transparent_window {
   void set_click_sound(const pelk_click_sound& sound);
   // Where the buttons send their commands.
   void set_command_handler(const pelk_command_handler& handler);
+  // Whether a cut label shows whole in a tooltip (see pelk_command_button).
+  void set_tooltip_setting(const std::function<bool()>& wanted);
   pelk_command_button* button(int number) const;
 
   void apply_visibility(bool shown) override;

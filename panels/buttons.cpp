@@ -1,10 +1,13 @@
 #include "panels/buttons.h"
 
+#include <wx/tooltip.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "panels/drawing.h"
 #include "panels/font.h"
+#include "panels/glyph_set.h"
 #include "panels/themes.h"
 
 namespace {
@@ -186,6 +189,31 @@ void pelk_command_button::set_label_and_command(const char* label, const char* c
   set_label(label);
   copy_cut(command_, command, sizeof(command_));
   set_enabled(enabled);
+  update_tooltip();
+}
+
+void pelk_command_button::set_tooltip_setting(std::function<bool()> wanted) {
+  tooltip_wanted_ = std::move(wanted);
+  update_tooltip();
+}
+
+void pelk_command_button::rebuild_images() {
+  pelk_button::rebuild_images();
+  update_tooltip();
+}
+
+void pelk_command_button::update_tooltip() {
+  const pelk_glyph_set* font = label_font_ ? label_font_ : pelk_button_font;
+  const int length = int(strlen(label_));
+  // Drawn as rebuild_images draws it: what does not fit the width is cut.
+  const bool cut =
+      font && length > 0 && fit_chars(*font, label_, back_buffer().GetWidth()) < length;
+  if (cut && *command_ && tooltip_wanted_ && tooltip_wanted_()) {
+    const wxString tip = wxString::FromAscii(label_) + " (" + wxString::FromAscii(command_) + ")";
+    if (!GetToolTip() || GetToolTipText() != tip) SetToolTip(tip);
+  } else if (GetToolTip()) {
+    UnsetToolTip();
+  }
 }
 
 void pelk_command_button::clear() { set_label_and_command("", nullptr, false); }

@@ -107,9 +107,15 @@ class pelk_command_button : public pelk_button {
   const char* get_command() const { return command_; }
   // None (the default): a click sends nothing.
   void set_command_handler(pelk_command_handler handler) { command_handler_ = std::move(handler); }
+  // Asked whether a cut label shows whole, with the command, in a tooltip;
+  // none (the default): no tooltip.
+  void set_tooltip_setting(std::function<bool()> wanted);
+  void rebuild_images() override;
 
  private:
   void on_click(wxCommandEvent& event);
+  void update_tooltip();
   char command_[max_command + 1] = {};
   pelk_command_handler command_handler_;
+  std::function<bool()> tooltip_wanted_;
 };

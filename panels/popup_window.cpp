@@ -125,7 +125,7 @@ void pelk_popup_button::toggle_state() {
   }
   w->Show(true);
 
-  const wxPoint at = w->GetPosition();
+  const wxPoint at = w->place();
   const int width = w->GetSize().GetWidth();
   if (debug_level >= 2)
     debug_log("pelk_popup_button::toggle_state(), position %d, %d.\n", at.x, at.y);
@@ -140,7 +140,7 @@ void pelk_popup_button::toggle_state() {
     debug_log(
         "Warning in pelk_popup_button::toggle_state(), Y value %d too near display edge %d, resetting.\n",
         at.y, dh);
-  w->Move(wxPoint(p.x, p.y), wxSIZE_ALLOW_MINUS_ONE);
+  if (p.x != at.x || p.y != at.y) w->Move(wxPoint(p.x, p.y), wxSIZE_ALLOW_MINUS_ONE);
   host.panel_return_focus();
 }
 
@@ -163,6 +163,7 @@ pelk_popup_window::pelk_popup_window(wxWindow* parent, const pelk_popup_definiti
   if (d.nowrap) display_->set_wrapping(0);
   Bind(wxEVT_CLOSE_WINDOW, &pelk_popup_window::on_close, this);
   Bind(wxEVT_SIZE, &pelk_popup_window::on_size, this);
+  Bind(wxEVT_MOVE, &pelk_popup_window::on_move, this);
   Bind(wxEVT_ICONIZE, &pelk_popup_window::on_iconize, this);
 }
 
@@ -172,7 +173,23 @@ pelk_popup_window::~pelk_popup_window() {
 
 bool pelk_popup_window::Show(bool show) {
   if (show && IsIconized()) Iconize(false);
-  return pelk_frame::Show(show);
+  const bool changed = pelk_frame::Show(show);
+  if (show) Move(place_, wxSIZE_ALLOW_MINUS_ONE);
+  return changed;
+}
+
+void pelk_popup_window::DoSetSize(int x, int y, int width, int height, int flags) {
+  const bool any = (flags & wxSIZE_ALLOW_MINUS_ONE) != 0;
+  if (any || x != wxDefaultCoord) place_.x = x;
+  if (any || y != wxDefaultCoord) place_.y = y;
+  pelk_frame::DoSetSize(x, y, width, height, flags);
+}
+
+void pelk_popup_window::on_move(wxMoveEvent& event) {
+  // Only a shown window has a position of its own; a hidden one keeps
+  // where it is to go.
+  if (IsShown()) place_ = GetPosition();
+  event.Skip();
 }
 
 void pelk_popup_window::on_close(wxCloseEvent& event) {
@@ -246,8 +263,9 @@ bool pelk_popup_manager::create_window(const char* payload) {
   if (pelk_popup_saved_size_usable(record.width, record.height)) {
     int dw = 0, dh = 0;
     display_size(parent_, &dw, &dh);
-    window->SetSize(pelk_clamp_popup_side(record.width, dw),
-                    pelk_clamp_popup_side(record.height, dh));
+    // Client sizes: a window manager's decorations are not the popup's.
+    window->SetClientSize(pelk_clamp_popup_side(record.width, dw),
+                          pelk_clamp_popup_side(record.height, dh));
   } else {
     apply_default_size(window, d.columns, d.rows);
   }
@@ -318,8 +336,8 @@ void pelk_popup_manager::save_positions() {
   for (const pelk_popup_list::entry* e : list_.in_order()) {
     pelk_popup_button* b = button_of(e);
     if (!b || !b->target()) continue;
-    const wxPoint at = b->target()->GetPosition();
-    const wxSize size = b->target()->GetSize();
+    const wxPoint at = b->target()->place();
+    const wxSize size = b->target()->GetClientSize();
     store_position(b, at.x, at.y, size.GetWidth(), size.GetHeight());
   }
 }

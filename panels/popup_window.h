@@ -67,9 +67,16 @@ class pelk_popup_window : public pelk_frame {
   pelk_popup_button* controller() const { return controller_; }
   void set_controller(pelk_popup_button* button) { controller_ = button; }
   bool Show(bool show = true) override;
+  // Where the window goes (its frame's top-left corner, decorations
+  // included): the last place it was moved to or the player moved it to.
+  // Moved there again whenever it is shown, since a window manager may
+  // place a new window as it likes and the position reads 0, 0 until it has.
+  const wxPoint& place() const { return place_; }
 
  private:
   void on_close(wxCloseEvent& event);
+  void on_move(wxMoveEvent& event);
+  void DoSetSize(int x, int y, int width, int height, int flags) override;
   void on_size(wxSizeEvent& event);
   void on_iconize(wxIconizeEvent& event);
 
@@ -78,6 +85,7 @@ class pelk_popup_window : public pelk_frame {
   int columns_ = 1;
   int rows_ = 1;
   pelk_popup_button* controller_ = nullptr;
+  wxPoint place_;
 };
 
 class pelk_popup_manager : public pelk_transparent_window {

@@ -10,7 +10,7 @@ packages=(
   libogg-dev libvorbis-dev portaudio19-dev
   libgtest-dev libgmock-dev libbenchmark-dev nginx
   python3
-  xvfb xdotool x11-xserver-utils x11-utils imagemagick xclip
+  xvfb xdotool openbox x11-xserver-utils x11-utils imagemagick xclip
   sox libsox-fmt-all
   clang libfuzzer-14-dev clang-format
   xdg-utils desktop-file-utils

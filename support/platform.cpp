@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <new>
+#include <utility>
 
 #include "support/debug_log.h"
 #include "support/fixed_text.h"
@@ -189,40 +192,66 @@ int pelk_thread_create(const char* name, void (*function)(void*), void* argument
 
 namespace {
 
-// Openers that ended in failure, for the main thread to report. A few at
-// most: the player clicks far slower than this fills.
-constexpr size_t max_failed_openers = 8;
-pelk_mutex failed_openers_lock;
-std::deque<std::string> failed_openers;
+// How openers went, for the main thread to report. A few at most: the
+// player clicks far slower than this fills.
+constexpr size_t max_opener_outcomes = 16;
+pelk_mutex opener_outcomes_lock;
+std::deque<pelk_opener_outcome> opener_outcomes;
+std::atomic<unsigned> opener_tickets{0};
 
 struct opener_child {
   pid_t pid;
+  unsigned ticket;
   std::string url;
 };
+
+void report_opener(const opener_child& child, bool ok) {
+  opener_outcomes_lock.lock();
+  if (opener_outcomes.size() < max_opener_outcomes) {
+    pelk_opener_outcome o;
+    o.ticket = child.ticket;
+    o.url = child.url;
+    o.ok = ok;
+    opener_outcomes.push_back(std::move(o));
+  }
+  opener_outcomes_lock.unlock();
+}
 
 void reap_opener(void* raw) {
   opener_child* child = static_cast<opener_child*>(raw);
   int status = 0;
   pid_t rc;
-  while ((rc = waitpid(child->pid, &status, 0)) < 0 && errno == EINTR) {
+  // An opener that becomes the browser runs on: once it has lasted the
+  // grace time it counts as having worked, and is then only reaped.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(pelk_opener_grace_ms);
+  bool reported = false;
+  for (;;) {
+    rc = waitpid(child->pid, &status, reported ? 0 : WNOHANG);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc != 0) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      report_opener(*child, true);
+      reported = true;
+    } else {
+      sleep_ms(20);
+    }
   }
   const bool failed = rc < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-  if (failed) {
+  if (failed && !reported) {
     pelk_fixed_text msg;
     msg.appendf("Error in pelk_http_fork(), the browser opener failed (status %d) for '", status);
     msg.append(child->url.c_str());
     msg.append("'.");
     library_log(msg.c_str(), LOG_ERROR);
-    failed_openers_lock.lock();
-    if (failed_openers.size() < max_failed_openers) failed_openers.push_back(child->url);
-    failed_openers_lock.unlock();
   }
+  if (!reported) report_opener(*child, !failed);
   delete child;
 }
 
 }  // namespace
 
-int pelk_http_fork(const char* url) {
+int pelk_http_fork(const char* url, unsigned* ticket) {
   if (!url) {
     library_log("Error in pelk_http_fork(), NULL url.", LOG_ERROR);
     return 0;
@@ -248,26 +277,40 @@ int pelk_http_fork(const char* url) {
     library_log(msg.c_str(), LOG_ERROR);
     return 0;
   }
+  const unsigned id = ++opener_tickets;
+  if (ticket) *ticket = id;
   // The opener is waited for off the main thread (it may take a while, or
-  // as long as the browser runs); its failure is reported afterwards.
-  opener_child* child = new (std::nothrow) opener_child{pid, full};
+  // as long as the browser runs); how it went is reported afterwards.
+  opener_child* child = new (std::nothrow) opener_child{pid, id, full};
   if (!child || !pelk_thread_create("url reaper", reap_opener, child)) {
     // Without a thread nobody waits for it: it stays a zombie until the
-    // process ends, which beats blocking the window on a browser.
+    // process ends, which beats blocking the window on a browser. It
+    // started, so it counts as working.
+    if (child) report_opener(*child, true);
     delete child;
   }
   return 1;
 }
 
-int pelk_http_fork_take_failure(std::string* url) {
-  failed_openers_lock.lock();
-  const bool any = !failed_openers.empty();
+int pelk_http_fork_take_outcome(pelk_opener_outcome* outcome) {
+  opener_outcomes_lock.lock();
+  const bool any = !opener_outcomes.empty();
   if (any) {
-    if (url) *url = failed_openers.front();
-    failed_openers.pop_front();
+    if (outcome) *outcome = std::move(opener_outcomes.front());
+    opener_outcomes.pop_front();
   }
-  failed_openers_lock.unlock();
+  opener_outcomes_lock.unlock();
   return any ? 1 : 0;
+}
+
+int pelk_http_fork_take_failure(std::string* url) {
+  pelk_opener_outcome o;
+  while (pelk_http_fork_take_outcome(&o))
+    if (!o.ok) {
+      if (url) *url = o.url;
+      return 1;
+    }
+  return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -37,11 +37,23 @@ int pelk_thread_create(const char* name, void (*function)(void*), void* argument
 // Opens url in the user's browser with xdg-open, without a shell; "http://"
 // is put in front of a url without "://". Returns 1 when the opener was
 // started, 0 when it could not be (so the caller can tell the player).
-// An opener that starts but then exits with a failure is reported later
-// through pelk_http_fork_take_failure.
-int pelk_http_fork(const char* url);
-// Takes the oldest url whose opener exited with a failure (or was killed)
-// into *url: 1 when there was one, else 0. Any thread.
+// *ticket (when given) names this opener in its outcome, reported later
+// through pelk_http_fork_take_outcome.
+int pelk_http_fork(const char* url, unsigned* ticket = nullptr);
+
+// How a started opener went: it failed (exited non-zero or was killed), or
+// it succeeded (exited 0, or is still running pelk_opener_grace_ms after its
+// start, as a browser it became may do).
+struct pelk_opener_outcome {
+  unsigned ticket = 0;
+  std::string url;
+  bool ok = false;
+};
+constexpr int pelk_opener_grace_ms = 3000;
+// Takes the oldest outcome: 1 when there was one, else 0. Any thread.
+int pelk_http_fork_take_outcome(pelk_opener_outcome* outcome);
+// Takes the oldest url whose opener failed into *url, passing over the
+// successes before it: 1 when there was one, else 0. Any thread.
 int pelk_http_fork_take_failure(std::string* url);
 
 // Recursive mutex.

@@ -210,4 +210,46 @@ TEST(ButtonsEndToEnd, ButtonsSendTheirCommandsAndTabsShowUnreadChat) {
   EXPECT_EQ(count_line(lines, "score"), 1);
 }
 
+// With button_tooltips on, the pointer over a function key that cuts its
+// text ("cast 'burning hands'" on F3) brings up a tooltip wide enough for the
+// whole text and the key's command.
+TEST(ButtonsEndToEnd, CutFunctionKeyShowsItsWholeTextInATooltip) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  int top = -1;
+  e2e::wait_until([&] { return (top = client_top(take(s, "plain"))) > 0; }, 10000);
+  ASSERT_GT(top, 0);
+  ASSERT_TRUE(s.type("//quit"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_EQ(s.wait_exit(5000), 0);
+  ASSERT_TRUE(set_file_settings(
+      char_file(s, "Aldric"),
+      {{"current_layout", 0}, {"fkey_button_display", 1}, {"button_tooltips", 1}}));
+  ASSERT_TRUE(s.restart_client()) << s.error();
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  ASSERT_TRUE(e2e::wait_until([&] { return count_line(s.received(), "Aldric") == 2; }, 5000));
+  int w = 0, h = 0;
+  ASSERT_TRUE(s.window_size(&w, &h));
+  const std::vector<std::string> before = s.client_windows();
+  // F3: the third 41-pixel key of the bottom row (no left column), 44
+  // pixels apart.
+  ASSERT_EQ(e2e::run_tool({"xdotool", "mousemove", "--sync", "--window", s.window(),
+                           std::to_string(3 + 2 * 44 + 20), std::to_string(h - 46 + 3 + 20)}),
+            0);
+  std::string tip;
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        for (const std::string& id : s.client_windows())
+          if (std::find(before.begin(), before.end(), id) == before.end()) tip = id;
+        return !tip.empty();
+      },
+      10000));
+  std::string geometry;
+  ASSERT_EQ(e2e::run_tool({"xdotool", "getwindowgeometry", tip}, &geometry), 0);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(geometry, m, std::regex("Geometry: ([0-9]+)x")));
+  EXPECT_GT(std::stoi(m[1].str()), 120) << geometry;
+}
+
 }  // namespace

@@ -2,13 +2,18 @@
 // from the menu bar with the keyboard (xdotool) and answered by mnemonic
 // or Escape, against the local game server.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
+#include <string>
 
 #include "e2e_harness.h"
+#include "screen_picture.h"
 #include "window_close.h"
 
 namespace {
@@ -171,6 +176,68 @@ TEST(WebItemsEndToEnd, MenuItemsHandTheirUrlToTheOpener) {
         << e2e::read_file(opened);
   }
   EXPECT_TRUE(s.wait_transcript("Opening the Vornhold Rules in your web browser..."));
+}
+
+// The white title text a window manager drew above a window's client area
+// (the window activated first, so its title bar has the active colours),
+// between the window menu icon on the left and the title buttons on the
+// right; -1 when it cannot be read.
+int title_text_pixels(const std::string& id, const std::string& shot) {
+  if (e2e::run_tool({"xdotool", "windowactivate", "--sync", id}) != 0) return -1;
+  std::string out;
+  if (e2e::run_tool({"xdotool", "getwindowgeometry", id}, &out) != 0) return -1;
+  const std::regex re("Position: (-?[0-9]+),(-?[0-9]+)[^\n]*\n\\s*Geometry: ([0-9]+)x([0-9]+)");
+  std::smatch m;
+  if (!std::regex_search(out, m, re)) return -1;
+  const int x = std::stoi(m[1].str()), y = std::stoi(m[2].str()), w = std::stoi(m[3].str());
+  if (e2e::run_tool({"import", "-window", "root", shot}, nullptr, 20000) != 0) return -1;
+  e2e::picture p;
+  if (!p.load(shot)) return -1;
+  // The title bar: the rows near the top of the window that are mostly its
+  // blue.
+  auto blue = [](e2e::rgb c) { return c.b > c.r + 40; };
+  int white = 0;
+  for (int row = y - 45; row < y + 10; row++)
+    if (p.count(x, row, x + w, row + 1, blue) > w / 2)
+      white += p.count(x + 22, row, x + w - 60, row + 1,
+                       [](e2e::rgb c) { return c.r > 230 && c.g > 230 && c.b > 230; });
+  return white;
+}
+
+// Under a window manager a dialog is wide enough for its whole title: its
+// title bar shows as much of it as a wide window with the same title.
+TEST(DialogsEndToEnd, TitleShownWholeUnderAWindowManager) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  e2e::window_manager wm;
+  if (!wm.running()) GTEST_SKIP() << "openbox is not installed";
+
+  const std::string title = "Save and Leave Vornhold?";
+  int whole = -1;
+  {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execlp("xmessage", "xmessage", "-title", title.c_str(), "-geometry", "700x60+0+0", "wide",
+             (char*)nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const std::string id = wait_window(title);
+    if (!id.empty()) whole = title_text_pixels(id, s.dir() + "/wide.png");
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(gone(title));
+  }
+  ASSERT_GT(whole, 20);
+
+  ASSERT_TRUE(menu(s, "f", "q"));
+  const std::string dialog = wait_window(title);
+  ASSERT_FALSE(dialog.empty());
+  const int shown = title_text_pixels(dialog, s.dir() + "/dialog.png");
+  EXPECT_GE(shown, whole * 95 / 100) << "of " << whole;
+  ASSERT_TRUE(s.key("Escape"));
+  EXPECT_TRUE(gone(title));
 }
 
 }  // namespace

@@ -435,4 +435,30 @@ bool session::fence(int timeout_ms) {
          wait_transcript(marker, timeout_ms);
 }
 
+namespace {
+// Whether the root window names a window manager that checks it.
+bool manager_named() {
+  std::string out;
+  return run_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) == 0 &&
+         out.find("window id") != std::string::npos;
+}
+}  // namespace
+
+window_manager::window_manager() {
+  if (run_tool({"sh", "-c", "command -v openbox"}) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
+    _exit(127);
+  }
+  running_ = pid_ > 0 && wait_until(manager_named, 10000);
+}
+
+window_manager::~window_manager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  wait_until([] { return !manager_named(); }, 5000);
+}
+
 }  // namespace e2e

@@ -140,6 +140,21 @@ class session {
   bool transcript_on_ = true;
 };
 
+// A window manager (openbox) on the display for as long as the object
+// lives; running() is false when openbox is not installed or did not start.
+class window_manager {
+ public:
+  window_manager();
+  ~window_manager();
+  window_manager(const window_manager&) = delete;
+  window_manager& operator=(const window_manager&) = delete;
+  bool running() const { return running_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
 }  // namespace e2e
 
 // In a test body: skips when the machine lacks what the harness needs,

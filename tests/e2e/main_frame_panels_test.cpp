@@ -208,4 +208,66 @@ TEST_F(MainFramePanels, ButtonRowsTakeTheirPlaces) {
   c.set_current_layout(layout);
 }
 
+// A function key or hint button that cuts its text shows the whole text and
+// its command in a tooltip while the settings ask for tooltips; one that
+// shows its text whole has none.
+TEST_F(MainFramePanels, CutFunctionKeyLabelsShowWholeInATooltip) {
+  KxConfig& c = kx_config();
+  const int display = c.get_fkey_button_display(), tooltips = c.get_button_tooltips();
+  c.set_fkey_button_display(1);
+  receive(";tlogin;");
+  frame_->SetClientSize(900, 600);
+  frame_->layout_windows();
+  pelk_fkey_manager* keys = frame_->button_panels().fkey_manager();
+  const std::string long_text = "cast 'burning hands' at the tallest of the giant rats";
+  struct {
+    const char* text;
+    int tooltips;
+    const char* tip;  // null: none
+  } cases[] = {
+      {long_text.c_str(), 1, "cast 'burning hands' at the tallest of the giant rats (f01)"},
+      {long_text.c_str(), 0, nullptr},
+      {"look", 1, nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.text) + " " + std::to_string(k.tooltips));
+    c.set_button_tooltips(k.tooltips);
+    receive(std::string(";sbf1;") + k.text + ";ebf1;");
+    pelk_fkey_button* key = keys->button(1);
+    ASSERT_NE(key, nullptr);
+    if (k.tip) {
+      ASSERT_NE(key->GetToolTip(), nullptr);
+      EXPECT_EQ(key->GetToolTipText(), k.tip);
+    } else {
+      EXPECT_EQ(key->GetToolTip(), nullptr);
+    }
+  }
+  // A hint button the same way, with its command.
+  const struct {
+    const char* record;
+    int tooltips;
+    const char* tip;
+  } hints[] = {
+      {";sb2;Read the notice board by the fountain\nread board;eb2;", 1,
+       "Read the notice board by the fountain (read board)"},
+      {";sb2;Read the notice board by the fountain\nread board;eb2;", 0, nullptr},
+      {";sb2;Score\nscore;eb2;", 1, nullptr},
+  };
+  for (const auto& k : hints) {
+    SCOPED_TRACE(std::string(k.record) + " " + std::to_string(k.tooltips));
+    c.set_button_tooltips(k.tooltips);
+    receive(k.record);
+    pelk_command_button* hint = frame_->button_panels().hint_buttons()->button(2);
+    ASSERT_NE(hint, nullptr);
+    if (k.tip) {
+      ASSERT_NE(hint->GetToolTip(), nullptr);
+      EXPECT_EQ(hint->GetToolTipText(), k.tip);
+    } else {
+      EXPECT_EQ(hint->GetToolTip(), nullptr);
+    }
+  }
+  c.set_fkey_button_display(display);
+  c.set_button_tooltips(tooltips);
+}
+
 }  // namespace

@@ -424,8 +424,11 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
     ASSERT_TRUE(pump_events(3000, [&] { return read_all(opened_) == expected; }))
         << read_all(opened_);
   }
-  EXPECT_NE(transcript().find("Opening the Vornhold Changelog in your web browser..."),
-            std::string::npos);
+  // Shown once its opener has exited.
+  EXPECT_TRUE(pump_events(3000, [&] {
+    return transcript().find("Opening the Vornhold Changelog in your web browser...") !=
+           std::string::npos;
+  }));
 
   // A logo press opens the main page once however the mouse moves.
   resize_client(900, 600);

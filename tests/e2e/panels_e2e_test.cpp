@@ -4,11 +4,15 @@
 // that answers them and the settings they leave behind a restart, and the
 // ping every 15 seconds shown in the status bar.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -187,6 +191,137 @@ TEST(PanelsEndToEnd, PingEveryFifteenSecondsWhileLoggedInShownInTheStatusBar) {
       },
       5000);
   EXPECT_TRUE(shown);
+}
+
+// The lit pixels of a visible popup window of the client (by its title)
+// whose colour passes match; -1 while it cannot be read.
+int popup_pixels(e2e::session& s, const std::string& title, const std::string& name,
+                 const std::function<bool(rgb)>& match) {
+  const std::string id = e2e::session::find_window(title);
+  // Both open at the same place: the one read comes on top.
+  if (id.empty() || e2e::run_tool({"xdotool", "windowraise", id}) != 0) return -1;
+  const std::string path = s.dir() + "/" + name + ".png";
+  if (e2e::run_tool({"import", "-window", id, path}, nullptr, 20000) != 0) return -1;
+  picture p;
+  if (!p.load(path)) return -1;
+  return p.count(0, 0, p.width, p.height, match);
+}
+
+// The server moves its text from one popup into another without ending the
+// first redirection, then appends to the first again: every line shows in
+// the popup it was sent to.
+TEST(PanelsEndToEnd, TextReachesThePopupItWasSentTo) {
+  const std::string script =
+      "expect~ ^_Tarnlink \\S+ \\S+$\n"
+      "tag login Tester\n"
+      "expect~ ^kxlstatus\n"
+      "tag window_create alpha\\nAlpha\\n40 8\\nalpha\\n\n"
+      "tag window_create beta\\nBeta\\n40 8\\nbeta\\n\n"
+      "line Ready.\n"
+      "expect kxlwindow open beta\n"
+      "expect kxlwindow open alpha\n"
+      "tag divert alpha\n"
+      "line \\e[31mRRRRRRRRRRRRRRRRRRRR\n"
+      "tag divert beta\n"
+      "line \\e[32mGGGGGGGGGGGGGGGGGGGG\n"
+      "tag undivert\n"
+      "tag append alpha\n"
+      "line \\e[31mRRRRRRRRRRRRRRRRRRRR\n"
+      "tag unappend\n"
+      "line \\e[0mBoth shown.\n";
+  e2e::session s;
+  START_SESSION(s, script);
+  ASSERT_TRUE(s.wait_transcript("Ready.")) << s.script_result();
+  ASSERT_TRUE(s.focus());
+  ASSERT_TRUE(s.key("ctrl+1"));  // the newest first: beta, then alpha
+  ASSERT_TRUE(s.key("ctrl+2"));
+  ASSERT_TRUE(s.wait_transcript("Both shown.")) << s.script_result();
+
+  auto red = [](rgb c) { return c.r > 120 && c.g < 80 && c.b < 80; };
+  auto green = [](rgb c) { return c.g > 120 && c.r < 80 && c.b < 80; };
+  // Two red lines in alpha, one green line in beta.
+  int alpha_red = -1, beta_green = -1;
+  EXPECT_TRUE(e2e::wait_until(
+      [&] { return (alpha_red = popup_pixels(s, "Alpha", "alpha", red)) > 200; }, 10000))
+      << alpha_red;
+  EXPECT_TRUE(e2e::wait_until(
+      [&] { return (beta_green = popup_pixels(s, "Beta", "beta", green)) > 100; }, 10000))
+      << beta_green;
+  EXPECT_GT(alpha_red, beta_green * 3 / 2);
+  EXPECT_EQ(popup_pixels(s, "Alpha", "alpha", green), 0);
+  EXPECT_EQ(popup_pixels(s, "Beta", "beta", red), 0);
+  EXPECT_EQ(s.debug_log().find("updates were not suspended"), std::string::npos);
+  EXPECT_EQ(s.script_result().rfind("PASS", 0), 0u) << s.script_result();
+}
+
+// "X,Y WxH" of a window as xdotool reads it (with a window manager the
+// position includes the frame's offset); empty when it cannot be read.
+std::string geometry_of(const std::string& id) {
+  std::string out;
+  if (id.empty() || e2e::run_tool({"xdotool", "getwindowgeometry", id}, &out) != 0) return "";
+  const std::regex re("Position: (-?[0-9]+),(-?[0-9]+)[^\n]*\n\\s*Geometry: ([0-9]+)x([0-9]+)");
+  std::smatch m;
+  if (!std::regex_search(out, m, re)) return "";
+  return m[1].str() + "," + m[2].str() + " " + m[3].str() + "x" + m[4].str();
+}
+
+// A popup moved and resized by the player opens at the same place and with
+// the same client size after a restart, with and without a window manager.
+TEST(PanelsEndToEnd, PopupPlaceAndSizeOutliveARestart) {
+  for (const bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "window manager" : "no window manager");
+    const std::string script =
+        "expect~ ^_Tarnlink \\S+ \\S+$\n"
+        "tag login Tester\n"
+        "expect~ ^kxlstatus\n"
+        "tag window_create alpha\\nAlpha\\n40 8\\nalpha\\n\n"
+        "line Ready.\n"
+        "timeout 60000\n"
+        "expect never\n";
+    e2e::session s;
+    START_SESSION(s, script);
+    std::unique_ptr<e2e::window_manager> wm;
+    if (managed) {
+      wm.reset(new e2e::window_manager());
+      if (!wm->running()) GTEST_SKIP() << "openbox is not installed";
+    }
+    std::string placed;
+    for (int run = 0; run < 3; run++) {
+      SCOPED_TRACE(run);
+      if (run > 0) {
+        ASSERT_TRUE(s.restart_client()) << s.error();
+      }
+      ASSERT_TRUE(s.wait_transcript("Ready.")) << s.script_result();
+      ASSERT_TRUE(s.focus());
+      ASSERT_TRUE(s.key("ctrl+1"));
+      std::string id, now;
+      ASSERT_TRUE(e2e::wait_until(
+          [&] { return !(id = e2e::session::find_window("Alpha")).empty(); }, 5000));
+      if (run == 0) {
+        std::string before;
+        ASSERT_TRUE(e2e::wait_until([&] { return !(before = geometry_of(id)).empty(); }, 5000));
+        ASSERT_EQ(e2e::run_tool({"xdotool", "windowsize", "--sync", id, "300", "157"}), 0);
+        ASSERT_EQ(e2e::run_tool({"xdotool", "windowmove", "--sync", id, "400", "300"}), 0);
+        ASSERT_TRUE(e2e::wait_until(
+            [&] {
+              now = geometry_of(id);
+              const std::string at = now.substr(0, now.find(' '));
+              return now.find(" 300x157") != std::string::npos &&
+                     at != before.substr(0, before.find(' '));
+            },
+            5000))
+            << now;
+        placed = now;
+      } else {
+        EXPECT_TRUE(e2e::wait_until([&] { return (now = geometry_of(id)) == placed; }, 5000))
+            << now << " instead of " << placed << "\n"
+            << s.debug_log();
+      }
+      ASSERT_TRUE(s.fence());
+      ASSERT_TRUE(s.type("//quit") && s.key("Return"));
+      ASSERT_EQ(s.wait_exit(15000), 0);
+    }
+  }
 }
 
 }  // namespace

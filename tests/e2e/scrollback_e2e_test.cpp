@@ -3,6 +3,8 @@
 // stand-in first on PATH) and puts it on the X clipboard (read back with
 // xclip), and File > Save Logfile through the real save dialog writes the
 // page and says where. The server's colour flash at the start runs alongside.
+// A web page from the menu tells the player one thing: that it opens, once
+// the opener worked, or that it could not.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,49 @@ TEST(ScrollbackEndToEnd, SaveLogfileThroughTheRealDialog) {
             std::string::npos)
       << page;
   EXPECT_TRUE(s.client_running());
+}
+
+TEST(ScrollbackEndToEnd, AWebPageSaysItOpensOrSaysSorryNeverBoth) {
+  const std::string why = e2e::session::missing_prerequisite();
+  if (!why.empty()) GTEST_SKIP() << why;
+  e2e::session s;
+  // The opener records its argument and exits with the status in a file.
+  const std::string bin = s.dir() + "/bin", opened = s.dir() + "/opened.txt";
+  const std::string status = s.dir() + "/status.txt";
+  mkdir(bin.c_str(), 0700);
+  std::ofstream(bin + "/xdg-open")
+      << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\nexit $(cat '" + status + "')\n";
+  chmod((bin + "/xdg-open").c_str(), 0700);
+  const char* path = getenv("PATH");
+  s.set_client_environment("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+  ASSERT_TRUE(s.start("line Ready.\ntimeout 60000\nexpect never\n")) << s.error();
+  ASSERT_TRUE(s.wait_transcript("Ready."));
+
+  const std::string opening = "Opening the Vornhold Rules in your web browser...";
+  const std::string sorry = "Sorry, but I can't seem open your browser.";
+  struct {
+    int exit_status;
+    int openings, sorries;  // shown so far
+  } rounds[] = {{0, 1, 0}, {1, 1, 1}, {0, 2, 1}};
+  int n = 0;
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.exit_status);
+    std::ofstream(status) << r.exit_status << "\n";
+    ASSERT_TRUE(s.open_menu("i"));
+    ASSERT_TRUE(s.key("r"));  // Game Rules
+    ++n;
+    ASSERT_TRUE(
+        e2e::wait_until([&] { return e2e::count_of(e2e::read_file(opened), "\n") == n; }, 5000))
+        << e2e::read_file(opened);
+    const std::string& shown = r.exit_status == 0 ? opening : sorry;
+    const int expected = r.exit_status == 0 ? r.openings : r.sorries;
+    ASSERT_TRUE(s.wait_transcript(shown, 5000));
+    ASSERT_TRUE(
+        e2e::wait_until([&] { return e2e::count_of(s.transcript(), shown) == expected; }, 5000));
+    ASSERT_TRUE(s.fence());
+    EXPECT_EQ(e2e::count_of(s.transcript(), opening), r.openings) << s.transcript();
+    EXPECT_EQ(e2e::count_of(s.transcript(), sorry), r.sorries) << s.transcript();
+  }
 }
 
 }  // namespace

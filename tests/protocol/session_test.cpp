@@ -422,6 +422,24 @@ TEST(SessionTags, PopupRedirection) {
   EXPECT_EQ(f.host.main.ansi, "text afterbackmain againsafe");
 }
 
+// Text moves from one popup to another without an "undivert" between: the
+// first is resumed as it is left, and each popup keeps only its own lines.
+TEST(SessionTags, RedirectionBetweenTwoPopups) {
+  session_fixture f;
+  recording_display& alpha = f.host.popups["alpha"];
+  recording_display& beta = f.host.popups["beta"];
+  f.feed(";sdivert;alpha;edivert;one;sdivert;beta;edivert;two;tundivert;");
+  EXPECT_EQ(alpha.calls, (std::vector<std::string>{"suspend", "clear", "resume"}));
+  EXPECT_EQ(beta.calls,
+            (std::vector<std::string>{"suspend", "clear", "thumb", "resume", "restore 42"}));
+  alpha.calls.clear();
+  f.feed(";sappend;alpha;eappend;three;tunappend;main");
+  EXPECT_EQ(alpha.calls, (std::vector<std::string>{"scroll_to_end"}));
+  EXPECT_EQ(alpha.ansi, "onethree");
+  EXPECT_EQ(beta.ansi, "two");
+  EXPECT_EQ(f.host.main.ansi, "main");
+}
+
 TEST(SessionTags, ChannelDivertRouting) {
   struct row {
     int enable, dupe;

@@ -219,6 +219,52 @@ TEST_F(http_fork_test, OpenerThatFailsIsReportedOnceAfterwards) {
   EXPECT_TRUE(log.contains("Error in pelk_http_fork(), the browser opener failed"));
 }
 
+// Every started opener has one outcome under its ticket: it worked when it
+// exited 0 or is still running after the grace time, it failed otherwise.
+TEST_F(http_fork_test, EachOpenerHasOneOutcomeUnderItsTicket) {
+  pelk_opener_outcome o;
+  while (pelk_http_fork_take_outcome(&o)) {
+  }
+  auto outcome_of = [&](const std::string& script, unsigned* ticket) {
+    write_file(dir_ / "xdg-open", script);
+    EXPECT_EQ(pelk_http_fork("page.example", ticket), 1);
+    o = pelk_opener_outcome();
+    for (int i = 0; i < 1000 && !pelk_http_fork_take_outcome(&o); i++) sleep_ms(10);
+    return o;
+  };
+  unsigned first = 0, second = 0, third = 0;
+  const pelk_opener_outcome worked = outcome_of("#!/bin/sh\nexit 0\n", &first);
+  EXPECT_EQ(worked.ticket, first);
+  EXPECT_TRUE(worked.ok);
+  EXPECT_EQ(worked.url, "http://page.example");
+  const pelk_opener_outcome failed = outcome_of("#!/bin/sh\nexit 1\n", &second);
+  EXPECT_EQ(failed.ticket, second);
+  EXPECT_FALSE(failed.ok);
+  // One that becomes the browser: it worked, and is not reported again when
+  // it ends. It runs until told to fail; the opener after it tells it and
+  // exits once it has been reaped, so its outcome comes after any second
+  // one of the first.
+  const std::string go = dir_ / "go", pid = dir_ / "pid";
+  const pelk_opener_outcome lasting =
+      outcome_of(("#!/bin/sh\necho $$ > '" + pid + "'\nwhile [ ! -e '" + go +
+                  "' ]; do sleep 0.02; done\nexit 1\n")
+                     .c_str(),
+                 &third);
+  EXPECT_EQ(lasting.ticket, third);
+  EXPECT_TRUE(lasting.ok);
+  unsigned fourth = 0;
+  const pelk_opener_outcome next =
+      outcome_of(("#!/bin/sh\ntouch '" + go + "'\nwhile kill -0 $(cat '" + pid +
+                  "') 2>/dev/null; do sleep 0.02; done\nexit 0\n")
+                     .c_str(),
+                 &fourth);
+  EXPECT_EQ(next.ticket, fourth);
+  EXPECT_TRUE(next.ok);
+  EXPECT_EQ(pelk_http_fork_take_outcome(&o), 0);
+  EXPECT_NE(first, second);
+  EXPECT_NE(second, third);
+}
+
 TEST(HttpFork, MissingOpenerIsReported) {
   test_dir empty;
   scoped_env path("PATH", empty.path().c_str());
