@@ -171,8 +171,9 @@ char_config* KxConfig::get_or_load(const char* name) {
   bool old_style = false;
   // The older location shares its folder with other files: the system
   // file is "vornhold.cfg", so the character "vornhold" has no file there.
-  FILE* f =
-      old_path == std::string(dir) + "/vornhold.cfg" ? nullptr : fopen(old_path.c_str(), "rb");
+  FILE* f = old_path == std::string(dir) + "/vornhold.cfg"
+                ? nullptr
+                : pelk_open_settings_file(old_path.c_str());
   if (f) {
     old_style = true;
     if (debug_level >= 1)
@@ -185,7 +186,7 @@ char_config* KxConfig::get_or_load(const char* name) {
     if (!find(name)) old_style = false;
   }
   if (!old_style) {
-    f = fopen(char_file_path(dir, name).c_str(), "rb");
+    f = pelk_open_settings_file(char_file_path(dir, name).c_str());
     if (!f) {
       if (debug_level >= 2) debug_log("KxConfig::get_or_load() - no config file for '%s'.\n", name);
       return nullptr;

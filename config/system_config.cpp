@@ -240,7 +240,7 @@ void kx_system_config::load_system_config_file() {
     std::string path = std::string(dir) + "/vornhold.cfg";
     if (debug_level >= 3)
       debug_log("load_system_config_file() - using core config file name '%s'.\n", path.c_str());
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = pelk_open_settings_file(path.c_str());
     if (!f) {
       if (debug_level >= 1)
         debug_log("Unable to load system config - cannot open config file '%s'.\n", path.c_str());

@@ -1,6 +1,11 @@
 // The system file, the client identifier and the per-user store.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -206,6 +211,55 @@ TEST(SystemConfig, BadHeaderIsIgnored) {
     EXPECT_EQ(f.sys.voting_reminders(), 0);
     ASSERT_NE(f.cfg.current(), nullptr);
     EXPECT_EQ(f.cfg.current()->name, "");
+  }
+}
+
+// Runs body in a child process; false when it had not ended (with status
+// 0) after timeout_ms, the time only a hang takes.
+bool ends_in_time(const std::function<void()>& body, int timeout_ms) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && !WEXITSTATUS(status);
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
+// A FIFO (no writer ever comes) under the system file's or the current
+// character's name: the start-up goes on with defaults instead of waiting
+// on it for good.
+TEST(SystemConfig, FifoUnderASettingsNameIsNotRead) {
+  for (bool system_file_is_fifo : {true, false}) {
+    SCOPED_TRACE(system_file_is_fifo ? "system file" : "character file");
+    system_fixture f;
+    mkdir(f.env.dir().c_str(), 0700);
+    mkdir((f.env.dir() + "/char_configs").c_str(), 0700);
+    if (system_file_is_fifo) {
+      ASSERT_EQ(mkfifo(f.system_file().c_str(), 0600), 0);
+    } else {
+      write_file(f.system_file(), std::string(header) +
+                                      "<system_config_list>\n  <curr_config>Piper</curr_config>\n"
+                                      "  <voting_reminders>4</voting_reminders>\n"
+                                      "</system_config_list>\n");
+      ASSERT_EQ(mkfifo(f.env.char_file("Piper").c_str(), 0600), 0);
+    }
+    EXPECT_TRUE(ends_in_time(
+        [&] {
+          log_capture log(1);
+          f.sys.load_system_config();
+          if (!f.cfg.current()) _exit(3);
+          if (!log.contains("is not a regular file, not read.")) _exit(4);
+          if (!system_file_is_fifo && f.sys.voting_reminders() != 4) _exit(5);
+        },
+        10000));
   }
 }
 

@@ -1,0 +1,51 @@
+// What a hostile disk plants under the names of the settings files cannot
+// stop the real client: a FIFO named like a settings file is not read
+// (opening it would block start-up or the login for good).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "e2e_harness.h"
+
+namespace {
+
+std::string settings_dir(const e2e::session& s) { return s.dir() + "/appdata/Vornhold"; }
+
+void make_settings_dirs(const e2e::session& s) {
+  mkdir((s.dir() + "/appdata").c_str(), 0700);
+  mkdir(settings_dir(s).c_str(), 0700);
+  mkdir((settings_dir(s) + "/char_configs").c_str(), 0700);
+}
+
+bool is_regular(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void quit(e2e::session& s) {
+  ASSERT_TRUE(s.type("//quit"));
+  ASSERT_TRUE(s.key("Return"));
+  ASSERT_EQ(s.wait_exit(10000), 0);
+}
+
+TEST(SettingsFilesEndToEnd, FifosUnderSettingsNamesAreNotRead) {
+  e2e::session s;
+  make_settings_dirs(s);
+  const std::string system_file = settings_dir(s) + "/vornhold.cfg";
+  const std::string character_file = settings_dir(s) + "/char_configs/Piper.cfg";
+  ASSERT_EQ(mkfifo(system_file.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(character_file.c_str(), 0600), 0);
+  // The system file is read before the window shows, the character's file
+  // at the login.
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Piper")) << s.transcript();
+  ASSERT_TRUE(s.wait_transcript("Exits:")) << s.transcript();
+  ASSERT_TRUE(s.fence()) << s.transcript();
+  quit(s);
+  EXPECT_TRUE(is_regular(system_file));
+  EXPECT_TRUE(is_regular(character_file));
+}
+
+}  // namespace
