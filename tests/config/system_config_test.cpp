@@ -263,6 +263,27 @@ TEST(SystemConfig, FifoUnderASettingsNameIsNotRead) {
   }
 }
 
+// Links planted under both temporary names point outside the folder; the
+// save writes the settings files and leaves the link's target alone.
+TEST(SystemConfig, SaveNeverWritesThroughALinkAtTheTemporaryName) {
+  system_fixture f;
+  f.sys.load_system_config();
+  f.cfg.switch_character("Aldric");
+  mkdir((f.env.dir() + "/char_configs").c_str(), 0700);
+  const std::string outside = f.env.folder().path() + "/outside.txt";
+  write_file(outside, "precious\n");
+  ASSERT_EQ(symlink(outside.c_str(), (f.system_file() + ".tmp").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (f.env.char_file("Aldric") + ".tmp").c_str()), 0);
+  ASSERT_EQ(f.sys.save_system_config(), 1);
+  EXPECT_EQ(read_file(outside), "precious\n");
+  EXPECT_NE(read_file(f.system_file()).find("<curr_config>Aldric</curr_config>"),
+            std::string::npos);
+  EXPECT_NE(read_file(f.env.char_file("Aldric")).find("<name>Aldric</name>"), std::string::npos);
+  struct stat st;
+  EXPECT_NE(lstat((f.system_file() + ".tmp").c_str(), &st), 0);
+  EXPECT_NE(lstat((f.env.char_file("Aldric") + ".tmp").c_str(), &st), 0);
+}
+
 TEST(SystemConfig, WithoutStoreOrFileTheClientStillGetsARecord) {
   config_env env;
   KxConfig cfg;

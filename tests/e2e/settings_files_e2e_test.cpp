@@ -1,6 +1,8 @@
 // What a hostile disk plants under the names of the settings files cannot
-// stop the real client: a FIFO named like a settings file is not read
-// (opening it would block start-up or the login for good).
+// stop the real client or make it write elsewhere: a FIFO named like a
+// settings file is not read (opening it would block start-up or the login
+// for good), and a link planted under a save's temporary name is replaced,
+// never written through.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +48,33 @@ TEST(SettingsFilesEndToEnd, FifosUnderSettingsNamesAreNotRead) {
   quit(s);
   EXPECT_TRUE(is_regular(system_file));
   EXPECT_TRUE(is_regular(character_file));
+}
+
+TEST(SettingsFilesEndToEnd, LinksPlantedAsTemporaryFilesAreNotWrittenThrough) {
+  e2e::session s;
+  make_settings_dirs(s);
+  const std::string system_file = settings_dir(s) + "/vornhold.cfg";
+  const std::string character_file = settings_dir(s) + "/char_configs/Aldric.cfg";
+  const std::string outside = s.dir() + "/outside.txt";
+  const std::string precious = "not the client's to write\n";
+  FILE* f = fopen(outside.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs(precious.c_str(), f);
+  fclose(f);
+  ASSERT_EQ(symlink(outside.c_str(), (system_file + ".tmp").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (character_file + ".tmp").c_str()), 0);
+
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  ASSERT_TRUE(s.wait_transcript("Exits:")) << s.transcript();
+  quit(s);
+  EXPECT_EQ(e2e::read_file(outside), precious);
+  ASSERT_TRUE(is_regular(system_file));
+  EXPECT_NE(e2e::read_file(system_file).find("<curr_config>Aldric</curr_config>"),
+            std::string::npos);
+  ASSERT_TRUE(is_regular(character_file));
+  EXPECT_NE(e2e::read_file(character_file).find("<name>Aldric</name>"), std::string::npos);
+  EXPECT_FALSE(is_regular(system_file + ".tmp"));
 }
 
 }  // namespace
