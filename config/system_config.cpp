@@ -247,6 +247,7 @@ void kx_system_config::load_system_config_file() {
     } else {
       std::vector<char> line(10001);
       fget_line(f, line.data(), (int)line.size());
+      bool read = false;
       if (!pelk_xml_reader::check_xml_header_string(line.data())) {
         if (debug_level >= 1)
           debug_log("Warning in load_system_config_file() - bad XML header, bailing.\n");
@@ -257,6 +258,7 @@ void kx_system_config::load_system_config_file() {
           if (reader.read_tag(tag, sizeof(tag))) {
             if (!strcasecmp(tag, "system_config_list")) {
               read_system_config_list(reader);
+              read = true;
             } else {
               if (debug_level >= 1)
                 debug_log("KxConfig::load_system_config_file() got unknown tag '%s'\n", tag);
@@ -268,6 +270,7 @@ void kx_system_config::load_system_config_file() {
         }
       }
       fclose(f);
+      if (!read) config_.set_aside_damaged_file(path);
     }
   }
   // Even without a directory or a file the client needs a current record.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "config/kx_config.h"
 #include "config/system_config.h"
@@ -282,6 +283,29 @@ TEST(SystemConfig, SaveNeverWritesThroughALinkAtTheTemporaryName) {
   struct stat st;
   EXPECT_NE(lstat((f.system_file() + ".tmp").c_str(), &st), 0);
   EXPECT_NE(lstat((f.env.char_file("Aldric") + ".tmp").c_str(), &st), 0);
+}
+
+// A system file that cannot be read is kept as vornhold.cfg.bad beside
+// the next save, and the player is told once.
+TEST(SystemConfig, UnreadableSystemFileIsKeptAsideAndThePlayerTold) {
+  for (const std::string& content :
+       {std::string(), std::string("<system_config_list>\n"), std::string(header) + "<syst",
+        std::string(header) + "<other_list></other_list>\n"}) {
+    SCOPED_TRACE(content);
+    system_fixture f;
+    mkdir(f.env.dir().c_str(), 0700);
+    write_file(f.system_file(), content);
+    f.sys.load_system_config();
+    EXPECT_EQ(read_file(f.system_file() + ".bad"), content);
+    const std::vector<std::string> notices = f.cfg.take_player_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0],
+              "The settings file vornhold.cfg could not be read; it was kept as vornhold.cfg.bad "
+              "and the defaults are used instead.");
+    ASSERT_EQ(f.sys.save_system_config(), 1);
+    EXPECT_EQ(read_file(f.system_file() + ".bad"), content);
+    EXPECT_NE(read_file(f.system_file()).find("<system_config_list>"), std::string::npos);
+  }
 }
 
 TEST(SystemConfig, WithoutStoreOrFileTheClientStillGetsARecord) {

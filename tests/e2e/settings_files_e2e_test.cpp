@@ -1,12 +1,14 @@
 // What a hostile disk plants under the names of the settings files cannot
 // stop the real client or make it write elsewhere: a FIFO named like a
 // settings file is not read (opening it would block start-up or the login
-// for good), and a link planted under a save's temporary name is replaced,
-// never written through.
+// for good), a link planted under a save's temporary name is replaced,
+// never written through, and a damaged file is kept aside rather than
+// saved over.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "e2e_harness.h"
@@ -24,6 +26,13 @@ void make_settings_dirs(const e2e::session& s) {
 bool is_regular(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void write(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr) << path;
+  fputs(text.c_str(), f);
+  fclose(f);
 }
 
 void quit(e2e::session& s) {
@@ -75,6 +84,35 @@ TEST(SettingsFilesEndToEnd, LinksPlantedAsTemporaryFilesAreNotWrittenThrough) {
   ASSERT_TRUE(is_regular(character_file));
   EXPECT_NE(e2e::read_file(character_file).find("<name>Aldric</name>"), std::string::npos);
   EXPECT_FALSE(is_regular(system_file + ".tmp"));
+}
+
+TEST(SettingsFilesEndToEnd, DamagedFilesAreKeptAsideAndThePlayerIsToldOnce) {
+  e2e::session s;
+  make_settings_dirs(s);
+  const std::string system_file = settings_dir(s) + "/vornhold.cfg";
+  const std::string character_file = settings_dir(s) + "/char_configs/Aldric.cfg";
+  const std::string damaged_system = "<?xml version=\"1.0\"?>\n<system_conf";
+  const std::string damaged_character = "\x01\x02 not a settings file\n";
+  write(system_file, damaged_system);
+  write(character_file, damaged_character);
+  const std::string system_notice =
+      "The settings file vornhold.cfg could not be read; it was kept as vornhold.cfg.bad";
+  const std::string character_notice =
+      "The settings file Aldric.cfg could not be read; it was kept as Aldric.cfg.bad";
+
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.wait_transcript(system_notice)) << s.transcript();
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  ASSERT_TRUE(s.wait_transcript(character_notice)) << s.transcript();
+  ASSERT_TRUE(s.fence()) << s.transcript();
+  quit(s);
+  EXPECT_EQ(e2e::count_of(s.transcript(), system_notice), 1) << s.transcript();
+  EXPECT_EQ(e2e::count_of(s.transcript(), character_notice), 1) << s.transcript();
+  EXPECT_EQ(e2e::read_file(system_file + ".bad"), damaged_system);
+  EXPECT_EQ(e2e::read_file(character_file + ".bad"), damaged_character);
+  EXPECT_NE(e2e::read_file(system_file).find("<curr_config>Aldric</curr_config>"),
+            std::string::npos);
+  EXPECT_NE(e2e::read_file(character_file).find("<name>Aldric</name>"), std::string::npos);
 }
 
 }  // namespace
