@@ -236,6 +236,8 @@ void kx_system_config::load_system_config_file() {
   if (!dir) {
     if (debug_level >= 1) debug_log("Unable to load system config - no config file directory.\n");
   } else {
+    if (pelk_config_directory_read_only())
+      config_.add_player_notice("Settings cannot be saved: the settings folder is read-only.");
     unlink((std::string(dir) + "/sound_version.cfg").c_str());
     std::string path = std::string(dir) + "/vornhold.cfg";
     if (debug_level >= 3)

@@ -1,6 +1,8 @@
 // The system file, the client identifier and the per-user store.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,6 +308,64 @@ TEST(SystemConfig, UnreadableSystemFileIsKeptAsideAndThePlayerTold) {
     EXPECT_EQ(read_file(f.system_file() + ".bad"), content);
     EXPECT_NE(read_file(f.system_file()).find("<system_config_list>"), std::string::npos);
   }
+}
+
+// A folder that can be read but not written: its settings are loaded, the
+// player is told once that they cannot be saved, and the files stay as
+// they were. Root writes through permission bits, so as root the folder
+// is made read-only by a read-only bind mount in a private mount
+// namespace (in a child process); where neither works the test skips.
+TEST(SystemConfig, ReadOnlyFolderIsReadAndThePlayerToldSettingsCannotBeSaved) {
+  test_dir appdata;
+  const std::string dir = appdata / "Vornhold";
+  mkdir(dir.c_str(), 0700);
+  mkdir((dir + "/char_configs").c_str(), 0700);
+  const std::string system_text = std::string(header) +
+                                  "<system_config_list>\n  <curr_config>Ned</curr_config>\n"
+                                  "  <voting_reminders>4</voting_reminders>\n"
+                                  "</system_config_list>\n";
+  const std::string character_text =
+      "<single_config>\n  <name>Ned</name>\n  <input_height>72</input_height>\n</single_config>\n";
+  write_file(dir + "/vornhold.cfg", system_text);
+  write_file(dir + "/char_configs/Ned.cfg", character_text);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0) {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+          mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) ||
+          mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
+        _exit(77);
+    } else if (chmod(dir.c_str(), 0555) != 0 || chmod((dir + "/char_configs").c_str(), 0555)) {
+      _exit(77);
+    }
+    scoped_env env("APPDATA", appdata.path().c_str());
+    pelk_client_forget_config_directory();
+    if (pelk_client_set_up_config_directory("Vornhold") != 1) _exit(2);
+    if (!get_config_directory() || !pelk_config_directory_read_only()) _exit(3);
+    KxConfig cfg;
+    kx_system_config sys(cfg);
+    sys.load_system_config();
+    if (sys.voting_reminders() != 4 || !cfg.current() || cfg.current()->name != "Ned" ||
+        cfg.get_input_height() != 72)
+      _exit(4);
+    const std::vector<std::string> notices = cfg.take_player_notices();
+    if (notices.size() != 1 ||
+        notices[0] != "Settings cannot be saved: the settings folder is read-only.")
+      _exit(5);
+    if (sys.save_system_config() != 0) _exit(6);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(dir.c_str(), 0700);
+  chmod((dir + "/char_configs").c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no way to make a folder read-only here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not set up, 3: not read-only, 4: not loaded, "
+                                       "5: not told once, 6: saved";
+  EXPECT_EQ(read_file(dir + "/vornhold.cfg"), system_text);
+  EXPECT_EQ(read_file(dir + "/char_configs/Ned.cfg"), character_text);
 }
 
 TEST(SystemConfig, WithoutStoreOrFileTheClientStillGetsARecord) {

@@ -2,13 +2,14 @@
 // stop the real client or make it write elsewhere: a FIFO named like a
 // settings file is not read (opening it would block start-up or the login
 // for good), a link planted under a save's temporary name is replaced,
-// never written through, and a damaged file is kept aside rather than
-// saved over.
+// never written through, a damaged file is kept aside rather than saved
+// over, and a folder that cannot be written is still read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 
 #include "e2e_harness.h"
@@ -113,6 +114,58 @@ TEST(SettingsFilesEndToEnd, DamagedFilesAreKeptAsideAndThePlayerIsToldOnce) {
   EXPECT_NE(e2e::read_file(system_file).find("<curr_config>Aldric</curr_config>"),
             std::string::npos);
   EXPECT_NE(e2e::read_file(character_file).find("<name>Aldric</name>"), std::string::npos);
+}
+
+// Root writes through any permission bits, so the folder is made
+// read-only by a read-only bind mount in a mount namespace of the client's
+// own (unshare); without that the test skips.
+TEST(SettingsFilesEndToEnd, ReadOnlyFolderIsReadAndThePlayerIsToldSettingsCannotBeSaved) {
+  e2e::session s;
+  make_settings_dirs(s);
+  const std::string dir = settings_dir(s);
+  if (e2e::run_tool({"unshare", "-m", "sh", "-c",
+                     "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && "
+                     "! touch \"$0/probe\" 2>/dev/null",
+                     dir}) != 0)
+    GTEST_SKIP() << "no read-only bind mount in a private mount namespace here";
+  write(dir + "/vornhold.cfg",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+        "  <curr_config>Aldric</curr_config>\n  <voting_reminders>1</voting_reminders>\n"
+        "</system_config_list>\n");
+  write(dir + "/char_configs/Aldric.cfg",
+        "<single_config>\n  <name>Aldric</name>\n  <current_theme>70</current_theme>\n"
+        "</single_config>\n");
+  const std::string before_system = e2e::read_file(dir + "/vornhold.cfg");
+  const std::string before_character = e2e::read_file(dir + "/char_configs/Aldric.cfg");
+  s.set_client_prefix({"unshare", "-m", "sh", "-c",
+                       "mount --bind \"$0\" \"$0\" && mount -o remount,ro,bind \"$0\" \"$0\" && "
+                       "exec \"$@\"",
+                       dir});
+  const std::string notice = "Settings cannot be saved: the settings folder is read-only.";
+
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.wait_transcript(notice)) << s.transcript();
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  // The status report carries the voting flag of the system file (its
+  // last flag) and the button theme of the character's file: both were
+  // read.
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        for (const std::string& l : s.received())
+          if (l.rfind("kxlstatus ", 0) == 0) return true;
+        return false;
+      },
+      10000));
+  std::string sent;
+  for (const std::string& l : s.received())
+    if (l.rfind("kxlstatus ", 0) == 0) sent = l;
+  EXPECT_TRUE(std::regex_match(sent, std::regex("^kxlstatus [0-9]{19}1 70 [ 0-9]{2} [ 0-9]{2}$")))
+      << sent;
+  ASSERT_TRUE(s.fence()) << s.transcript();
+  quit(s);
+  EXPECT_EQ(e2e::count_of(s.transcript(), notice), 1) << s.transcript();
+  EXPECT_EQ(e2e::read_file(dir + "/vornhold.cfg"), before_system);
+  EXPECT_EQ(e2e::read_file(dir + "/char_configs/Aldric.cfg"), before_character);
 }
 
 }  // namespace
