@@ -54,6 +54,7 @@ class KxConfig {
   char_config* load_xml_single_config(pelk_xml_reader& reader, const char* expected_name);
 
   char_config* current() { return current_; }
+  const std::vector<std::unique_ptr<char_config>>& records() const { return records_; }
 
   // What loading and saving must tell the player (a damaged file set
   // aside, a folder that cannot be written), each text once; the main
@@ -64,7 +65,6 @@ class KxConfig {
   // path + ".bad" (replacing an older one) so that the next save does not
   // destroy it, and the player is told once.
   void set_aside_damaged_file(const std::string& path);
-  const std::vector<std::unique_ptr<char_config>>& records() const { return records_; }
 
   // Fonts: native description and point size.
   void set_main_font(const char* description, int point_size);
