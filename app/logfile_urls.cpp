@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/display_target.h"
+#include "config/kx_config.h"
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
 #include "support/platform.h"
@@ -26,6 +27,10 @@ void pelk_logfile_urls::open_url(const char* url) {
 void pelk_logfile_urls::deferred_print(const char* text) { queue_.print(text); }
 
 void pelk_logfile_urls::tick() {
+  // What the settings could not do (read a file, save at all) is told
+  // here: most of it happens before the window exists.
+  for (const std::string& notice : kx_config().take_player_notices())
+    queue_.print((notice + "\n").c_str());
   std::string text;
   if (queue_.take_text(&text)) {
     session_.start_client_message();

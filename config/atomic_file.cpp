@@ -3,12 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "support/debug_log.h"
 
 pelk_atomic_file::pelk_atomic_file(const std::string& path)
     : path_(path), temp_path_(path + ".tmp") {
-  int fd = open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
+  // Whatever sits under the temporary name (a crash's leftover, or a link
+  // planted to make the save write elsewhere) is removed, never followed:
+  // unlink takes the link itself, and the new file is made here or not at
+  // all.
+  unlink(temp_path_.c_str());
+  int fd = open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (debug_level >= 1)
+      debug_log("pelk_atomic_file - unable to create '%s': %s.\n", temp_path_.c_str(),
+                strerror(errno));
+    return;
+  }
   file_ = fdopen(fd, "wb");
   if (!file_) {
     close(fd);

@@ -9,7 +9,8 @@
 
 class pelk_atomic_file {
  public:
-  // Opens path + ".tmp" for binary writing (mode 0600).
+  // Creates path + ".tmp" afresh for binary writing (mode 0600): anything
+  // already under that name is removed first, a link is never followed.
   explicit pelk_atomic_file(const std::string& path);
   // Abandons the new contents unless commit() succeeded.
   ~pelk_atomic_file();

@@ -171,8 +171,9 @@ char_config* KxConfig::get_or_load(const char* name) {
   bool old_style = false;
   // The older location shares its folder with other files: the system
   // file is "vornhold.cfg", so the character "vornhold" has no file there.
-  FILE* f =
-      old_path == std::string(dir) + "/vornhold.cfg" ? nullptr : fopen(old_path.c_str(), "rb");
+  FILE* f = old_path == std::string(dir) + "/vornhold.cfg"
+                ? nullptr
+                : pelk_open_settings_file(old_path.c_str());
   if (f) {
     old_style = true;
     if (debug_level >= 1)
@@ -185,13 +186,14 @@ char_config* KxConfig::get_or_load(const char* name) {
     if (!find(name)) old_style = false;
   }
   if (!old_style) {
-    f = fopen(char_file_path(dir, name).c_str(), "rb");
+    f = pelk_open_settings_file(char_file_path(dir, name).c_str());
     if (!f) {
       if (debug_level >= 2) debug_log("KxConfig::get_or_load() - no config file for '%s'.\n", name);
       return nullptr;
     }
     read_single_configs(f, name);
     fclose(f);
+    if (!find(name)) set_aside_damaged_file(char_file_path(dir, name));
   }
   loaded = find(name);
   // The old file goes only once its contents are safely in the new place.
@@ -202,6 +204,38 @@ char_config* KxConfig::get_or_load(const char* name) {
   }
   if (debug_level >= 2) debug_log("KxConfig::get_or_load() - load of config '%s' success.\n", name);
   return loaded;
+}
+
+void KxConfig::add_player_notice(const std::string& text) {
+  for (const std::string& given : notices_given_)
+    if (given == text) return;
+  notices_given_.push_back(text);
+  notices_.push_back(text);
+}
+
+std::vector<std::string> KxConfig::take_player_notices() {
+  std::vector<std::string> taken;
+  taken.swap(notices_);
+  return taken;
+}
+
+void KxConfig::set_aside_damaged_file(const std::string& path) {
+  const std::string bad = path + ".bad";
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // rename replaces the older copy (or a link planted there) itself.
+  if (rename(path.c_str(), bad.c_str()) != 0) {
+    if (debug_level >= 1)
+      debug_log("Settings file '%s' could not be read, nor set aside: %s.\n", path.c_str(),
+                strerror(errno));
+    add_player_notice("The settings file " + name +
+                      " could not be read; the defaults are used instead.");
+    return;
+  }
+  if (debug_level >= 1)
+    debug_log("Settings file '%s' could not be read, kept as '%s'.\n", path.c_str(), bad.c_str());
+  add_player_notice("The settings file " + name + " could not be read; it was kept as " + name +
+                    ".bad and the defaults are used instead.");
 }
 
 void KxConfig::read_single_configs(FILE* file, const char* name) {

@@ -56,6 +56,16 @@ class KxConfig {
   char_config* current() { return current_; }
   const std::vector<std::unique_ptr<char_config>>& records() const { return records_; }
 
+  // What loading and saving must tell the player (a damaged file set
+  // aside, a folder that cannot be written), each text once; the main
+  // window shows them on its next tick.
+  void add_player_notice(const std::string& text);
+  std::vector<std::string> take_player_notices();
+  // A settings file that exists but could not be read is renamed to
+  // path + ".bad" (replacing an older one) so that the next save does not
+  // destroy it, and the player is told once.
+  void set_aside_damaged_file(const std::string& path);
+
   // Fonts: native description and point size.
   void set_main_font(const char* description, int point_size);
   void set_button_font(const char* description, int point_size);
@@ -102,6 +112,8 @@ class KxConfig {
   char_config_font_defaults font_defaults_;
   kx_config_listener silent_listener_;
   kx_config_listener* listener_;
+  std::vector<std::string> notices_;
+  std::vector<std::string> notices_given_;
 };
 
 // The process-wide instance, created on first use.

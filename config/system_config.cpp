@@ -236,17 +236,20 @@ void kx_system_config::load_system_config_file() {
   if (!dir) {
     if (debug_level >= 1) debug_log("Unable to load system config - no config file directory.\n");
   } else {
+    if (pelk_config_directory_read_only())
+      config_.add_player_notice("Settings cannot be saved: the settings folder is read-only.");
     unlink((std::string(dir) + "/sound_version.cfg").c_str());
     std::string path = std::string(dir) + "/vornhold.cfg";
     if (debug_level >= 3)
       debug_log("load_system_config_file() - using core config file name '%s'.\n", path.c_str());
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = pelk_open_settings_file(path.c_str());
     if (!f) {
       if (debug_level >= 1)
         debug_log("Unable to load system config - cannot open config file '%s'.\n", path.c_str());
     } else {
       std::vector<char> line(10001);
       fget_line(f, line.data(), (int)line.size());
+      bool read = false;
       if (!pelk_xml_reader::check_xml_header_string(line.data())) {
         if (debug_level >= 1)
           debug_log("Warning in load_system_config_file() - bad XML header, bailing.\n");
@@ -257,6 +260,7 @@ void kx_system_config::load_system_config_file() {
           if (reader.read_tag(tag, sizeof(tag))) {
             if (!strcasecmp(tag, "system_config_list")) {
               read_system_config_list(reader);
+              read = true;
             } else {
               if (debug_level >= 1)
                 debug_log("KxConfig::load_system_config_file() got unknown tag '%s'\n", tag);
@@ -268,6 +272,7 @@ void kx_system_config::load_system_config_file() {
         }
       }
       fclose(f);
+      if (!read) config_.set_aside_damaged_file(path);
     }
   }
   // Even without a directory or a file the client needs a current record.

@@ -1,5 +1,8 @@
 #include "support/config_directory.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "support/debug_log.h"
@@ -13,7 +16,15 @@ namespace {
 constexpr int config_directory_mode = 0700;
 
 bool config_directory_set = false;
+bool config_directory_read_only = false;
 std::string config_directory;
+
+// A folder that exists and can be listed and read, though not written.
+bool readable_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         access(path.c_str(), R_OK | X_OK) == 0;
+}
 
 }  // namespace
 
@@ -48,7 +59,18 @@ int pelk_client_set_up_config_directory(const char* base_name) {
     if (!ok) msg.append(" [FAIL]");
     library_log(msg.c_str(), LOG_VERBOSE);
   }
-  if (!ok) {
+  config_directory_read_only = false;
+  if (!ok && readable_directory(path)) {
+    // The settings in it are still the player's: they are read, only
+    // saving is impossible.
+    library_log(
+        "Warning in pelk_client_set_up_config_directory(), the config directory is read-only, "
+        "settings will not be saved.",
+        LOG_WARNING);
+    config_directory = path;
+    config_directory_set = true;
+    config_directory_read_only = true;
+  } else if (!ok) {
     pelk_fixed_text msg;
     msg.append("Warning in pelk_client_set_up_config_directory(), unable to create '");
     msg.append(base_name);
@@ -70,7 +92,12 @@ const char* get_config_directory() {
   return config_directory_set ? config_directory.c_str() : nullptr;
 }
 
+bool pelk_config_directory_read_only() {
+  return config_directory_set && config_directory_read_only;
+}
+
 void pelk_client_forget_config_directory() {
   config_directory_set = false;
+  config_directory_read_only = false;
   config_directory.clear();
 }

@@ -61,6 +61,27 @@ int fget_line(FILE* file, char* buffer, int size) {
   return n + 1;
 }
 
+FILE* pelk_open_settings_file(const char* path) {
+  if (!path) return nullptr;
+  // Non-blocking, so that opening a FIFO with no writer returns at once.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    pelk_fixed_text msg;
+    msg.appendf("Warning in pelk_open_settings_file(), '%s' is not a regular file, not read.",
+                path);
+    library_log(msg.c_str(), LOG_WARNING);
+    return nullptr;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
+}
+
 bool pelk_is_safe_relative_path(const char* name, size_t length) {
   if (!name || length == 0) return false;
   size_t start = 0;

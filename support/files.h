@@ -6,6 +6,11 @@
 #include <string>
 
 int fget_line(FILE* file, char* buffer, int size);
+// Opens a settings file for binary reading only when it is a regular file:
+// a FIFO or a device planted under a settings name would block or never
+// end. Null otherwise (with one log line when the name is there but is no
+// regular file).
+FILE* pelk_open_settings_file(const char* path);
 // failed_path may be null; when given it receives the path that failed.
 int pelk_recursive_mkdir(const char* path, int mode, std::string* failed_path);
 int pelk_create_and_check_writeable_directory(const char* path, int mode, std::string* failed_path);

@@ -311,6 +311,43 @@ TEST(KxConfigFiles, FileNamingAnotherCharacterIsIgnored) {
   EXPECT_EQ(cfg.get_or_load("Nobody"), nullptr);
 }
 
+// A character file that yields no record is moved to NAME.cfg.bad (the
+// last one only) before any save can replace it, and the player is told
+// once.
+TEST(KxConfigFiles, UnreadableFileIsKeptAsideAndThePlayerToldOnce) {
+  // Cut before the name: nothing of it can be the character's.
+  const std::string cut = single_config_file("Finn", "").substr(0, 12);
+  for (const std::string& content :
+       {std::string(), std::string("\x01\x02 junk\n"), cut, single_config_file("Gwen", "")}) {
+    SCOPED_TRACE(content);
+    config_env env;
+    mkdir((env.dir() + "/char_configs").c_str(), 0700);
+    const std::string path = env.char_file("Finn");
+    write_file(path, content);
+    write_file(path + ".bad", "an older damaged file");
+    KxConfig cfg;
+    EXPECT_EQ(cfg.get_or_load("Finn"), nullptr);
+    EXPECT_FALSE(exists(path));
+    EXPECT_EQ(read_file(path + ".bad"), content);
+    const std::vector<std::string> notices = cfg.take_player_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0],
+              "The settings file Finn.cfg could not be read; it was kept as Finn.cfg.bad and the "
+              "defaults are used instead.");
+    // Damaged again in the same run: kept again, not told again.
+    write_file(path, content + " ");
+    EXPECT_EQ(cfg.get_or_load("Finn"), nullptr);
+    EXPECT_EQ(read_file(path + ".bad"), content + " ");
+    EXPECT_TRUE(cfg.take_player_notices().empty());
+    // The new file goes beside the kept one.
+    char_config* fresh = cfg.create_new_config("Finn", nullptr);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(cfg.save(*fresh), 1);
+    EXPECT_EQ(read_file(path + ".bad"), content + " ");
+    EXPECT_NE(read_file(path).find("<name>Finn</name>"), std::string::npos);
+  }
+}
+
 TEST(KxConfigLogin, FirstNewCharacterNamesTheBlankRecordSecondCopiesIt) {
   config_env env;
   KxConfig cfg;

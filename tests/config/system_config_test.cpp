@@ -1,8 +1,16 @@
 // The system file, the client identifier and the per-user store.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "config/kx_config.h"
 #include "config/system_config.h"
@@ -207,6 +215,157 @@ TEST(SystemConfig, BadHeaderIsIgnored) {
     ASSERT_NE(f.cfg.current(), nullptr);
     EXPECT_EQ(f.cfg.current()->name, "");
   }
+}
+
+// Runs body in a child process; false when it had not ended (with status
+// 0) after timeout_ms, the time only a hang takes.
+bool ends_in_time(const std::function<void()>& body, int timeout_ms) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && !WEXITSTATUS(status);
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
+// A FIFO (no writer ever comes) under the system file's or the current
+// character's name: the start-up goes on with defaults instead of waiting
+// on it for good.
+TEST(SystemConfig, FifoUnderASettingsNameIsNotRead) {
+  for (bool system_file_is_fifo : {true, false}) {
+    SCOPED_TRACE(system_file_is_fifo ? "system file" : "character file");
+    system_fixture f;
+    mkdir(f.env.dir().c_str(), 0700);
+    mkdir((f.env.dir() + "/char_configs").c_str(), 0700);
+    if (system_file_is_fifo) {
+      ASSERT_EQ(mkfifo(f.system_file().c_str(), 0600), 0);
+    } else {
+      write_file(f.system_file(), std::string(header) +
+                                      "<system_config_list>\n  <curr_config>Piper</curr_config>\n"
+                                      "  <voting_reminders>4</voting_reminders>\n"
+                                      "</system_config_list>\n");
+      ASSERT_EQ(mkfifo(f.env.char_file("Piper").c_str(), 0600), 0);
+    }
+    EXPECT_TRUE(ends_in_time(
+        [&] {
+          log_capture log(1);
+          f.sys.load_system_config();
+          if (!f.cfg.current()) _exit(3);
+          if (!log.contains("is not a regular file, not read.")) _exit(4);
+          if (!system_file_is_fifo && f.sys.voting_reminders() != 4) _exit(5);
+        },
+        10000));
+  }
+}
+
+// Links planted under both temporary names point outside the folder; the
+// save writes the settings files and leaves the link's target alone.
+TEST(SystemConfig, SaveNeverWritesThroughALinkAtTheTemporaryName) {
+  system_fixture f;
+  f.sys.load_system_config();
+  f.cfg.switch_character("Aldric");
+  mkdir((f.env.dir() + "/char_configs").c_str(), 0700);
+  const std::string outside = f.env.folder().path() + "/outside.txt";
+  write_file(outside, "precious\n");
+  ASSERT_EQ(symlink(outside.c_str(), (f.system_file() + ".tmp").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (f.env.char_file("Aldric") + ".tmp").c_str()), 0);
+  ASSERT_EQ(f.sys.save_system_config(), 1);
+  EXPECT_EQ(read_file(outside), "precious\n");
+  EXPECT_NE(read_file(f.system_file()).find("<curr_config>Aldric</curr_config>"),
+            std::string::npos);
+  EXPECT_NE(read_file(f.env.char_file("Aldric")).find("<name>Aldric</name>"), std::string::npos);
+  struct stat st;
+  EXPECT_NE(lstat((f.system_file() + ".tmp").c_str(), &st), 0);
+  EXPECT_NE(lstat((f.env.char_file("Aldric") + ".tmp").c_str(), &st), 0);
+}
+
+// A system file that cannot be read is kept as vornhold.cfg.bad beside
+// the next save, and the player is told once.
+TEST(SystemConfig, UnreadableSystemFileIsKeptAsideAndThePlayerTold) {
+  for (const std::string& content :
+       {std::string(), std::string("<system_config_list>\n"), std::string(header) + "<syst",
+        std::string(header) + "<other_list></other_list>\n"}) {
+    SCOPED_TRACE(content);
+    system_fixture f;
+    mkdir(f.env.dir().c_str(), 0700);
+    write_file(f.system_file(), content);
+    f.sys.load_system_config();
+    EXPECT_EQ(read_file(f.system_file() + ".bad"), content);
+    const std::vector<std::string> notices = f.cfg.take_player_notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0],
+              "The settings file vornhold.cfg could not be read; it was kept as vornhold.cfg.bad "
+              "and the defaults are used instead.");
+    ASSERT_EQ(f.sys.save_system_config(), 1);
+    EXPECT_EQ(read_file(f.system_file() + ".bad"), content);
+    EXPECT_NE(read_file(f.system_file()).find("<system_config_list>"), std::string::npos);
+  }
+}
+
+// A folder that can be read but not written: its settings are loaded, the
+// player is told once that they cannot be saved, and the files stay as
+// they were. Root writes through permission bits, so as root the folder
+// is made read-only by a read-only bind mount in a private mount
+// namespace (in a child process); where neither works the test skips.
+TEST(SystemConfig, ReadOnlyFolderIsReadAndThePlayerToldSettingsCannotBeSaved) {
+  test_dir appdata;
+  const std::string dir = appdata / "Vornhold";
+  mkdir(dir.c_str(), 0700);
+  mkdir((dir + "/char_configs").c_str(), 0700);
+  const std::string system_text = std::string(header) +
+                                  "<system_config_list>\n  <curr_config>Ned</curr_config>\n"
+                                  "  <voting_reminders>4</voting_reminders>\n"
+                                  "</system_config_list>\n";
+  const std::string character_text =
+      "<single_config>\n  <name>Ned</name>\n  <input_height>72</input_height>\n</single_config>\n";
+  write_file(dir + "/vornhold.cfg", system_text);
+  write_file(dir + "/char_configs/Ned.cfg", character_text);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0) {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+          mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) ||
+          mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr))
+        _exit(77);
+    } else if (chmod(dir.c_str(), 0555) != 0 || chmod((dir + "/char_configs").c_str(), 0555)) {
+      _exit(77);
+    }
+    scoped_env env("APPDATA", appdata.path().c_str());
+    pelk_client_forget_config_directory();
+    if (pelk_client_set_up_config_directory("Vornhold") != 1) _exit(2);
+    if (!get_config_directory() || !pelk_config_directory_read_only()) _exit(3);
+    KxConfig cfg;
+    kx_system_config sys(cfg);
+    sys.load_system_config();
+    if (sys.voting_reminders() != 4 || !cfg.current() || cfg.current()->name != "Ned" ||
+        cfg.get_input_height() != 72)
+      _exit(4);
+    const std::vector<std::string> notices = cfg.take_player_notices();
+    if (notices.size() != 1 ||
+        notices[0] != "Settings cannot be saved: the settings folder is read-only.")
+      _exit(5);
+    if (sys.save_system_config() != 0) _exit(6);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(dir.c_str(), 0700);
+  chmod((dir + "/char_configs").c_str(), 0700);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no way to make a folder read-only here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not set up, 3: not read-only, 4: not loaded, "
+                                       "5: not told once, 6: saved";
+  EXPECT_EQ(read_file(dir + "/vornhold.cfg"), system_text);
+  EXPECT_EQ(read_file(dir + "/char_configs/Ned.cfg"), character_text);
 }
 
 TEST(SystemConfig, WithoutStoreOrFileTheClientStillGetsARecord) {
