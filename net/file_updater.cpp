@@ -307,6 +307,7 @@ int fenu_file_updater::update_one(const fenu_manifest_entry& entry) {
     pelk_http_downloader downloader;
     downloader.set_progress_callback(on_file_progress, this);
     if (idle_timeout_ms_ > 0) downloader.set_idle_timeout(idle_timeout_ms_);
+    downloader.set_max_body(entry.size);
     ok = downloader.set_connection(host_.c_str(), port_, 0) &&
          downloader.download(host_header().c_str(), url.c_str(), temporary_file_.c_str());
   }

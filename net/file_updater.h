@@ -8,7 +8,8 @@
 // updater's own files (manifest, exclude list, temporary file, and any
 // name added with add_reserved_name): such entries are refused and counted
 // as failures. A file replaces the old one only when its download ended as
-// the response's framing says and its size equals the listed size.
+// the response's framing says and its size equals the listed size; a body
+// that passes the listed size is cut there and counted as failed.
 #pragma once
 
 #include <cstdint>

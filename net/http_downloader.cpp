@@ -252,6 +252,15 @@ int pelk_http_downloader::on_message_received(pelk_http_data_processor_oline* p,
   d->status_code_ = status;
   d->received_ = 0;
   d->expected_ = p->get_content_length();
+  if (status == 200 && d->max_body_ >= 0 && d->expected_ > d->max_body_) {
+    pelk_fixed_text msg;
+    msg.appendf(
+        "Warning in pelk_http_downloader::callback_message_received(), body of %lld bytes is over "
+        "the cap of %lld.",
+        (long long)d->expected_, (long long)d->max_body_);
+    library_log(msg.c_str(), LOG_USAGE);
+    return 0;
+  }
   if (status != 200) {
     if (d->destination_.empty()) {
       library_log(
@@ -288,6 +297,15 @@ int pelk_http_downloader::on_content_data(pelk_http_data_processor_oline*, void*
                                           const char* data, int length) {
   pelk_http_downloader* d = static_cast<pelk_http_downloader*>(user);
   if (length <= 0) return 0;
+  if (d->max_body_ >= 0 && d->received_ + length > d->max_body_) {
+    pelk_fixed_text msg;
+    msg.appendf(
+        "Warning in pelk_http_downloader::callback_content_data_received(), body passes the cap "
+        "of %lld bytes.",
+        (long long)d->max_body_);
+    library_log(msg.c_str(), LOG_USAGE);
+    return 0;
+  }
   if (d->received_ == 0 && d->progress_callback_) d->progress_callback_(d->user_, 0, d->expected_);
   int result = 1;
   if (d->data_callback_) {

@@ -8,6 +8,9 @@
 // without length closed cleanly by the server. In file mode the file is
 // opened only on status 200, closed on every path, and removed again when
 // the download fails, so a partial file never passes for a whole one.
+//
+// A hostile server cannot stretch a body past set_max_body(): the download
+// fails as soon as it passes.
 #pragma once
 
 #include <netinet/in.h>
@@ -44,6 +47,8 @@ class pelk_http_downloader {
   void set_progress_callback(progress_callback callback, void* user);
   void set_data_callback(data_callback callback, void* user);
   void set_idle_timeout(int ms) { idle_timeout_ms_ = ms > 0 ? ms : default_idle_timeout_ms; }
+  // Largest body accepted (negative: no cap).
+  void set_max_body(int64_t bytes) { max_body_ = bytes; }
 
   // File mode: the body goes to destination (created or truncated on
   // status 200). host is sent in the Host line. 1 for success.
@@ -85,4 +90,5 @@ class pelk_http_downloader {
   progress_callback progress_callback_ = nullptr;
   void* user_ = nullptr;
   int idle_timeout_ms_ = default_idle_timeout_ms;
+  int64_t max_body_ = -1;
 };

@@ -182,6 +182,7 @@ int http_fetch_remote_manifest_data::fetch(const char* host, int port, const cha
   downloader.set_progress_callback(on_progress, &context);
   downloader.set_data_callback(on_data, &context);
   if (idle_timeout_ms > 0) downloader.set_idle_timeout(idle_timeout_ms);
+  downloader.set_max_body(max_compressed_bytes);
   int ok =
       downloader.set_connection(host, port, 0) && downloader.download(host_header, path.c_str());
   if (ok) ok = finish();

@@ -2,7 +2,8 @@
 // downloaded in callback mode, inflated with zlib as it arrives and split
 // into entries. The list must inflate to the end of its compressed stream
 // and stays within caps on its inflated size, its line length and its
-// number of entries, so a broken or hostile list cannot exhaust memory.
+// number of entries, and its compressed body is cut at
+// max_compressed_bytes, so a broken or hostile list cannot exhaust memory.
 #pragma once
 
 #include <zlib.h>
@@ -16,6 +17,8 @@ class http_fetch_remote_manifest_data {
  public:
   // Largest inflated list accepted by default.
   static constexpr int64_t max_inflated_bytes = int64_t(64) << 20;
+  // Largest compressed list body read.
+  static constexpr int64_t max_compressed_bytes = int64_t(16) << 20;
   static constexpr int inflate_area = 65536;
 
   // Per-file progress: (user, bytes, total) as the downloader reports it.
