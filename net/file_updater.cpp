@@ -204,8 +204,9 @@ int fenu_file_updater::run_update(const char* host, const char* root_path, const
   root_path_ = root_path ? root_path : "";
 
   http_fetch_remote_manifest_data remote;
-  const int records = remote.fetch(host_.c_str(), port_, host_header().c_str(), root_path_.c_str(),
-                                   list_name, file_progress_, user_, idle_timeout_ms_);
+  const int records =
+      remote.fetch(host_.c_str(), port_, host_header().c_str(), root_path_.c_str(), list_name,
+                   file_progress_, user_, idle_timeout_ms_, list_deadline_ms_);
   if (records < 0) {
     messagef("Error fetching update file '%s' from remote server, aborting update.",
              list_name ? list_name : "");
@@ -308,6 +309,9 @@ int fenu_file_updater::update_one(const fenu_manifest_entry& entry) {
     downloader.set_progress_callback(on_file_progress, this);
     if (idle_timeout_ms_ > 0) downloader.set_idle_timeout(idle_timeout_ms_);
     downloader.set_max_body(entry.size);
+    if (min_progress_bytes_ > 0 && progress_window_ms_ > 0)
+      downloader.set_min_progress(min_progress_bytes_, progress_window_ms_);
+    else downloader.set_min_progress(default_min_progress_bytes, default_progress_window_ms);
     ok = downloader.set_connection(host_.c_str(), port_, 0) &&
          downloader.download(host_header().c_str(), url.c_str(), temporary_file_.c_str());
   }

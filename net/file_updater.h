@@ -44,6 +44,10 @@ class fenu_file_updater {
   // Seconds between saves of the manifest while files arrive.
   static constexpr int save_interval_seconds = 10;
   static constexpr int default_port = 80;
+  // A file must grow by this much in every window, so a dripping server
+  // cannot hold the run (a body is also cut at its listed size).
+  static constexpr int default_min_progress_bytes = 4096;
+  static constexpr int default_progress_window_ms = 10000;
 
   fenu_file_updater();
   ~fenu_file_updater();
@@ -75,6 +79,14 @@ class fenu_file_updater {
   void set_delay_between_files(int ms) { delay_ms_ = ms; }
   // Longest silence of the server within one download (0: the default).
   void set_idle_timeout(int ms) { idle_timeout_ms_ = ms; }
+  // Longest time for the file list request (0: the default).
+  void set_list_deadline(int ms) { list_deadline_ms_ = ms; }
+  // A file download fails when fewer than bytes arrive in a window_ms
+  // (either 0: the defaults).
+  void set_min_file_progress(int bytes, int window_ms) {
+    min_progress_bytes_ = bytes;
+    progress_window_ms_ = window_ms;
+  }
   void set_clock(clock_function clock);
 
   const fenu_file_manifest& manifest() const { return manifest_; }
@@ -124,6 +136,9 @@ class fenu_file_updater {
   int verbose_ = 0;
   int delay_ms_ = 0;
   int idle_timeout_ms_ = 0;
+  int list_deadline_ms_ = 0;
+  int min_progress_bytes_ = 0;
+  int progress_window_ms_ = 0;
   double current_file_bytes_ = 0;
 
   void* user_ = nullptr;

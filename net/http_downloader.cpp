@@ -107,6 +107,7 @@ int pelk_http_downloader::run_download(const char* host, const char* path) {
   received_ = 0;
   status_code_ = 0;
   output_opened_ = 0;
+  request_end_ms_ = deadline_ms_ > 0 ? monotonic_ms() + deadline_ms_ : 0;
 
   if (use_tls_) {
     socket_.enable_ssl();
@@ -170,13 +171,36 @@ int pelk_http_downloader::send_request(pelk_http_data_processor_oline& processor
 int pelk_http_downloader::receive_response(pelk_http_data_processor_oline& processor) {
   char buffer[piece];
   int64_t deadline = monotonic_ms() + idle_timeout_ms_;
+  int64_t window_end = monotonic_ms() + progress_window_ms_;
+  int64_t window_bytes = 0;
   for (;;) {
     // Done once the response has ended (the processor may also have closed
     // the socket for it) or when the server closed the connection.
     if (processor.is_response_complete()) return 1;
     if (socket_.get_state_now() != PELK_SOCKET_CONNECTED) break;
-    int64_t left = deadline - monotonic_ms();
-    if (left <= 0) {
+    const int64_t now = monotonic_ms();
+    if (request_end_ms_ && now >= request_end_ms_) {
+      pelk_fixed_text msg;
+      msg.appendf("Error in pelk_http_downloader::download(), response not complete in %d ms.",
+                  deadline_ms_);
+      library_log(msg.c_str(), LOG_USAGE);
+      return 0;
+    }
+    if (min_progress_bytes_ && now >= window_end) {
+      if (window_bytes < min_progress_bytes_) {
+        pelk_fixed_text msg;
+        msg.appendf("Error in pelk_http_downloader::download(), less than %d bytes in %d ms.",
+                    min_progress_bytes_, progress_window_ms_);
+        library_log(msg.c_str(), LOG_USAGE);
+        return 0;
+      }
+      window_end = now + progress_window_ms_;
+      window_bytes = 0;
+    }
+    int64_t left = deadline - now;
+    if (request_end_ms_ && request_end_ms_ - now < left) left = request_end_ms_ - now;
+    if (min_progress_bytes_ && window_end - now < left) left = window_end - now;
+    if (deadline - now <= 0) {
       pelk_fixed_text msg;
       msg.appendf("Error in pelk_http_downloader::download(), nothing from the server for %d ms.",
                   idle_timeout_ms_);
@@ -188,6 +212,7 @@ int pelk_http_downloader::receive_response(pelk_http_data_processor_oline& proce
     if (n == 0) continue;
     if (n < 0) break;
     deadline = monotonic_ms() + idle_timeout_ms_;
+    window_bytes += n;
     int fed = processor.feed_incoming_data(buffer, n);
     if (fed < 0) {
       library_log("Error in pelk_http_downloader::download(), http data fetch failed.", LOG_USAGE);

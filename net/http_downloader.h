@@ -9,8 +9,9 @@
 // opened only on status 200, closed on every path, and removed again when
 // the download fails, so a partial file never passes for a whole one.
 //
-// A hostile server cannot stretch a body past set_max_body(): the download
-// fails as soon as it passes.
+// Limits a hostile server cannot stretch: a body past set_max_body() fails
+// the download as soon as it passes, set_deadline() bounds the whole
+// request, and set_min_progress() fails a server that drips its bytes.
 #pragma once
 
 #include <netinet/in.h>
@@ -49,6 +50,14 @@ class pelk_http_downloader {
   void set_idle_timeout(int ms) { idle_timeout_ms_ = ms > 0 ? ms : default_idle_timeout_ms; }
   // Largest body accepted (negative: no cap).
   void set_max_body(int64_t bytes) { max_body_ = bytes; }
+  // Longest time for the whole request from the connect on (0: none).
+  void set_deadline(int ms) { deadline_ms_ = ms > 0 ? ms : 0; }
+  // At least bytes must arrive in every window_ms until the response ends
+  // (0: no minimum).
+  void set_min_progress(int bytes, int window_ms) {
+    min_progress_bytes_ = bytes > 0 && window_ms > 0 ? bytes : 0;
+    progress_window_ms_ = window_ms;
+  }
 
   // File mode: the body goes to destination (created or truncated on
   // status 200). host is sent in the Host line. 1 for success.
@@ -91,4 +100,8 @@ class pelk_http_downloader {
   void* user_ = nullptr;
   int idle_timeout_ms_ = default_idle_timeout_ms;
   int64_t max_body_ = -1;
+  int deadline_ms_ = 0;
+  int min_progress_bytes_ = 0;
+  int progress_window_ms_ = 0;
+  int64_t request_end_ms_ = 0;
 };

@@ -453,4 +453,51 @@ TEST(UpdaterLimits, AListBodyIsCutAtTheCompressedCap) {
   EXPECT_TRUE(log.contains("body passes the cap of 16777216 bytes."));
 }
 
+// An empty stored deflate block (not the last one): five bytes that
+// inflate to nothing, forever.
+const std::string empty_block("\x00\x00\x00\xff\xff", 5);
+const std::string gzip_head("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+
+TEST(UpdaterLimits, AnEndlessOrDrippingFileListEndsTheRunAsFailed) {
+  pack_site site;
+  site.files = {{"bell.ogg", "ding"}};
+  const std::string list = gzip_text(site.list_text());
+  struct hostile_list {
+    const char* name;
+    std::string head;
+    std::function<std::string()> next;
+    int pause_us;
+  };
+  size_t dripped = 0;
+  const std::vector<hostile_list> cases = {
+      {"empty deflate blocks at full speed", chunked_head + chunk(gzip_head),
+       [&] { return chunk(std::string(empty_block) + empty_block + empty_block); }, 0},
+      {"bytes after a complete list", chunked_head + chunk(list),
+       [&] { return chunk(std::string(4096, 'z')); }, 0},
+      {"a list dripped a byte at a time, with more to come",
+       "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n",
+       [&] { return dripped < list.size() ? list.substr(dripped++, 1) : std::string("z"); }, 20000},
+  };
+  for (const hostile_list& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_capture log;
+    temp_dir dir;
+    dripped = 0;
+    std::atomic<int> ending{STILL_SENDING};
+    raw_http_server server([&](int fd, const std::string&) {
+      const bool hung_up = raw_http_server::stream_until_closed(fd, c.head, c.next, c.pause_us,
+                                                                hostile_bytes, hostile_ms);
+      ending = hung_up ? CLIENT_HUNG_UP : SERVER_GAVE_UP;
+      return false;
+    });
+    messages m;
+    fenu_file_updater u;
+    u.set_list_deadline(1500);
+    EXPECT_EQ(fenu_file_updater::UPDATE_FETCH_FAILED,
+              run_updater(u, m, dir.file("soundpack"), server.port()));
+    // The client gave up before the server did.
+    EXPECT_EQ(CLIENT_HUNG_UP, ending_of(ending));
+  }
+}
+
 }  // namespace

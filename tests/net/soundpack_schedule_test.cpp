@@ -211,4 +211,34 @@ TEST(SoundpackSchedule, TheThreadUpdatesShortlyAfterItStarts) {
   EXPECT_EQ(1, log.count("sound pack updates are off"));
 }
 
+TEST(SoundpackLimits, ADrippingFileFailsItAndARunWhereEveryFileFailedRetriesInTenMinutes) {
+  log_capture log;
+  temp_dir dir;
+  pack_site site;
+  site.files = {{"bell.ogg", std::string(7000, 'b')}};
+  const std::string list = gzip_text(site.list_text());
+  std::atomic<int> hung_up{-1};
+  raw_http_server server([&](int fd, const std::string& request) {
+    if (request.find("file_manifest_audio.txt.gz") != std::string::npos) {
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                        std::to_string(list.size()) + "\r\n\r\n" + list);
+      return false;
+    }
+    // A byte every 20 ms: never silent long enough for the idle timeout.
+    hung_up = raw_http_server::stream_until_closed(
+        fd, "HTTP/1.1 200 OK\r\nContent-Length: 7000\r\n\r\n", [] { return std::string("b"); },
+        20000, 7000, 15000);
+    return false;
+  });
+  pelk_soundpack_settings s = settings_for(dir.file("Vornhold"), server.port());
+  s.min_file_progress_bytes = 1000;
+  s.file_progress_window_ms = 300;
+  EXPECT_EQ(s.failure_delay_ms, pelk_soundpack_updater::run_cycle(s));
+  EXPECT_TRUE(log.contains("less than 1000 bytes in 300 ms."));
+  EXPECT_TRUE(log.contains("Soundpack update failed?  Trying again in ten minutes.\n"));
+  for (int i = 0; i < 1500 && hung_up < 0; i++) usleep(10 * 1000);
+  EXPECT_EQ(1, hung_up);  // the client gave up before the server did
+  EXPECT_FALSE(path_exists(dir.file("Vornhold/soundpack/bell.ogg")));
+}
+
 }  // namespace
