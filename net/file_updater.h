@@ -9,7 +9,9 @@
 // name added with add_reserved_name): such entries are refused and counted
 // as failures. A file replaces the old one only when its download ended as
 // the response's framing says and its size equals the listed size; a body
-// that passes the listed size is cut there and counted as failed.
+// that passes the listed size is cut there and counted as failed. No
+// sub-folder of the destination that is a symbolic link is written
+// through.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +108,9 @@ class fenu_file_updater {
   int update_one(const fenu_manifest_entry& entry);
   bool needs_update(const fenu_manifest_entry& remote);
   bool is_reserved(const std::string& name) const;
+  // True (with a message) when the temporary file lies below a linked
+  // sub-folder of the destination.
+  bool temporary_through_link();
   std::string destination_for(const std::string& name) const;
   std::string host_header() const;
   void progress_step();

@@ -1,7 +1,9 @@
 #include "net/http_downloader.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -303,7 +305,21 @@ int pelk_http_downloader::on_message_received(pelk_http_data_processor_oline* p,
   }
   if (!d->destination_.empty()) {
     d->close_output();
-    d->output_ = fopen(d->destination_.c_str(), "wbe");
+    // Whatever is in the way (a planted link included) goes, and the file
+    // is made anew, so the body never lands anywhere else.
+    const char* path = d->destination_.c_str();
+    if (unlink(path) != 0 && errno != ENOENT) {
+      pelk_fixed_text msg;
+      msg.appendf(
+          "Warning in pelk_http_downloader::callback_message_received(), cannot remove "
+          "'%s': %s.",
+          path, strerror(errno));
+      library_log(msg.c_str(), LOG_USAGE);
+      return 0;
+    }
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    d->output_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !d->output_) close(fd);
     if (!d->output_) {
       pelk_fixed_text msg;
       msg.append(

@@ -7,7 +7,9 @@
 // framing says: Content-Length reached, the last chunk seen, or a body
 // without length closed cleanly by the server. In file mode the file is
 // opened only on status 200, closed on every path, and removed again when
-// the download fails, so a partial file never passes for a whole one.
+// the download fails, so a partial file never passes for a whole one. The
+// file is created afresh (O_EXCL, never through a link planted in its
+// place).
 //
 // Limits a hostile server cannot stretch: a body past set_max_body() fails
 // the download as soon as it passes, set_deadline() bounds the whole
