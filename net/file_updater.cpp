@@ -34,6 +34,32 @@ std::string normalized(const std::string& path) {
 
 int64_t now_wall_seconds() { return (int64_t)time(nullptr); }
 
+// The first folder of relative's directory part below base that exists
+// and is not a real folder (a symbolic link above all), or "" when none
+// is: writing through it would land outside base.
+std::string linked_folder(const std::string& base, const std::string& relative) {
+  size_t slash = relative.find('/');
+  while (slash != std::string::npos) {
+    const std::string folder = relative.substr(0, slash);
+    struct stat st;
+    const std::string path = base.empty() ? folder : base + "/" + folder;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : folder;
+    if (!S_ISDIR(st.st_mode)) return folder;
+    slash = relative.find('/', slash + 1);
+  }
+  return "";
+}
+
+// The file made anew: whatever stands at path (a planted link included)
+// goes first, so nothing is ever written through it.
+int create_fresh(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return 0;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return 0;
+  close(fd);
+  return 1;
+}
+
 }  // namespace
 
 fenu_file_updater::fenu_file_updater() : clock_(now_wall_seconds) {}
@@ -68,11 +94,22 @@ int fenu_file_updater::set_temporary_file(const char* path) {
   temporary_file_ = path ? path : "";
   if (!path || !*path) return 0;
   own_files_.push_back(temporary_file_);
+  if (temporary_through_link()) return 0;
   if (!pelk_recursive_mkdir(path, directory_mode, nullptr)) return 0;
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return 0;
-  close(fd);
-  return 1;
+  if (temporary_through_link()) return 0;
+  return create_fresh(temporary_file_);
+}
+
+bool fenu_file_updater::temporary_through_link() {
+  const std::string base = normalized(destination_);
+  const std::string path = normalized(temporary_file_);
+  if (base.empty() || path.size() <= base.size() + 1 || path.compare(0, base.size(), base) != 0 ||
+      path[base.size()] != '/')
+    return false;
+  const std::string folder = linked_folder(base, path.substr(base.size() + 1));
+  if (folder.empty()) return false;
+  messagef("Temporary file unwriteable - '%s' is not a folder.", folder.c_str());
+  return true;
 }
 
 void fenu_file_updater::add_reserved_name(const char* name) {
@@ -204,8 +241,9 @@ int fenu_file_updater::run_update(const char* host, const char* root_path, const
   root_path_ = root_path ? root_path : "";
 
   http_fetch_remote_manifest_data remote;
-  const int records = remote.fetch(host_.c_str(), port_, host_header().c_str(), root_path_.c_str(),
-                                   list_name, file_progress_, user_, idle_timeout_ms_);
+  const int records =
+      remote.fetch(host_.c_str(), port_, host_header().c_str(), root_path_.c_str(), list_name,
+                   file_progress_, user_, idle_timeout_ms_, list_deadline_ms_);
   if (records < 0) {
     messagef("Error fetching update file '%s' from remote server, aborting update.",
              list_name ? list_name : "");
@@ -254,13 +292,10 @@ int fenu_file_updater::update_files(const pelk_pointer_array& list) {
     message("No temporary download filename set.");
     return UPDATE_NO_TEMPORARY_FILE;
   }
-  int fd =
-      open(temporary_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
+  if (temporary_through_link() || !create_fresh(temporary_file_)) {
     message("Temporary file unwriteable.");
     return UPDATE_NOT_WRITABLE;
   }
-  close(fd);
   if (!has_destination_) {
     message("No destination path set to store downloaded files.");
     return UPDATE_NO_DESTINATION;
@@ -293,7 +328,10 @@ int fenu_file_updater::update_one(const fenu_manifest_entry& entry) {
   const std::string& name = entry.name;
   const std::string destination = destination_for(name);
   if (verbose_) messagef("Updating file '%s'.", name.c_str());
-  if (!pelk_recursive_mkdir(destination.c_str(), directory_mode, nullptr)) {
+  // Checked again after the folders are made, in case one was swapped.
+  if (!linked_folder(destination_, name).empty() ||
+      !pelk_recursive_mkdir(destination.c_str(), directory_mode, nullptr) ||
+      !linked_folder(destination_, name).empty()) {
     messagef("Unable to update file '%s' - cannot create directory.", name.c_str());
     other_failures_++;
     return 0;
@@ -307,6 +345,10 @@ int fenu_file_updater::update_one(const fenu_manifest_entry& entry) {
     pelk_http_downloader downloader;
     downloader.set_progress_callback(on_file_progress, this);
     if (idle_timeout_ms_ > 0) downloader.set_idle_timeout(idle_timeout_ms_);
+    downloader.set_max_body(entry.size);
+    if (min_progress_bytes_ > 0 && progress_window_ms_ > 0)
+      downloader.set_min_progress(min_progress_bytes_, progress_window_ms_);
+    else downloader.set_min_progress(default_min_progress_bytes, default_progress_window_ms);
     ok = downloader.set_connection(host_.c_str(), port_, 0) &&
          downloader.download(host_header().c_str(), url.c_str(), temporary_file_.c_str());
   }

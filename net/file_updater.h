@@ -8,7 +8,10 @@
 // updater's own files (manifest, exclude list, temporary file, and any
 // name added with add_reserved_name): such entries are refused and counted
 // as failures. A file replaces the old one only when its download ended as
-// the response's framing says and its size equals the listed size.
+// the response's framing says and its size equals the listed size; a body
+// that passes the listed size is cut there and counted as failed. No
+// sub-folder of the destination that is a symbolic link is written
+// through.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +46,10 @@ class fenu_file_updater {
   // Seconds between saves of the manifest while files arrive.
   static constexpr int save_interval_seconds = 10;
   static constexpr int default_port = 80;
+  // A file must grow by this much in every window, so a dripping server
+  // cannot hold the run (a body is also cut at its listed size).
+  static constexpr int default_min_progress_bytes = 4096;
+  static constexpr int default_progress_window_ms = 10000;
 
   fenu_file_updater();
   ~fenu_file_updater();
@@ -74,6 +81,14 @@ class fenu_file_updater {
   void set_delay_between_files(int ms) { delay_ms_ = ms; }
   // Longest silence of the server within one download (0: the default).
   void set_idle_timeout(int ms) { idle_timeout_ms_ = ms; }
+  // Longest time for the file list request (0: the default).
+  void set_list_deadline(int ms) { list_deadline_ms_ = ms; }
+  // A file download fails when fewer than bytes arrive in a window_ms
+  // (either 0: the defaults).
+  void set_min_file_progress(int bytes, int window_ms) {
+    min_progress_bytes_ = bytes;
+    progress_window_ms_ = window_ms;
+  }
   void set_clock(clock_function clock);
 
   const fenu_file_manifest& manifest() const { return manifest_; }
@@ -93,6 +108,9 @@ class fenu_file_updater {
   int update_one(const fenu_manifest_entry& entry);
   bool needs_update(const fenu_manifest_entry& remote);
   bool is_reserved(const std::string& name) const;
+  // True (with a message) when the temporary file lies below a linked
+  // sub-folder of the destination.
+  bool temporary_through_link();
   std::string destination_for(const std::string& name) const;
   std::string host_header() const;
   void progress_step();
@@ -123,6 +141,9 @@ class fenu_file_updater {
   int verbose_ = 0;
   int delay_ms_ = 0;
   int idle_timeout_ms_ = 0;
+  int list_deadline_ms_ = 0;
+  int min_progress_bytes_ = 0;
+  int progress_window_ms_ = 0;
   double current_file_bytes_ = 0;
 
   void* user_ = nullptr;

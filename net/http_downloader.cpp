@@ -1,7 +1,9 @@
 #include "net/http_downloader.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -107,6 +109,7 @@ int pelk_http_downloader::run_download(const char* host, const char* path) {
   received_ = 0;
   status_code_ = 0;
   output_opened_ = 0;
+  request_end_ms_ = deadline_ms_ > 0 ? monotonic_ms() + deadline_ms_ : 0;
 
   if (use_tls_) {
     socket_.enable_ssl();
@@ -170,13 +173,36 @@ int pelk_http_downloader::send_request(pelk_http_data_processor_oline& processor
 int pelk_http_downloader::receive_response(pelk_http_data_processor_oline& processor) {
   char buffer[piece];
   int64_t deadline = monotonic_ms() + idle_timeout_ms_;
+  int64_t window_end = monotonic_ms() + progress_window_ms_;
+  int64_t window_bytes = 0;
   for (;;) {
     // Done once the response has ended (the processor may also have closed
     // the socket for it) or when the server closed the connection.
     if (processor.is_response_complete()) return 1;
     if (socket_.get_state_now() != PELK_SOCKET_CONNECTED) break;
-    int64_t left = deadline - monotonic_ms();
-    if (left <= 0) {
+    const int64_t now = monotonic_ms();
+    if (request_end_ms_ && now >= request_end_ms_) {
+      pelk_fixed_text msg;
+      msg.appendf("Error in pelk_http_downloader::download(), response not complete in %d ms.",
+                  deadline_ms_);
+      library_log(msg.c_str(), LOG_USAGE);
+      return 0;
+    }
+    if (min_progress_bytes_ && now >= window_end) {
+      if (window_bytes < min_progress_bytes_) {
+        pelk_fixed_text msg;
+        msg.appendf("Error in pelk_http_downloader::download(), less than %d bytes in %d ms.",
+                    min_progress_bytes_, progress_window_ms_);
+        library_log(msg.c_str(), LOG_USAGE);
+        return 0;
+      }
+      window_end = now + progress_window_ms_;
+      window_bytes = 0;
+    }
+    int64_t left = deadline - now;
+    if (request_end_ms_ && request_end_ms_ - now < left) left = request_end_ms_ - now;
+    if (min_progress_bytes_ && window_end - now < left) left = window_end - now;
+    if (deadline - now <= 0) {
       pelk_fixed_text msg;
       msg.appendf("Error in pelk_http_downloader::download(), nothing from the server for %d ms.",
                   idle_timeout_ms_);
@@ -188,6 +214,7 @@ int pelk_http_downloader::receive_response(pelk_http_data_processor_oline& proce
     if (n == 0) continue;
     if (n < 0) break;
     deadline = monotonic_ms() + idle_timeout_ms_;
+    window_bytes += n;
     int fed = processor.feed_incoming_data(buffer, n);
     if (fed < 0) {
       library_log("Error in pelk_http_downloader::download(), http data fetch failed.", LOG_USAGE);
@@ -252,6 +279,15 @@ int pelk_http_downloader::on_message_received(pelk_http_data_processor_oline* p,
   d->status_code_ = status;
   d->received_ = 0;
   d->expected_ = p->get_content_length();
+  if (status == 200 && d->max_body_ >= 0 && d->expected_ > d->max_body_) {
+    pelk_fixed_text msg;
+    msg.appendf(
+        "Warning in pelk_http_downloader::callback_message_received(), body of %lld bytes is over "
+        "the cap of %lld.",
+        (long long)d->expected_, (long long)d->max_body_);
+    library_log(msg.c_str(), LOG_USAGE);
+    return 0;
+  }
   if (status != 200) {
     if (d->destination_.empty()) {
       library_log(
@@ -269,7 +305,21 @@ int pelk_http_downloader::on_message_received(pelk_http_data_processor_oline* p,
   }
   if (!d->destination_.empty()) {
     d->close_output();
-    d->output_ = fopen(d->destination_.c_str(), "wbe");
+    // Whatever is in the way (a planted link included) goes, and the file
+    // is made anew, so the body never lands anywhere else.
+    const char* path = d->destination_.c_str();
+    if (unlink(path) != 0 && errno != ENOENT) {
+      pelk_fixed_text msg;
+      msg.appendf(
+          "Warning in pelk_http_downloader::callback_message_received(), cannot remove "
+          "'%s': %s.",
+          path, strerror(errno));
+      library_log(msg.c_str(), LOG_USAGE);
+      return 0;
+    }
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    d->output_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !d->output_) close(fd);
     if (!d->output_) {
       pelk_fixed_text msg;
       msg.append(
@@ -288,6 +338,15 @@ int pelk_http_downloader::on_content_data(pelk_http_data_processor_oline*, void*
                                           const char* data, int length) {
   pelk_http_downloader* d = static_cast<pelk_http_downloader*>(user);
   if (length <= 0) return 0;
+  if (d->max_body_ >= 0 && d->received_ + length > d->max_body_) {
+    pelk_fixed_text msg;
+    msg.appendf(
+        "Warning in pelk_http_downloader::callback_content_data_received(), body passes the cap "
+        "of %lld bytes.",
+        (long long)d->max_body_);
+    library_log(msg.c_str(), LOG_USAGE);
+    return 0;
+  }
   if (d->received_ == 0 && d->progress_callback_) d->progress_callback_(d->user_, 0, d->expected_);
   int result = 1;
   if (d->data_callback_) {

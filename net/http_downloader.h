@@ -7,7 +7,13 @@
 // framing says: Content-Length reached, the last chunk seen, or a body
 // without length closed cleanly by the server. In file mode the file is
 // opened only on status 200, closed on every path, and removed again when
-// the download fails, so a partial file never passes for a whole one.
+// the download fails, so a partial file never passes for a whole one. The
+// file is created afresh (O_EXCL, never through a link planted in its
+// place).
+//
+// Limits a hostile server cannot stretch: a body past set_max_body() fails
+// the download as soon as it passes, set_deadline() bounds the whole
+// request, and set_min_progress() fails a server that drips its bytes.
 #pragma once
 
 #include <netinet/in.h>
@@ -44,6 +50,16 @@ class pelk_http_downloader {
   void set_progress_callback(progress_callback callback, void* user);
   void set_data_callback(data_callback callback, void* user);
   void set_idle_timeout(int ms) { idle_timeout_ms_ = ms > 0 ? ms : default_idle_timeout_ms; }
+  // Largest body accepted (negative: no cap).
+  void set_max_body(int64_t bytes) { max_body_ = bytes; }
+  // Longest time for the whole request from the connect on (0: none).
+  void set_deadline(int ms) { deadline_ms_ = ms > 0 ? ms : 0; }
+  // At least bytes must arrive in every window_ms until the response ends
+  // (0: no minimum).
+  void set_min_progress(int bytes, int window_ms) {
+    min_progress_bytes_ = bytes > 0 && window_ms > 0 ? bytes : 0;
+    progress_window_ms_ = window_ms;
+  }
 
   // File mode: the body goes to destination (created or truncated on
   // status 200). host is sent in the Host line. 1 for success.
@@ -85,4 +101,9 @@ class pelk_http_downloader {
   progress_callback progress_callback_ = nullptr;
   void* user_ = nullptr;
   int idle_timeout_ms_ = default_idle_timeout_ms;
+  int64_t max_body_ = -1;
+  int deadline_ms_ = 0;
+  int min_progress_bytes_ = 0;
+  int progress_window_ms_ = 0;
+  int64_t request_end_ms_ = 0;
 };

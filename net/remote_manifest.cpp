@@ -174,7 +174,7 @@ int http_fetch_remote_manifest_data::parse_line() {
 int http_fetch_remote_manifest_data::fetch(const char* host, int port, const char* host_header,
                                            const char* root_path, const char* list_name,
                                            progress_callback progress, void* user,
-                                           int idle_timeout_ms) {
+                                           int idle_timeout_ms, int deadline_ms) {
   if (!start()) return -1;
   std::string path = std::string(root_path ? root_path : "") + "/" + (list_name ? list_name : "");
   fetch_context context{this, progress, user};
@@ -182,6 +182,8 @@ int http_fetch_remote_manifest_data::fetch(const char* host, int port, const cha
   downloader.set_progress_callback(on_progress, &context);
   downloader.set_data_callback(on_data, &context);
   if (idle_timeout_ms > 0) downloader.set_idle_timeout(idle_timeout_ms);
+  downloader.set_max_body(max_compressed_bytes);
+  downloader.set_deadline(deadline_ms > 0 ? deadline_ms : default_deadline_ms);
   int ok =
       downloader.set_connection(host, port, 0) && downloader.download(host_header, path.c_str());
   if (ok) ok = finish();

@@ -2,7 +2,9 @@
 // downloaded in callback mode, inflated with zlib as it arrives and split
 // into entries. The list must inflate to the end of its compressed stream
 // and stays within caps on its inflated size, its line length and its
-// number of entries, so a broken or hostile list cannot exhaust memory.
+// number of entries, so a broken or hostile list cannot exhaust memory;
+// its compressed body is cut at max_compressed_bytes and the whole request
+// at a deadline, so an endless or dripping list cannot hold the caller.
 #pragma once
 
 #include <zlib.h>
@@ -16,6 +18,10 @@ class http_fetch_remote_manifest_data {
  public:
   // Largest inflated list accepted by default.
   static constexpr int64_t max_inflated_bytes = int64_t(64) << 20;
+  // Largest compressed list body read.
+  static constexpr int64_t max_compressed_bytes = int64_t(16) << 20;
+  // Longest time for the whole list request.
+  static constexpr int default_deadline_ms = 60000;
   static constexpr int inflate_area = 65536;
 
   // Per-file progress: (user, bytes, total) as the downloader reports it.
@@ -28,9 +34,11 @@ class http_fetch_remote_manifest_data {
 
   // Downloads root_path + "/" + list_name from host:port (plain HTTP) and
   // parses it. host_header goes into the Host line. The number of entries,
-  // or -1 when the download or the list failed.
+  // or -1 when the download or the list failed. Zero timeouts take the
+  // defaults.
   int fetch(const char* host, int port, const char* host_header, const char* root_path,
-            const char* list_name, progress_callback progress, void* user, int idle_timeout_ms = 0);
+            const char* list_name, progress_callback progress, void* user, int idle_timeout_ms = 0,
+            int deadline_ms = 0);
 
   // The parsing steps, usable without a download: start() once, feed()
   // each received piece, finish() after the last. 1 fine, 0 failed.

@@ -88,6 +88,8 @@ int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_
   updater.set_overall_progress_callback(overall_progress);
   updater.set_port(settings.port);
   updater.set_idle_timeout(settings.idle_timeout_ms);
+  updater.set_list_deadline(settings.list_deadline_ms);
+  updater.set_min_file_progress(settings.min_file_progress_bytes, settings.file_progress_window_ms);
   updater.add_reserved_name(pelk_soundpack_lock_name);
   if (!updater.set_destination_path(destination)) {
     if (debug_level >= 3)
@@ -109,6 +111,8 @@ int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_
     debug_log("%d/%d files successfully updated.\n", updater.get_files_updated(),
               updater.get_files_to_update());
   }
+  // Nothing arrived: as good as a failed run, so it is tried again soon.
+  if (updater.get_files_to_update() > 0 && updater.get_files_updated() == 0) return 0;
   return 1;
 }
 

@@ -21,6 +21,12 @@ struct pelk_soundpack_settings {
   int failure_delay_ms = 600000;
   // Longest silence of the server within one download (0: the default).
   int idle_timeout_ms = 0;
+  // Longest time for the file list request (0: the default, 60 s).
+  int list_deadline_ms = 0;
+  // A file must grow by at least min_file_progress_bytes in every
+  // file_progress_window_ms (0: the defaults, 4096 bytes per 10 s).
+  int min_file_progress_bytes = 0;
+  int file_progress_window_ms = 0;
   int verbose = 0;
   // Wall-clock seconds that pace the progress lines (null: the real
   // clock); tests replace it.
@@ -52,7 +58,8 @@ class pelk_soundpack_updater {
 };
 
 // One update run: 1 after a completed run (even if some files failed; they
-// are fetched again next time), 0 otherwise.
+// are fetched again next time), 0 otherwise, also when every file to
+// update failed.
 int update_sound_pack(const pelk_soundpack_settings& settings, const char* root_path,
                       const char* list_name, const char* destination, const char* manifest,
                       const char* exclude_list, const char* temporary_file);

@@ -57,7 +57,7 @@ cmake --build build-tsan -j"$jobs" --target vh_support_tests net_file_updater_te
   net_soundpack_schedule_test
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 300 \
-  -R '^(debug_log_test|SignalSafeLogfile|Threads|NginxUpdates|UpdaterFaults|UpdaterSaves|SoundpackSchedule)\.'
+  -R '^(debug_log_test|SignalSafeLogfile|Threads|NginxUpdates|UpdaterFaults|UpdaterSaves|UpdaterLimits|SoundpackSchedule|SoundpackLimits)\.'
 
 # Every fuzz target for a short fixed time (scripts/fuzz.sh runs them long).
 VH_FUZZ_SEED="${VH_FUZZ_SEED:-1}" bash scripts/fuzz.sh all "${VH_FUZZ_SECONDS:-30}"

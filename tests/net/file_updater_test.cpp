@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,134 @@ TEST(UpdaterFaults, SetUpErrorsAndAnUnreachableListReturnTheirCodes) {
     if (s.manifest) u.load_manifest((dest + "/update_manifest.lst").c_str());
     EXPECT_EQ(s.code, u.run_update("127.0.0.1", "/soundpack", list_name));
     EXPECT_TRUE(m.has(s.text)) << m.all();
+  }
+}
+
+// Hex chunk of an HTTP chunked body.
+std::string chunk(const std::string& data) {
+  char size[16];
+  snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
+const char chunked_head[] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+// What a hostile server may send at most before the test gives up on it.
+constexpr int64_t hostile_bytes = int64_t(64) << 20;
+constexpr int hostile_ms = 15000;
+
+// How a hostile handler ended: still sending, the client hung up first, or
+// the server gave up. Set on the server's thread.
+enum { STILL_SENDING, CLIENT_HUNG_UP, SERVER_GAVE_UP };
+int ending_of(const std::atomic<int>& ending) {
+  for (int i = 0; i < hostile_ms / 10 && ending == STILL_SENDING; i++) usleep(10 * 1000);
+  return ending;
+}
+
+TEST(UpdaterLimits, AnEndlessFileBodyIsCutAtTheListedSizeAndItsTemporaryFileDeleted) {
+  log_capture log;
+  temp_dir dir;
+  const std::string dest = dir.file("soundpack");
+  pack_site site;
+  site.files = {{"wind.ogg", std::string(7000, 'w')}};
+  const std::string list = gzip_text(site.list_text());
+  const std::string piece = chunk(std::string(65536, 'w'));
+  std::atomic<int64_t> sent{0};
+  std::atomic<int> ending{STILL_SENDING};
+  raw_http_server server([&](int fd, const std::string& request) {
+    if (request.find(list_name) != std::string::npos) {
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                        std::to_string(list.size()) + "\r\n\r\n" + list);
+      return false;
+    }
+    int64_t n = 0;
+    const bool hung_up = raw_http_server::stream_until_closed(
+        fd, chunked_head, [&] { return piece; }, 0, hostile_bytes, hostile_ms, &n);
+    sent = n;
+    ending = hung_up ? CLIENT_HUNG_UP : SERVER_GAVE_UP;
+    return false;
+  });
+  messages m;
+  fenu_file_updater u;
+  ASSERT_EQ(0, run_updater(u, m, dest, server.port())) << m.all();
+  EXPECT_EQ(1, u.get_downloads_failed());
+  EXPECT_EQ(0, u.get_files_updated());
+  EXPECT_TRUE(m.has("Unable to update file 'wind.ogg' - download failed.")) << m.all();
+  EXPECT_EQ(CLIENT_HUNG_UP, ending_of(ending));
+  // The client stopped reading after 7000 bytes: what the server got rid
+  // of is what loopback socket buffers hold, far below what it offered.
+  EXPECT_LT(sent, hostile_bytes / 4);
+  EXPECT_FALSE(path_exists(dest + "/tmp/update.tmp"));
+  EXPECT_FALSE(path_exists(dest + "/wind.ogg"));
+  EXPECT_TRUE(log.contains("body passes the cap of 7000 bytes."));
+}
+
+TEST(UpdaterLimits, AListBodyIsCutAtTheCompressedCap) {
+  log_capture log;
+  temp_dir dir;
+  pack_site site;
+  site.files = {{"bell.ogg", "ding"}};
+  const std::string junk = chunk(std::string(65536, 'z'));
+  std::atomic<int> ending{STILL_SENDING};
+  // A whole list, then more bytes than any list may have.
+  raw_http_server server([&](int fd, const std::string&) {
+    const bool hung_up = raw_http_server::stream_until_closed(
+        fd, chunked_head + chunk(gzip_text(site.list_text())), [&] { return junk; }, 0,
+        hostile_bytes, hostile_ms);
+    ending = hung_up ? CLIENT_HUNG_UP : SERVER_GAVE_UP;
+    return false;
+  });
+  messages m;
+  fenu_file_updater u;
+  EXPECT_EQ(fenu_file_updater::UPDATE_FETCH_FAILED,
+            run_updater(u, m, dir.file("soundpack"), server.port()));
+  EXPECT_EQ(CLIENT_HUNG_UP, ending_of(ending));
+  EXPECT_TRUE(log.contains("body passes the cap of 16777216 bytes."));
+}
+
+// An empty stored deflate block (not the last one): five bytes that
+// inflate to nothing, forever.
+const std::string empty_block("\x00\x00\x00\xff\xff", 5);
+const std::string gzip_head("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+
+TEST(UpdaterLimits, AnEndlessOrDrippingFileListEndsTheRunAsFailed) {
+  pack_site site;
+  site.files = {{"bell.ogg", "ding"}};
+  const std::string list = gzip_text(site.list_text());
+  struct hostile_list {
+    const char* name;
+    std::string head;
+    std::function<std::string()> next;
+    int pause_us;
+  };
+  size_t dripped = 0;
+  const std::vector<hostile_list> cases = {
+      {"empty deflate blocks at full speed", chunked_head + chunk(gzip_head),
+       [&] { return chunk(std::string(empty_block) + empty_block + empty_block); }, 0},
+      {"bytes after a complete list", chunked_head + chunk(list),
+       [&] { return chunk(std::string(4096, 'z')); }, 0},
+      {"a list dripped a byte at a time, with more to come",
+       "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n",
+       [&] { return dripped < list.size() ? list.substr(dripped++, 1) : std::string("z"); }, 20000},
+  };
+  for (const hostile_list& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_capture log;
+    temp_dir dir;
+    dripped = 0;
+    std::atomic<int> ending{STILL_SENDING};
+    raw_http_server server([&](int fd, const std::string&) {
+      const bool hung_up = raw_http_server::stream_until_closed(fd, c.head, c.next, c.pause_us,
+                                                                hostile_bytes, hostile_ms);
+      ending = hung_up ? CLIENT_HUNG_UP : SERVER_GAVE_UP;
+      return false;
+    });
+    messages m;
+    fenu_file_updater u;
+    u.set_list_deadline(1500);
+    EXPECT_EQ(fenu_file_updater::UPDATE_FETCH_FAILED,
+              run_updater(u, m, dir.file("soundpack"), server.port()));
+    // The client gave up before the server did.
+    EXPECT_EQ(CLIENT_HUNG_UP, ending_of(ending));
   }
 }
 

@@ -171,6 +171,37 @@ void raw_http_server::send_all(int fd, const std::string& bytes) {
   }
 }
 
+bool raw_http_server::stream_until_closed(int fd, const std::string& head,
+                                          const std::function<std::string()>& next, int pause_us,
+                                          int64_t max_bytes, int max_ms, int64_t* sent) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
+  int64_t total = 0;
+  bool closed = false;
+  std::string piece = head;
+  while (!closed && total < max_bytes && std::chrono::steady_clock::now() < end) {
+    size_t at = 0;
+    while (at < piece.size()) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, 50) != 1) {
+        if (std::chrono::steady_clock::now() >= end) break;
+        continue;
+      }
+      ssize_t n = send(fd, piece.data() + at, piece.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) {
+        closed = true;
+        break;
+      }
+      at += (size_t)n;
+      total += n;
+    }
+    if (closed) break;
+    if (pause_us > 0) usleep((useconds_t)pause_us);
+    piece = next();
+  }
+  if (sent) *sent = total;
+  return closed;
+}
+
 void raw_http_server::wait_for_close(int fd, int timeout_ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   char buf[512];

@@ -60,6 +60,12 @@ class raw_http_server {
   static void send_all(int fd, const std::string& bytes);
   // Waits until the peer closes or timeout_ms pass.
   static void wait_for_close(int fd, int timeout_ms);
+  // Sends head, then next() again and again, pause_us apart, until the
+  // peer hangs up, max_bytes are sent or max_ms pass. True when the peer
+  // hung up first; *sent (when given) counts the bytes taken.
+  static bool stream_until_closed(int fd, const std::string& head,
+                                  const std::function<std::string()>& next, int pause_us,
+                                  int64_t max_bytes, int max_ms, int64_t* sent = nullptr);
 
  private:
   void serve();

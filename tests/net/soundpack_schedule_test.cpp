@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +211,107 @@ TEST(SoundpackSchedule, TheThreadUpdatesShortlyAfterItStarts) {
   log_capture log;
   EXPECT_EQ(0, pelk_soundpack_updater::start_updater(pelk_soundpack_settings()));
   EXPECT_EQ(1, log.count("sound pack updates are off"));
+}
+
+TEST(SoundpackLimits, ADrippingFileFailsItAndARunWhereEveryFileFailedRetriesInTenMinutes) {
+  log_capture log;
+  temp_dir dir;
+  pack_site site;
+  site.files = {{"bell.ogg", std::string(7000, 'b')}};
+  const std::string list = gzip_text(site.list_text());
+  std::atomic<int> hung_up{-1};
+  raw_http_server server([&](int fd, const std::string& request) {
+    if (request.find("file_manifest_audio.txt.gz") != std::string::npos) {
+      raw_http_server::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                        std::to_string(list.size()) + "\r\n\r\n" + list);
+      return false;
+    }
+    // A byte every 20 ms: never silent long enough for the idle timeout.
+    hung_up = raw_http_server::stream_until_closed(
+        fd, "HTTP/1.1 200 OK\r\nContent-Length: 7000\r\n\r\n", [] { return std::string("b"); },
+        20000, 7000, 15000);
+    return false;
+  });
+  pelk_soundpack_settings s = settings_for(dir.file("Vornhold"), server.port());
+  s.min_file_progress_bytes = 1000;
+  s.file_progress_window_ms = 300;
+  EXPECT_EQ(s.failure_delay_ms, pelk_soundpack_updater::run_cycle(s));
+  EXPECT_TRUE(log.contains("less than 1000 bytes in 300 ms."));
+  EXPECT_TRUE(log.contains("Soundpack update failed?  Trying again in ten minutes.\n"));
+  for (int i = 0; i < 1500 && hung_up < 0; i++) usleep(10 * 1000);
+  EXPECT_EQ(1, hung_up);  // the client gave up before the server did
+  EXPECT_FALSE(path_exists(dir.file("Vornhold/soundpack/bell.ogg")));
+}
+
+TEST(SoundpackLimits, LinksPlantedInThePackAreNeverWrittenThrough) {
+  pack_site site;
+  site.files = {{"bell.ogg", "ding"}, {"rooms/rain.ogg", "drip drip"}};
+  const std::string list = gzip_text(site.list_text());
+  struct planted {
+    const char* name;  // below the sound pack folder
+    bool to_folder;    // else to a file
+    bool run_succeeds;
+    const char* rain;  // rooms/rain.ogg afterwards ("": absent)
+    bool link_stays;   // else the updater replaced it with its own file
+  };
+  const planted cases[] = {
+      {"download.lck", false, false, "", true},
+      {"tmp", true, false, "", true},
+      {"rooms", true, true, "", true},  // bell.ogg arrives, rain.ogg is refused
+      {"tmp/update.tmp", false, true, "drip drip", false},
+  };
+  for (const planted& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_capture log;
+    temp_dir dir;
+    const std::string pack = dir.file("Vornhold/soundpack");
+    const std::string outside = dir.file("outside");
+    const std::string victim = outside + "/victim";
+    std::error_code ec;
+    ASSERT_TRUE(std::filesystem::create_directories(pack + "/tmp", ec));
+    ASSERT_TRUE(std::filesystem::create_directories(outside, ec));
+    write_bytes(victim, "mine");
+    const std::string link = pack + "/" + c.name;
+    rmdir(link.c_str());
+    ASSERT_EQ(0, symlink(c.to_folder ? outside.c_str() : victim.c_str(), link.c_str()));
+    // What the outside folder held while a file was being sent: the
+    // temporary file appears there only when written through a link.
+    std::mutex seen_mutex;
+    std::vector<std::string> seen_outside;
+    raw_http_server server([&](int fd, const std::string& request) {
+      const bool is_list = request.find("file_manifest_audio.txt.gz") != std::string::npos;
+      const std::string body = is_list                                          ? list
+                               : request.find("/bell.ogg") != std::string::npos ? "ding"
+                                                                                : "drip drip";
+      raw_http_server::send_all(
+          fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                  body.substr(0, 1));
+      if (!is_list) {
+        // The client opens its temporary file on the head; wait for it.
+        const std::string in_pack = pack + "/tmp/update.tmp";
+        for (int i = 0; i < 200 && !path_exists(in_pack) && tree(outside).size() < 2; i++)
+          usleep(5 * 1000);
+        std::lock_guard<std::mutex> hold(seen_mutex);
+        for (const std::string& name : tree(outside)) seen_outside.push_back(name);
+      }
+      raw_http_server::send_all(fd, body.substr(1));
+      return false;
+    });
+    pelk_soundpack_settings s = settings_for(dir.file("Vornhold"), server.port());
+    const int delay = pelk_soundpack_updater::run_cycle(s);
+    EXPECT_EQ(c.run_succeeds ? s.success_delay_ms : s.failure_delay_ms, delay);
+    EXPECT_EQ("mine", slurp(victim));
+    EXPECT_EQ(std::vector<std::string>{"victim"}, tree(outside));
+    std::lock_guard<std::mutex> hold(seen_mutex);
+    for (const std::string& name : seen_outside) EXPECT_EQ("victim", name);
+    EXPECT_EQ(c.rain, slurp(pack + "/rooms/rain.ogg"));
+    EXPECT_EQ(c.run_succeeds ? "ding" : "", slurp(pack + "/bell.ogg"));
+    if (c.link_stays) {
+      char target[4096] = {};
+      EXPECT_LT(0, readlink(link.c_str(), target, sizeof target - 1));
+      EXPECT_EQ(c.to_folder ? outside : victim, std::string(target));
+    }
+  }
 }
 
 }  // namespace
