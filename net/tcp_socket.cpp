@@ -149,13 +149,13 @@ int pelk_tcp_socket::start_nonblocking_connect(const sockaddr_in& address, int p
 }
 
 int pelk_tcp_socket::connect(const sockaddr_in& address, int port, int timeout_ms) {
+  int64_t deadline = deadline_after(timeout_ms);
   int started = start_nonblocking_connect(address, port);
   if (started == 1) return 1;
   if (started < 0) return -1;
   // The TCP connect completed at once and the handshake has begun.
-  if (state_ == PELK_SOCKET_SSL_CONNECTING) return ssl_handshake_wait(timeout_ms);
+  if (state_ == PELK_SOCKET_SSL_CONNECTING) return ssl_handshake_wait(remaining_ms(deadline));
 
-  int64_t deadline = deadline_after(timeout_ms);
   int ready;
   do {
     ready = socket_.select(0, 1, remaining_ms(deadline));
@@ -182,7 +182,8 @@ int pelk_tcp_socket::connect(const sockaddr_in& address, int port, int timeout_m
     close();
     return -1;
   }
-  return ssl_try_connect_within(1, timeout_ms);
+  // The handshake gets what is left: one deadline bounds the whole connect.
+  return ssl_try_connect_within(1, remaining_ms(deadline));
 }
 
 int pelk_tcp_socket::get_state() {

@@ -135,8 +135,8 @@ class pelk_tcp_socket {
   // 1 connected, 0 in progress, negative code on failure (socket closed).
   int start_nonblocking_connect(const sockaddr_in& address, int port);
   // 1 connected, 0 TLS handshake still under way, -1 failure. Blocks for
-  // the TCP connect (timeout_ms, negative: no limit) and the TLS handshake
-  // (bounded by the same timeout). On a TLS failure the socket is left open
+  // the TCP connect and the TLS handshake together at most timeout_ms
+  // (negative: no limit). On a TLS failure the socket is left open
   // for the caller to close, as after ssl_retry_connect.
   int connect(const sockaddr_in& address, int port, int timeout_ms);
   // State after advancing a pending TCP connect by one poll step.

@@ -19,7 +19,8 @@ class pelk_game_link {
   virtual int default_port() = 0;
   // 1 when the host name resolved, 0 otherwise.
   virtual int lookup() = 0;
-  // Blocks for the TCP connect (timeout_ms) and the TLS handshake.
+  // Blocks for the TCP connect and the TLS handshake, together at most
+  // timeout_ms.
   // 1 connected, 0 TLS still under way, -1 failed.
   virtual int connect(int port, int timeout_ms) = 0;
   // pelk_socket_state value; advances a pending connect.

@@ -47,6 +47,9 @@ void pelk_game_session::socket_connect(int port) {
   show_text("\n");
   show_text("Connecting to server...\n");
 
+  // One budget covers lookup, connect and handshake: a slow name server
+  // must not add its time on top of the connect's.
+  int64_t started_us = budget_clock_us_();
   if (!link_->lookup()) {
     end_connection("Unable to look up address for game server.");
     main.refresh();
@@ -56,7 +59,9 @@ void pelk_game_session::socket_connect(int port) {
     debug_log("pelk_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n",
               link_->host_name(), port);
 
-  int result = link_->connect(port, connect_timeout_ms);
+  int64_t spent_ms = (budget_clock_us_() - started_us) / 1000;
+  int left_ms = spent_ms < connect_timeout_ms ? (int)(connect_timeout_ms - spent_ms) : 0;
+  int result = link_->connect(port, left_ms);
   if (result < 0) {
     link_->close();
     end_connection("Unable to connect to server.");
