@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "protocol/client_identifier.h"
 #include "support/debug_log.h"
@@ -63,8 +64,13 @@ void pelk_game_session::socket_connect(int port) {
   int left_ms = spent_ms < connect_timeout_ms ? (int)(connect_timeout_ms - spent_ms) : 0;
   int result = link_->connect(port, left_ms);
   if (result < 0) {
+    // The reason goes on a line of its own: an expired or wrong certificate
+    // is something the player can report or wait out.
+    std::string message = "Unable to connect to server.";
+    const char* reason = link_->failure_reason();
+    if (reason && *reason) message = message + "\nReason: " + reason + ".";
     link_->close();
-    end_connection("Unable to connect to server.");
+    end_connection(message.c_str());
     main.refresh();
     return;
   }
