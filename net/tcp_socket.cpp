@@ -32,6 +32,28 @@ int remaining_ms(int64_t deadline) {
 
 int64_t deadline_after(int timeout_ms) { return timeout_ms < 0 ? -1 : monotonic_ms() + timeout_ms; }
 
+// The name a certificate is for: its first DNS name, else its common name.
+void certificate_host_name(X509* cert, char* out, size_t size) {
+  out[0] = 0;
+  if (!cert) return;
+  GENERAL_NAMES* names =
+      static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+  for (int i = 0; names && i < sk_GENERAL_NAME_num(names) && !out[0]; ++i) {
+    const GENERAL_NAME* name = sk_GENERAL_NAME_value(names, i);
+    if (name->type != GEN_DNS) continue;
+    const ASN1_IA5STRING* dns = name->d.dNSName;
+    snprintf(out, size, "%.*s", dns->length, reinterpret_cast<const char*>(dns->data));
+  }
+  GENERAL_NAMES_free(names);
+  if (!out[0])
+    X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, out, (int)size);
+  // Shown to the player: a hostile certificate's name must not carry
+  // control characters into the scrollback.
+  for (char* c = out; *c; ++c) {
+    if ((unsigned char)*c < 0x20 || (unsigned char)*c == 0x7f) *c = '?';
+  }
+}
+
 }  // namespace
 
 pelk_tcp_socket::pelk_tcp_socket() { peer_address_.sin_family = AF_INET; }
@@ -117,6 +139,7 @@ int pelk_tcp_socket::start_nonblocking_connect(const sockaddr_in& address, int p
     socket_.close();
   }
   last_error_[0] = 0;
+  reason_[0] = 0;
   if (!socket_.create(AF_INET, SOCK_STREAM, 0)) {
     log_failure(LOG_STARTUP_FAILURE,
                 "Error in pelk_tcp_socket::start_nonblocking_connect(), unable to create new "
@@ -144,18 +167,28 @@ int pelk_tcp_socket::start_nonblocking_connect(const sockaddr_in& address, int p
   if (is_retry_error(result) || result == PELK_SOCKERR_ALREADY) return 0;
   log_failure(LOG_USAGE, "pelk_tcp_socket::start_nonblocking_connect() - connect failed, %s.",
               socket_error_name(result));
+  snprintf(reason_, sizeof reason_, "%s", socket_error_name(result));
   close();
   return result;
 }
 
 int pelk_tcp_socket::connect(const sockaddr_in& address, int port, int timeout_ms) {
+  int result = connect_within(address, port, timeout_ms);
+  if (result < 0 && write_error_ == PELK_SOCKERR_TIMEOUT) {
+    snprintf(reason_, sizeof reason_, "the server did not answer within %d s",
+             (timeout_ms + 999) / 1000);
+  }
+  return result;
+}
+
+int pelk_tcp_socket::connect_within(const sockaddr_in& address, int port, int timeout_ms) {
+  int64_t deadline = deadline_after(timeout_ms);
   int started = start_nonblocking_connect(address, port);
   if (started == 1) return 1;
   if (started < 0) return -1;
   // The TCP connect completed at once and the handshake has begun.
-  if (state_ == PELK_SOCKET_SSL_CONNECTING) return ssl_handshake_wait(timeout_ms);
+  if (state_ == PELK_SOCKET_SSL_CONNECTING) return ssl_handshake_wait(remaining_ms(deadline));
 
-  int64_t deadline = deadline_after(timeout_ms);
   int ready;
   do {
     ready = socket_.select(0, 1, remaining_ms(deadline));
@@ -179,10 +212,12 @@ int pelk_tcp_socket::connect(const sockaddr_in& address, int port, int timeout_m
     write_error_ = PELK_SOCKERR_RESET;
     log_failure(LOG_USAGE, "pelk_tcp_socket::connect() - connect failed, %s.",
                 socket_error_name(write_error_));
+    snprintf(reason_, sizeof reason_, "the server did not accept the connection");
     close();
     return -1;
   }
-  return ssl_try_connect_within(1, timeout_ms);
+  // The handshake gets what is left: one deadline bounds the whole connect.
+  return ssl_try_connect_within(1, remaining_ms(deadline));
 }
 
 int pelk_tcp_socket::get_state() {
@@ -333,6 +368,7 @@ int pelk_tcp_socket::ssl_retry_connect() {
                 "Warning in pelk_tcp_socket::ssl_retry_connect(), server certificate rejected: %s "
                 "(verify error %ld).",
                 X509_verify_cert_error_string(verify), verify);
+    note_handshake_failure(verify);
     ERR_clear_error();
     return -1;
   }
@@ -347,12 +383,73 @@ int pelk_tcp_socket::ssl_retry_connect() {
   } else {
     library_log("SSL connect failed in pelk_tcp_socket::ssl_retry_connect().", LOG_TLS_WARNING2);
   }
+  note_handshake_failure(X509_V_OK);
   char line[400];
   pelk_ssl_error_line(error_class, saved_errno, line, sizeof line);
   // Shown at the normal level: without it a refused handshake says nothing
   // about why.
   log_failure(LOG_TLS_WARNING2, "TLS handshake failed: %s", line);
   return -1;
+}
+
+void pelk_tcp_socket::note_handshake_failure(long verify) {
+  switch (verify) {
+    case X509_V_OK: break;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      snprintf(reason_, sizeof reason_, "the server's certificate has expired");
+      return;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      snprintf(reason_, sizeof reason_, "the server's certificate is not valid yet");
+      return;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH: {
+      char name[201];  // at most 200 bytes of a name the server chose
+      // A refused certificate is not the session's peer; the chain the
+      // server sent still has it first.
+      X509* cert = SSL_get0_peer_certificate(ssl_);
+      STACK_OF(X509)* chain = SSL_get_peer_cert_chain(ssl_);
+      if (!cert && chain && sk_X509_num(chain) > 0) cert = sk_X509_value(chain, 0);
+      certificate_host_name(cert, name, sizeof name);
+      snprintf(reason_, sizeof reason_, "the server's certificate is for another host name (%s)",
+               name[0] ? name : "none");
+      return;
+    }
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+      snprintf(reason_, sizeof reason_,
+               "the server's certificate is not signed by a trusted authority");
+      return;
+    case X509_V_ERR_EE_KEY_TOO_SMALL:
+    case X509_V_ERR_CA_KEY_TOO_SMALL:
+    case X509_V_ERR_CA_MD_TOO_WEAK:
+      snprintf(reason_, sizeof reason_, "the server's certificate uses a key too weak to trust");
+      return;
+    default:
+      snprintf(reason_, sizeof reason_, "the server's certificate was refused (%s)",
+               X509_verify_cert_error_string(verify));
+      return;
+  }
+  switch (ERR_GET_REASON(ERR_peek_error())) {
+    case SSL_R_UNSUPPORTED_PROTOCOL:
+    case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+    case SSL_R_VERSION_TOO_LOW:
+    case SSL_R_WRONG_SSL_VERSION:
+      snprintf(reason_, sizeof reason_, "the server offers only TLS 1.1 or older");
+      return;
+    case SSL_R_EE_KEY_TOO_SMALL:
+    case SSL_R_CA_KEY_TOO_SMALL:
+    case SSL_R_CA_MD_TOO_WEAK:
+    case SSL_R_DH_KEY_TOO_SMALL:
+      snprintf(reason_, sizeof reason_, "the server's certificate uses a key too weak to trust");
+      return;
+    default:
+      snprintf(reason_, sizeof reason_, "the server broke off the secure connection");
+      return;
+  }
 }
 
 int pelk_tcp_socket::nonblocking_read(char* buffer, int size) {

@@ -135,8 +135,8 @@ class pelk_tcp_socket {
   // 1 connected, 0 in progress, negative code on failure (socket closed).
   int start_nonblocking_connect(const sockaddr_in& address, int port);
   // 1 connected, 0 TLS handshake still under way, -1 failure. Blocks for
-  // the TCP connect (timeout_ms, negative: no limit) and the TLS handshake
-  // (bounded by the same timeout). On a TLS failure the socket is left open
+  // the TCP connect and the TLS handshake together at most timeout_ms
+  // (negative: no limit). On a TLS failure the socket is left open
   // for the caller to close, as after ssl_retry_connect.
   int connect(const sockaddr_in& address, int port, int timeout_ms);
   // State after advancing a pending TCP connect by one poll step.
@@ -160,10 +160,17 @@ class pelk_tcp_socket {
   // The last failure logged by this socket in plain words ("" if none),
   // e.g. the certificate verification error of a refused server.
   const char* get_last_error_text() const { return last_error_; }
+  // Why the last connect failed, in plain words for the player ("the
+  // server's certificate has expired"); "" when it did not fail.
+  const char* get_failure_reason() const { return reason_; }
   int get_state_now() const { return state_; }
 
  private:
+  int connect_within(const sockaddr_in& address, int port, int timeout_ms);
   int ssl_try_connect_within(int blocking, int timeout_ms);
+  // Keeps the reason a handshake failed, from the verification result or
+  // the TLS library's error queue.
+  void note_handshake_failure(long verify);
   int ssl_handshake_wait(int timeout_ms);
   int configure_verification();
   // Logs one line and keeps it as the last error text.
@@ -180,4 +187,5 @@ class pelk_tcp_socket {
   int handshake_timeout_ms_ = 5000;
   char host_name_[256] = {0};
   char last_error_[320] = {0};
+  char reason_[320] = {0};
 };

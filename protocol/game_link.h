@@ -19,7 +19,8 @@ class pelk_game_link {
   virtual int default_port() = 0;
   // 1 when the host name resolved, 0 otherwise.
   virtual int lookup() = 0;
-  // Blocks for the TCP connect (timeout_ms) and the TLS handshake.
+  // Blocks for the TCP connect and the TLS handshake, together at most
+  // timeout_ms.
   // 1 connected, 0 TLS still under way, -1 failed.
   virtual int connect(int port, int timeout_ms) = 0;
   // pelk_socket_state value; advances a pending connect.
@@ -30,6 +31,8 @@ class pelk_game_link {
   virtual void close() = 0;
   // After -1 from read: 0 when the peer closed cleanly.
   virtual int read_error() = 0;
+  // After a failed connect: why, in plain words ("" when not known).
+  virtual const char* failure_reason() { return ""; }
 };
 
 class pelk_tls_game_link : public pelk_game_link {
@@ -50,6 +53,7 @@ class pelk_tls_game_link : public pelk_game_link {
   }
   void close() override { socket_.close(); }
   int read_error() override { return socket_.get_read_error(); }
+  const char* failure_reason() override { return socket_.get_failure_reason(); }
 
   pelk_tcp_socket& socket() { return socket_; }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "protocol/client_identifier.h"
 #include "support/debug_log.h"
@@ -47,6 +48,9 @@ void pelk_game_session::socket_connect(int port) {
   show_text("\n");
   show_text("Connecting to server...\n");
 
+  // One budget covers lookup, connect and handshake: a slow name server
+  // must not add its time on top of the connect's.
+  int64_t started_us = budget_clock_us_();
   if (!link_->lookup()) {
     end_connection("Unable to look up address for game server.");
     main.refresh();
@@ -56,10 +60,17 @@ void pelk_game_session::socket_connect(int port) {
     debug_log("pelk_mw::socket_connect() - dns lookup ok, address '%s', port %d.\n",
               link_->host_name(), port);
 
-  int result = link_->connect(port, connect_timeout_ms);
+  int64_t spent_ms = (budget_clock_us_() - started_us) / 1000;
+  int left_ms = spent_ms < connect_timeout_ms ? (int)(connect_timeout_ms - spent_ms) : 0;
+  int result = link_->connect(port, left_ms);
   if (result < 0) {
+    // The reason goes on a line of its own: an expired or wrong certificate
+    // is something the player can report or wait out.
+    std::string message = "Unable to connect to server.";
+    const char* reason = link_->failure_reason();
+    if (reason && *reason) message = message + "\nReason: " + reason + ".";
     link_->close();
-    end_connection("Unable to connect to server.");
+    end_connection(message.c_str());
     main.refresh();
     return;
   }

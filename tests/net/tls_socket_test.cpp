@@ -254,3 +254,31 @@ TEST_F(TlsSocket, WritingToAVanishedServerFailsWithoutSignal) {
   EXPECT_EQ(-1, r);
   EXPECT_EQ(PELK_SOCKET_UNCONNECTED, socket.get_state());
 }
+
+TEST_F(TlsSocket, SlowAcceptAndSilentHandshakeShareOneDeadline) {
+  // A backlog of 0 holds one connection; while the filler sits in it the
+  // kernel drops the client's SYN, so the TCP connect waits for a SYN
+  // retransmit after the peer takes the filler (the delay is what is tested).
+  loopback_listener listener(0);
+  ASSERT_GE(listener.fd(), 0);
+  int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to = loopback_address();
+  to.sin_port = htons((uint16_t)listener.port());
+  ASSERT_EQ(0, ::connect(filler, reinterpret_cast<sockaddr*>(&to), sizeof to));
+  int taken = -1;
+  std::thread peer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    taken = listener.accept_one(1000);
+  });
+  ASSERT_EQ(1, socket.set_peer_host_name("localhost"));
+  auto start = std::chrono::steady_clock::now();
+  // The client's connection is queued but never accepted: the handshake stalls.
+  EXPECT_EQ(-1, socket.connect(loopback_address(), listener.port(), 5000));
+  auto waited = elapsed_ms(start);
+  EXPECT_EQ(PELK_SOCKERR_TIMEOUT, socket.get_write_error()) << socket.get_last_error_text();
+  // One 5 s deadline for connect and handshake; a fresh one per step took 8 s.
+  EXPECT_LT(waited, 7000);
+  peer.join();
+  if (taken >= 0) close(taken);
+  close(filler);
+}

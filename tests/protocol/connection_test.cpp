@@ -23,6 +23,7 @@
 #include "protocol/game_session.h"
 #include "recording_host.h"
 #include "support/platform.h"
+#include "tests/net/net_test_support.h"
 #include "tests/support/test_dir.h"
 
 namespace {
@@ -229,6 +230,78 @@ TEST_F(ConnectionTest, UntrustedServerGetsNoGreeting) {
   session.socket_handler();
   EXPECT_NE(host.main.text.find("Unable to connect to server."), std::string::npos);
   EXPECT_EQ(server.received(), "");
+}
+
+// Each refused server is named with its reason on a line under the usual
+// one, from the socket's verification result (certificates of the net tests,
+// served by "openssl s_server").
+TEST_F(ConnectionTest, RefusedServerIsToldWithItsReason) {
+  if (!have_openssl_program()) GTEST_SKIP() << "openssl program not installed";
+  test_dir certs;
+  ASSERT_FALSE(certs.path().empty());
+  std::string error;
+  ASSERT_TRUE(make_test_certificates(certs.path(), &error)) << error;
+  ASSERT_EQ(1, set_ssl_extra_ca_file((certs.path() + "/ca.pem").c_str()));
+  // Trusted as their own authority, so that only one thing is wrong with
+  // each: the name, or a 1024-bit RSA key.
+  for (const char* made : {"other|ec -pkeyopt ec_paramgen_curve:prime256v1|other.example",
+                           "weak|rsa:1024|localhost"}) {
+    std::string f(made);
+    std::string name = f.substr(0, f.find('|'));
+    std::string key = f.substr(f.find('|') + 1, f.rfind('|') - f.find('|') - 1);
+    std::string cn = f.substr(f.rfind('|') + 1);
+    std::string base = certs.path() + "/" + name;
+    std::string cmd = "openssl req -x509 -newkey " + key + " -nodes -keyout '" + base +
+                      ".key' -out '" + base + ".pem' -days 2 -subj /CN=" + cn +
+                      " -addext subjectAltName=DNS:" + cn + " >/dev/null 2>&1";
+    ASSERT_EQ(0, system(cmd.c_str())) << name;
+    ASSERT_EQ(1, set_ssl_extra_ca_file((base + ".pem").c_str())) << name;
+  }
+
+  const std::vector<std::string> old_tls = {"-rev", "-cipher", "DEFAULT@SECLEVEL=0"};
+  const struct {
+    const char* cert;  // "" for a peer that accepts and says nothing
+    const char* host;
+    std::vector<std::string> extra;
+    const char* reason;
+  } table[] = {
+      {"expired", "localhost", {"-rev"}, "the server's certificate has expired"},
+      {"other",
+       "localhost",
+       {"-rev"},
+       "the server's certificate is for another host name (other.example)"},
+      {"self_a",
+       "localhost",
+       {"-rev"},
+       "the server's certificate is not signed by a trusted authority"},
+      {"server",
+       "localhost",
+       {"-rev", "-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"},
+       "the server offers only TLS 1.1 or older"},
+      {"weak", "localhost", old_tls, "the server's certificate uses a key too weak to trust"},
+      {"", "localhost", {}, "the server did not answer within 5 s"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.reason);
+    tls_server_process server;
+    loopback_listener silent;
+    int port = silent.port();
+    if (*row.cert) {
+      ASSERT_TRUE(server.start(certs.path(), certs.path() + "/" + row.cert + ".pem",
+                               certs.path() + "/" + row.cert + ".key", row.extra))
+          << server.output();
+      port = server.port();
+    }
+    recording_host host;
+    pelk_tls_game_link link(row.host, port);
+    pelk_game_session session(host, &link);
+    session.socket_handler();
+    EXPECT_NE(host.main.text.find(std::string("Unable to connect to server.\nReason: ") +
+                                  row.reason + ".\n"),
+              std::string::npos)
+        << host.main.text;
+    EXPECT_FALSE(session.is_connected());
+  }
 }
 
 }  // namespace
