@@ -27,8 +27,10 @@ int pelk_sound_name_is_safe(const char* name) {
   return length <= max_name_length && pelk_is_safe_relative_path(name, length);
 }
 
-pelk_soundpack::pelk_soundpack(const char* directory, pelk_audio_mixer* mixer)
-    : directory_(directory ? strdup(directory) : nullptr), mixer_(mixer ? mixer : &pelk_mixer()) {}
+pelk_soundpack::pelk_soundpack(const char* directory, pelk_audio_mixer* mixer, long byte_budget)
+    : directory_(directory ? strdup(directory) : nullptr),
+      mixer_(mixer ? mixer : &pelk_mixer()),
+      byte_budget_(byte_budget) {}
 
 pelk_soundpack::~pelk_soundpack() {
   while (head_) {
@@ -44,11 +46,50 @@ const char* pelk_soundpack::directory() const {
   return directory_ ? directory_ : get_config_directory();
 }
 
+bool pelk_soundpack::playing(pelk_sound_entry* entry) {
+  entry->playouts.mutex.lock();
+  const bool busy = entry->playouts.count > 0;
+  entry->playouts.mutex.unlock();
+  return busy;
+}
+
+pelk_sound_entry* pelk_soundpack::least_recent_locked(const pelk_sound_entry* keep, bool loaded) {
+  pelk_sound_entry* best = nullptr;
+  for (pelk_sound_entry* e = head_; e; e = e->next) {
+    if (e == keep || (loaded && !e->data)) continue;
+    if (best && e->last_use >= best->last_use) continue;
+    if (!playing(e)) best = e;
+  }
+  return best;
+}
+
+void pelk_soundpack::drop_data_locked(pelk_sound_entry* entry) {
+  bytes_ -= entry->size;
+  free(entry->data);
+  entry->data = nullptr;
+  entry->size = 0;
+  entry->channels = 0;
+  entry->status = pelk_sound_entry::NOT_LOADED;
+}
+
 pelk_sound_entry* pelk_soundpack::find_or_add_sound(const char* key) {
   if (!key) return nullptr;
   mutex_.lock();
   pelk_sound_entry* entry = head_;
   while (entry && strcmp(entry->key, key) != 0) entry = entry->next;
+  if (!entry && entries_ >= max_entries) {
+    // Finished playouts still count until collected.
+    mixer_->collect_finished();
+    pelk_sound_entry* old = least_recent_locked(nullptr, false);
+    if (old) {
+      pelk_sound_entry** link = &head_;
+      while (*link != old) link = &(*link)->next;
+      *link = old->next;
+      if (old->data) drop_data_locked(old);
+      delete old;
+      entries_--;
+    }
+  }
   if (!entry && entries_ < max_entries) {
     entry = new (std::nothrow) pelk_sound_entry;
     if (entry) {
@@ -58,6 +99,7 @@ pelk_sound_entry* pelk_soundpack::find_or_add_sound(const char* key) {
       entries_++;
     }
   }
+  if (entry) entry->last_use = ++use_clock_;
   mutex_.unlock();
   return entry;
 }
@@ -103,10 +145,19 @@ int pelk_soundpack::load_from_file(pelk_sound_entry* entry, const char* path) {
     entry->status = pelk_sound_entry::FAILED;
     return 1;
   }
+  mutex_.lock();
   entry->data = result.data;
   entry->size = result.size;
   entry->channels = result.channels;
   entry->status = pelk_sound_entry::LOADED;
+  bytes_ += result.size;
+  if (bytes_ > byte_budget_) mixer_->collect_finished();
+  while (bytes_ > byte_budget_) {
+    pelk_sound_entry* old = least_recent_locked(entry, true);
+    if (!old) break;  // the rest is playing
+    drop_data_locked(old);
+  }
+  mutex_.unlock();
   return 1;
 }
 

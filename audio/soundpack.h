@@ -1,6 +1,6 @@
 // The sound pack: sound names from the server's "sound" tag (and from
-// "//soundtest") turned into decoded PCM, cached for the life of the
-// process, and played as memory playouts through the mixer.
+// "//soundtest") turned into decoded PCM, cached within a byte budget, and
+// played as memory playouts through the mixer.
 //
 // Files: <configuration directory>/soundpack/<name>.ogg, overridden by
 // <configuration directory>/soundpack/custom/<base>.ogg where base is the
@@ -23,14 +23,14 @@ struct pelk_sound_entry {
     NOT_LOADED = 0,  // tried again at the next request
     LOADED = 3,
     LOADED_CUSTOM = 5,
-    FAILED = 99,  // opened but unusable: never tried again
+    FAILED = 99,  // opened but unusable: not tried again while the name is kept
   };
   // Room for the longest file the updater writes (1,023 characters with
   // ".ogg") behind "soundpack/".
   static constexpr int key_size = 1034;
 
-  // Written once before the first playout, read without a lock by the
-  // callback thread afterwards.
+  // Written before a playout, read without a lock by the callback thread
+  // while one plays; given back only while none does.
   uint8_t* data = nullptr;
   long size = 0;
   int channels = 0;
@@ -38,6 +38,8 @@ struct pelk_sound_entry {
   pelk_sound_entry* next = nullptr;
   int status = NOT_LOADED;
   pelk_playout_counter playouts;
+  // Stamp of the last lookup: the least recently used go out first.
+  unsigned long long last_use = 0;
 };
 
 // 1 when name may be looked up: 1 to 1,019 characters (so the key fits)
@@ -51,14 +53,20 @@ class pelk_soundpack {
  public:
   // At most three playouts of one sound at a time.
   static constexpr int max_playouts = 3;
-  // Distinct names kept; beyond it new names are refused, so a server
-  // naming ever new sounds cannot grow the cache without bound.
+  // Distinct names kept (found or not); a new name beyond it replaces the
+  // least recently used one that is not playing, so names the pack lacks
+  // cannot crowd out the ones it has.
   static constexpr int max_entries = 4096;
+  // Decoded bytes kept: past it the least recently used sounds that are not
+  // playing give their data back (decoded again when asked for). 64 MiB is
+  // about 38 sounds of 10 s stereo.
+  static constexpr long default_byte_budget = 64L * 1024 * 1024;
 
   // directory: the configuration directory to read from; null means the
   // client's configuration directory at each lookup. mixer: where the
   // playouts go; null means the process-wide mixer.
-  explicit pelk_soundpack(const char* directory = nullptr, pelk_audio_mixer* mixer = nullptr);
+  explicit pelk_soundpack(const char* directory = nullptr, pelk_audio_mixer* mixer = nullptr,
+                          long byte_budget = default_byte_budget);
   // Frees every entry: no playout of this cache may still exist.
   ~pelk_soundpack();
   pelk_soundpack(const pelk_soundpack&) = delete;
@@ -73,15 +81,25 @@ class pelk_soundpack {
   int load_from_file(pelk_sound_entry* entry, const char* path);
   // The entry for key, added empty when there is none; null when full.
   pelk_sound_entry* find_or_add_sound(const char* key);
+  // Decoded bytes held now.
+  long decoded_bytes() const { return bytes_; }
 
  private:
   const char* directory() const;
+  bool playing(pelk_sound_entry* entry);
+  // The least recently used entry that is not playing, other than keep
+  // (with data only when loaded is set); null when none. Under mutex_.
+  pelk_sound_entry* least_recent_locked(const pelk_sound_entry* keep, bool loaded);
+  void drop_data_locked(pelk_sound_entry* entry);
 
   char* directory_ = nullptr;
   pelk_audio_mixer* mixer_;
   pelk_mutex mutex_;  // guards the list
   pelk_sound_entry* head_ = nullptr;
   int entries_ = 0;
+  long byte_budget_;
+  long bytes_ = 0;
+  unsigned long long use_clock_ = 0;
 };
 
 // The process-wide sound pack (made on first use, never freed: playouts

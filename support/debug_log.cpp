@@ -17,6 +17,12 @@ namespace {
 
 constexpr int log_line_capacity = 10240;
 constexpr int name_capacity = 4096;
+// A hostile stream can make one warning per few bytes received; past this
+// the log stops with one last line instead of filling the disk.
+constexpr long long log_size_limit = debug_log_size_limit;
+// Identical lines in a row written as they come before the rest are counted,
+// so that a short burst still reads as it happened.
+constexpr int repeats_written = 3;
 
 struct log_state {
   std::atomic<int> enabled{1};
@@ -27,6 +33,13 @@ struct log_state {
   char explicit_name[name_capacity] = {0};
   char auto_name[name_capacity] = {0};
   pelk_signal_safe_logfile file;
+  // The last complete line written, how many times in a row it was written
+  // and how many identical lines after those were counted instead.
+  std::string last_line;
+  int written_in_row = 0;
+  long long repeats = 0;
+  long long bytes_written = 0;
+  bool full = false;
   // Guards the names and the lazy open; recursive because the open logs.
   pelk_mutex mutex;
 };
@@ -47,11 +60,63 @@ class guard {
   pelk_mutex& m_;
 };
 
+// The file is emptied when it opens, so its counts start anew.
+void reset_counts_locked(log_state& s) {
+  s.last_line.clear();
+  s.written_in_row = 0;
+  s.repeats = 0;
+  s.bytes_written = 0;
+  s.full = false;
+}
+
+void write_repeats_locked(log_state& s) {
+  if (s.repeats == 0) return;
+  char line[64];
+  int n = snprintf(line, sizeof line, "last message repeated %lld times\n", s.repeats);
+  s.repeats = 0;
+  s.bytes_written += n;
+  s.file.write(line, n);
+}
+
+int write_line_locked(log_state& s, const char* text, int length) {
+  if (s.full) return 0;
+  bool whole_line = length > 0 && text[length - 1] == '\n';
+  bool same = whole_line && s.last_line.size() == static_cast<size_t>(length) &&
+              memcmp(s.last_line.data(), text, length) == 0;
+  if (same && s.written_in_row >= repeats_written) {
+    s.repeats++;
+    return 1;
+  }
+  if (!same) write_repeats_locked(s);
+  if (s.bytes_written + length > log_size_limit) {
+    // Set first: the write below may log its own failure.
+    s.full = true;
+    char line[128];
+    int n = snprintf(line, sizeof line,
+                     "Debug log reached its size limit of %lld bytes; nothing more is written.\n",
+                     log_size_limit);
+    s.file.write(line, n);
+    return 0;
+  }
+  if (same) {
+    s.written_in_row++;
+  } else if (whole_line) {
+    s.last_line.assign(text, length);
+    s.written_in_row = 1;
+  } else {
+    s.last_line.clear();
+    s.written_in_row = 0;
+  }
+  s.bytes_written += length;
+  return s.file.write(text, length);
+}
+
 void try_open_locked(log_state& s) {
   if (s.file.is_open()) {
     library_log("Error in pelk_client_try_open_debug_logfile(), logfile already open.", LOG_ERROR);
     return;
   }
+  reset_counts_locked(s);
   pelk_fixed_text msg;
   if (s.has_explicit) {
     int ok = s.file.open(s.explicit_name);
@@ -134,7 +199,7 @@ int debug_log(const char* format, ...) {
     if (!s.open_failed) auto_open(s);
     if (s.open_failed || !s.file.is_open()) return 0;
   }
-  return s.file.write(buf, n);
+  return write_line_locked(s, buf, n);
 }
 
 int library_log_would_write(int log_class) {
@@ -179,7 +244,9 @@ int pelk_client_debug_logfile_close() {
     library_log("Error in pelk_client_debug_logfile_close(), no logfile open.", LOG_ERROR);
     return 0;
   }
+  write_repeats_locked(s);
   s.file.close();
+  reset_counts_locked(s);
   s.has_explicit = s.has_auto = false;
   s.explicit_name[0] = s.auto_name[0] = 0;
   s.open_failed = 0;

@@ -41,8 +41,15 @@ enum pelk_log_class {
   LOG_VERBOSE = 256,
 };
 
-// printf-style, at most 10,240 bytes per call, no newline added.
-// Returns 1 when written, 0 otherwise.
+// Bytes one log file holds; the line that would pass it is replaced by a
+// last line saying so, and nothing more is written until the file reopens.
+constexpr long long debug_log_size_limit = 10LL * 1024 * 1024;
+
+// printf-style, at most 10,240 bytes per call, no newline added. Past the
+// third identical whole line in a row the rest are counted, not written:
+// "last message repeated N times" follows when a different line comes or the
+// file closes.
+// Returns 1 when written or counted, 0 otherwise.
 int debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes text + "\n" subject to the enabled flag, the suppressed classes and

@@ -247,16 +247,53 @@ TEST_F(SoundPack, AtMostThreePlayoutsOfOneSound) {
   EXPECT_EQ(e->playouts.count, 1);
 }
 
-TEST_F(SoundPack, NewNamesStopAtTheCacheLimit) {
+// More unknown names than the cache holds push out the least recently used
+// names, never a sound that plays: a sound of the pack is still found and
+// plays afterwards, and known names stay found.
+TEST_F(SoundPack, UnknownNamesNeverCrowdOutThePack) {
+  make("soundpack/fight/hit.ogg", 1, 1000);
+  make("soundpack/misc/bell.ogg", 1, 1000);
+  pack_.parse_audio_tag("fight/hit");  // plays throughout
+  for (int i = 0; i < pelk_soundpack::max_entries + 1000; i++)
+    EXPECT_EQ(pack_.get_sound_data(("no/such" + std::to_string(i)).c_str()), nullptr);
+  pelk_sound_entry* hit = pack_.find_or_add_sound("soundpack/fight/hit.ogg");
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->playouts.count, 1);
+  EXPECT_NE(hit->data, nullptr);
   log_capture log(1);
-  for (int i = 0; i < pelk_soundpack::max_entries; i++)
-    ASSERT_NE(pack_.find_or_add_sound(("soundpack/n" + std::to_string(i) + ".ogg").c_str()),
-              nullptr);
-  EXPECT_EQ(pack_.get_sound_data("one/more"), nullptr);
-  EXPECT_TRUE(
-      log.contains("could not create sound effect for name 'soundpack/one/more.ogg', wtf?"));
-  // Known names are still found.
-  EXPECT_NE(pack_.find_or_add_sound("soundpack/n7.ogg"), nullptr);
+  pack_.parse_audio_tag("misc/bell");
+  EXPECT_FALSE(log.contains("no sound available")) << log.text();
+  pelk_sound_entry* bell = pack_.find_or_add_sound("soundpack/misc/bell.ogg");
+  ASSERT_NE(bell, nullptr);
+  EXPECT_EQ(bell->playouts.count, 1);
+  EXPECT_NE(pack_.find_or_add_sound("soundpack/no/such4500.ogg"), nullptr);
+}
+
+// Decoded data stays within the budget: the least recently used sounds that
+// are not playing give theirs back and decode again when asked for.
+TEST_F(SoundPack, DecodedBytesStayWithinTheBudget) {
+  const long one = 2000;  // 1,000 mono frames
+  pelk_soundpack pack(dir_.path().c_str(), &mixer_, 3 * one);
+  for (int i = 0; i < 12; i++) make("soundpack/s" + std::to_string(i) + ".ogg", 1, 1000);
+  pack.parse_audio_tag("s0");  // plays throughout, so it keeps its data
+  for (int round = 0; round < 2; round++)
+    for (int i = 1; i < 12; i++) {
+      ASSERT_NE(pack.get_sound_data(("s" + std::to_string(i)).c_str()), nullptr);
+      EXPECT_LE(pack.decoded_bytes(), 3 * one);
+    }
+  EXPECT_NE(pack.find_or_add_sound("soundpack/s0.ogg")->data, nullptr);
+  // The most recent stay, the older ones went.
+  EXPECT_NE(pack.find_or_add_sound("soundpack/s11.ogg")->data, nullptr);
+  EXPECT_EQ(pack.find_or_add_sound("soundpack/s1.ogg")->data, nullptr);
+  // A sound that went plays again, decoded anew, and the same samples.
+  pack.parse_audio_tag("s1");
+  pelk_sound_entry* s1 = pack.find_or_add_sound("soundpack/s1.ogg");
+  ASSERT_NE(s1->data, nullptr);
+  EXPECT_EQ(s1->playouts.count, 1);
+  EXPECT_EQ(s1->size, one);
+  EXPECT_LE(pack.decoded_bytes(), 3 * one);
+  mixer_.set_enabled(0);
+  mixer_.collect_finished();
 }
 
 }  // namespace

@@ -440,3 +440,59 @@ TEST(SignalSafeLogfile, ReportsOnlyFirstFailedWriteInARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line repeated in a row is written three times, then counted; the count
+// is written when another line comes and when the file closes.
+TEST_F(debug_log_test, RepeatedLinesAreCountedNotWritten) {
+  test_dir dir;
+  std::string file = dir / "log.txt";
+  ASSERT_EQ(pelk_client_set_debug_logfile_name(file.c_str()), 1);
+  for (int i = 0; i < 100000; i++) debug_log("null divert channel?\n");
+  debug_log("other\n");
+  debug_log("other\n");
+  // A line cut in two is never taken for a repeat.
+  debug_log("part");
+  debug_log("part");
+  debug_log("\n");
+  for (int i = 0; i < 5; i++) debug_log("last\n");
+  ASSERT_EQ(pelk_client_debug_logfile_close(), 1);
+  EXPECT_EQ(read_file(file),
+            "null divert channel?\nnull divert channel?\nnull divert channel?\n"
+            "last message repeated 99997 times\n"
+            "other\nother\npartpart\n"
+            "last\nlast\nlast\nlast message repeated 2 times\n");
+}
+
+// Past the size limit one last line says so and nothing more is written,
+// whatever comes; a file opened again starts with the whole limit.
+TEST_F(debug_log_test, StopsAtTheSizeLimitWithOneLastLine) {
+  test_dir dir;
+  std::string file = dir / "log.txt";
+  ASSERT_EQ(pelk_client_set_debug_logfile_name(file.c_str()), 1);
+  const long long lines = debug_log_size_limit / 18 + 1000;
+  int refused = 0;
+  for (long long i = 0; i < lines; i++)
+    if (!debug_log("line %012lld\n", i)) refused++;  // 18 bytes, never the same
+  library_log("after the limit", LOG_ERROR);
+  ASSERT_EQ(pelk_client_debug_logfile_close(), 1);
+  std::string text = read_file(file);
+  EXPECT_LE(static_cast<long long>(text.size()), debug_log_size_limit + 200);
+  EXPECT_GE(static_cast<long long>(text.size()), debug_log_size_limit - 100);
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(count_of(text, "size limit"), 1u);
+  EXPECT_EQ(text.find("after the limit"), std::string::npos);
+  const std::string tail = "Debug log reached its size limit of " +
+                           std::to_string(debug_log_size_limit) +
+                           " bytes; nothing more is written.\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+  ASSERT_EQ(pelk_client_set_debug_logfile_name(file.c_str()), 1);
+  EXPECT_EQ(debug_log("fresh\n"), 1);
+  ASSERT_EQ(pelk_client_debug_logfile_close(), 1);
+  EXPECT_EQ(read_file(file), "fresh\n");
+}
+
+}  // namespace
