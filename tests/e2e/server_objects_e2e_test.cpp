@@ -1,6 +1,7 @@
-// A server that makes popup windows without end: 2,000 "window_create"
-// records. The client keeps 64, says once per connection that it refuses
-// more, keeps its memory and keeps answering.
+// A server that makes popup windows and chat channels without end: 2,000
+// "window_create" records, 2,000 "chdiv" names. The client keeps 64 of
+// each, says once per connection that it refuses more, keeps its memory
+// and keeps answering; the channels go with the connection.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int sent = 2000;
 // The client with its panels takes about 130 MiB; 2,000 popups took it to
-// 1.9 GiB.
+// 1.9 GiB, 2,000 channels to 700 MiB.
 constexpr long max_rss_mib = 300;
 
 int max_ping_ms() {
@@ -65,6 +66,40 @@ TEST(ServerObjects, PopupWindowsStopAtTheCap) {
   // Refused past 64, said once.
   EXPECT_EQ(e2e::count_of(log, "64 popups already, refusing more."), 1) << log.substr(0, 3000);
   EXPECT_EQ(e2e::count_of(log, "popups already"), 1);
+}
+
+TEST(ServerObjects, ChannelsStopAtTheCapAndGoAtTheDisconnect) {
+  std::string script = "expect~ ^_Tarnlink\nexpect go\n";
+  for (int i = 0; i < sent; i++)
+    script += "tag chdiv c" + std::to_string(i) + "\nline chat in c" + std::to_string(i) +
+              "\ntag chudiv\n";
+  script += "line Channels sent\nsleep 600000\n";
+  e2e::session s;
+  START_SESSION(s, script);
+  ASSERT_NO_FATAL_FAILURE(expect_bounded(s, "go", "Channels sent", 1));
+  const std::string refused = "64 channels already, text of new ones goes to (all).";
+  std::string log = e2e::read_file(debug_log_path(s));
+  EXPECT_EQ(e2e::count_of(log, refused), 1) << log.substr(0, 3000);
+
+  // The same names again on a new connection: they are new channels only
+  // when the old ones went with the old connection, and then the cap is
+  // reached, and said, once more.
+  ASSERT_TRUE(enter(s, "//disconnect"));
+  ASSERT_TRUE(probes::wait_in_tail(transcript_path(s), "Disconnecting.", 20000));
+  ASSERT_TRUE(enter(s, "connect"));
+  // The server has the new connection's greeting.
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        int greetings = 0;
+        for (const std::string& line : s.received()) greetings += line.rfind("_Tarnlink", 0) == 0;
+        return greetings >= 2;
+      },
+      30000))
+      << probes::file_tail(transcript_path(s), 2000);
+  ASSERT_NO_FATAL_FAILURE(expect_bounded(s, "go", "Channels sent", 2));
+  log = e2e::read_file(debug_log_path(s));
+  EXPECT_EQ(e2e::count_of(log, refused), 2) << log.substr(0, 3000);
+  EXPECT_EQ(e2e::count_of(log, "channels already"), 2);
 }
 
 }  // namespace
