@@ -93,7 +93,8 @@ void pelk_popup_panels::rebuild_buttons() {
 
 void pelk_popup_panels::disconnected() {
   if (popup_manager_) popup_manager_->destroy_all();
-  if (channel_window_) channel_window_->clear_channel_text();
+  // Removed, not emptied: a server's channels die with its connection.
+  if (channel_window_) channel_window_->clear_channels();
 }
 
 void pelk_popup_panels::flash_buttons() {

@@ -39,7 +39,7 @@ class pelk_popup_panels : public pelk_panel_host {
   // themes.
   void apply_text_font();
   void rebuild_buttons();
-  // The connection ended: popups saved and closed, channel text cleared.
+  // The connection ended: popups saved and closed, channels removed.
   void disconnected();
   void flash_buttons();
   // Ctrl+number: the popup of that place, while connected.

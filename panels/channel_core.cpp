@@ -78,6 +78,17 @@ pelk_channel_logic::channel* pelk_channel_logic::find_or_create_channel(const ch
 
 void pelk_channel_logic::divert_channel(const char* name) {
   if (!all_) all_ = find_or_create_channel(all_name, true);
+  divert_ = find(name ? name : "");
+  if (divert_) return;
+  if (channels_.size() >= max_channels) {
+    if (!refusal_logged_ && debug_level >= 1)
+      debug_log(
+          "Warning in pelk_channel_window::divert_channel(), %zu channels already, text of new ones goes to (all).\n",
+          channels_.size());
+    refusal_logged_ = true;
+    divert_ = all_;
+    return;
+  }
   divert_ = find_or_create_channel(name, false);
 }
 
@@ -111,6 +122,7 @@ bool pelk_channel_logic::display_socket_data(const char* text, int length) {
 void pelk_channel_logic::clear_channels() {
   current_ = other_current_ = divert_ = all_ = nullptr;
   channels_.clear();
+  refusal_logged_ = false;
   apply_visibility(visible_);
 }
 

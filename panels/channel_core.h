@@ -70,6 +70,9 @@ class pelk_channel_logic {
  public:
   static constexpr int max_name = 39;
   static constexpr const char* all_name = "(all)";
+  // Channels, "(all)" among them: each holds a tab, a display and its
+  // scrollback, so a server must not name them without end.
+  static constexpr size_t max_channels = 64;
 
   struct channel {
     std::string name;
@@ -90,7 +93,8 @@ class pelk_channel_logic {
   pelk_channel_logic& operator=(const pelk_channel_logic&) = delete;
 
   // "chdiv": creates "(all)" first if needed, then the named channel, which
-  // receives the following text.
+  // receives the following text. A new name past max_channels diverts to
+  // "(all)" alone (logged once until clear_channels).
   void divert_channel(const char* name);
   // "chudiv": false (logged) when no divert was open.
   bool clear_divert_channel();
@@ -145,4 +149,5 @@ class pelk_channel_logic {
   // What the chrome shows now.
   int placeholder_shown_ = -1;
   int page_button_shown_ = -1;
+  bool refusal_logged_ = false;
 };

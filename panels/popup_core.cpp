@@ -124,7 +124,7 @@ bool pelk_popup_name_saveable(const std::string& name) {
 // ---- pelk_popup_list ----
 
 bool pelk_popup_list::add(const std::string& name, bool menu_only, int menu_id, int key) {
-  if (find_name(name)) return false;
+  if (full() || find_name(name)) return false;
   entry e;
   e.name = name;
   e.menu_only = menu_only;

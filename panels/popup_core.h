@@ -85,6 +85,10 @@ constexpr int pelk_popup_record_name_max = 99;
 // carry the caller's key.
 class pelk_popup_list {
  public:
+  // Each popup is a top-level window with a display and a button: a server
+  // must not make them without end.
+  static constexpr size_t max_popups = 64;
+
   struct entry {
     std::string name;
     bool menu_only = false;
@@ -93,7 +97,7 @@ class pelk_popup_list {
   };
 
   // Adds at the head of its list; false (nothing added) when the name
-  // exists already.
+  // exists already or the list is full.
   bool add(const std::string& name, bool menu_only, int menu_id, int key);
   void clear();
 
@@ -107,6 +111,7 @@ class pelk_popup_list {
   // Bar entries only, newest first (the button bar's order).
   std::vector<const entry*> bar() const;
   size_t size() const { return bar_.size() + menu_only_.size(); }
+  bool full() const { return size() >= max_popups; }
 
  private:
   std::vector<entry> bar_;        // newest last; read backwards

@@ -255,6 +255,14 @@ bool pelk_popup_manager::create_window(const char* payload) {
     return false;
   }
   if (list_.find_name(d.name)) return true;
+  if (list_.full()) {
+    if (!refusal_logged_ && debug_level >= 1)
+      debug_log(
+          "Warning in pelk_popup_manager::create_window(), %zu popups already, refusing more.\n",
+          list_.size());
+    refusal_logged_ = true;
+    return false;
+  }
 
   auto* window = new pelk_popup_window(parent_, d, displays_);
   single_popup_window record = host_.popup_geometry(d.name);
@@ -356,6 +364,7 @@ void pelk_popup_manager::destroy_all() {
   }
   buttons_.clear();
   list_.clear();
+  refusal_logged_ = false;
   host_.popup_menu_reset();
 }
 

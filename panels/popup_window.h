@@ -95,8 +95,9 @@ class pelk_popup_manager : public pelk_transparent_window {
   pelk_popup_manager(wxWindow* parent, pelk_panel_host& host, pelk_display_host& displays);
   ~pelk_popup_manager() override;
 
-  // "window_create": false (logged) for a malformed record; a name that
-  // exists already is ignored.
+  // "window_create": false (logged) for a malformed record or past
+  // pelk_popup_list::max_popups (logged once until destroy_all); a name
+  // that exists already is ignored.
   bool create_window(const char* payload);
   pelk_ansi_display* find_display(const char* name) const;
   // Ctrl+1..9 and Ctrl+0: n counts bar popups newest first, then the
@@ -138,4 +139,5 @@ class pelk_popup_manager : public pelk_transparent_window {
   pelk_popup_list list_;
   // Buttons by the list's keys (1, 2, ...).
   std::vector<pelk_popup_button*> buttons_;
+  bool refusal_logged_ = false;
 };

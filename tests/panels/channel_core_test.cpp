@@ -120,6 +120,25 @@ TEST_F(ChannelLogic, UnreadTabTurnsRedUntilClicked) {
   EXPECT_EQ(window.channels["(all)"].state, PELK_TAB_UNREAD);
 }
 
+TEST_F(ChannelLogic, NewNamesPastTheCapGoToAll) {
+  for (size_t i = 1; i < pelk_channel_logic::max_channels; i++)
+    chat(("c" + std::to_string(i)).c_str(), "in c" + std::to_string(i) + "\n");
+  ASSERT_EQ(logic.size(), pelk_channel_logic::max_channels);
+  // A new name: no channel, its text in "(all)" once.
+  window.channels["(all)"].text.clear();
+  chat("refused", "to all\n");
+  chat("c5", "still c5\n");
+  EXPECT_EQ(logic.size(), pelk_channel_logic::max_channels);
+  EXPECT_EQ(logic.find("refused"), nullptr);
+  EXPECT_EQ(window.channels.count("refused"), 0u);
+  EXPECT_EQ(window.channels["(all)"].text, "to all\nstill c5\n");
+  EXPECT_EQ(window.channels["c5"].text, "in c5\nstill c5\n");
+  // Cleared, the channels are made again.
+  logic.clear_channels();
+  chat("refused", "now\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"(all)", "refused"}));
+}
+
 TEST_F(ChannelLogic, DivertedTextReachesEachDisplayOnce) {
   chat("(all)", "to all\n");
   EXPECT_EQ(logic.size(), 1u);

@@ -150,4 +150,19 @@ TEST(PopupList, CtrlDigitOrderAndLookups) {
   EXPECT_EQ(list.at_index(1), nullptr);
 }
 
+TEST(PopupList, FullAtTheCapUntilCleared) {
+  pelk_popup_list list;
+  for (size_t i = 0; i < pelk_popup_list::max_popups; i++) {
+    EXPECT_FALSE(list.full());
+    EXPECT_TRUE(list.add("p" + std::to_string(i), i % 2 == 0, 0, int(i) + 1));
+  }
+  EXPECT_TRUE(list.full());
+  EXPECT_FALSE(list.add("one more", false, 0, 999));
+  EXPECT_FALSE(list.add("one more", true, 0, 999));
+  EXPECT_EQ(list.size(), pelk_popup_list::max_popups);
+  EXPECT_EQ(list.find_name("one more"), nullptr);
+  list.clear();
+  EXPECT_TRUE(list.add("one more", false, 0, 1));
+}
+
 }  // namespace
