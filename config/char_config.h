@@ -31,6 +31,11 @@ struct char_config {
 #include "config/char_settings.def"
   // Newest first.
   std::vector<single_popup_window> popup_window_list;
+  // In memory only. dirty: differs from the file (a new record has none
+  // yet), so the next save writes it. changed_this_run: the player changed
+  // it, so it stays loaded when another character becomes current.
+  bool dirty = true;
+  bool changed_this_run = false;
 
   // Every setting back to its default; name, fonts and popups stay.
   void reset_settings();

@@ -1,5 +1,6 @@
 #include "config/kx_config.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -112,6 +113,7 @@ char_config* KxConfig::create_new_config(const char* name, char_config* old) {
       debug_log("KxConfig::create_new_config() - attaching name '%s' to current blank config.\n",
                 name);
     old->name = name;
+    old->dirty = true;
     return old;
   }
   if (debug_level >= 3)
@@ -120,6 +122,8 @@ char_config* KxConfig::create_new_config(const char* name, char_config* old) {
         old->name.c_str(), name);
   char_config copy = *old;
   copy.name = name;
+  copy.dirty = true;
+  copy.changed_this_run = false;
   return add(copy);
 }
 
@@ -140,6 +144,7 @@ char_config* KxConfig::load_xml_single_config(pelk_xml_reader& reader, const cha
           record.name.c_str(), expected_name);
     return nullptr;
   }
+  record.dirty = false;
   char_config* added = add(record);
   if (debug_level >= 3) {
     debug_log("KxConfig::load_xml_single_system_config() - Font size %d, '%s'.\n", added->font_size,
@@ -289,8 +294,16 @@ int KxConfig::save(const char_config& record) {
 }
 
 void KxConfig::save_all_named() {
+  // An unchanged record's file already holds it; rewriting every loaded
+  // record froze the window once a server had named thousands. One read
+  // from elsewhere (the system file, an older place) or whose file went
+  // away is written all the same.
+  const char* dir = get_config_directory();
   for (auto& r : records_) {
-    if (!r->name.empty()) save(*r);
+    if (r->name.empty()) continue;
+    struct stat st;
+    if (!r->dirty && dir && stat(char_file_path(dir, r->name.c_str()).c_str(), &st) == 0) continue;
+    if (save(*r)) r->dirty = false;
   }
 }
 
@@ -313,14 +326,35 @@ void KxConfig::setup_default_config(const char* name) {
 }
 
 void KxConfig::switch_character(const char* name) {
+  char_config* previous = current_;
   char_config* record = get_or_load(name);
   if (!record) record = create_new_config(name, current_);
   current_ = record;
+  drop_unplayed(previous);
   sync_theme_menus();
   sync_menus();
   apply_font();
   listener_->apply_text_font();
   listener_->apply_button_font();
+}
+
+void KxConfig::drop_unplayed(char_config* previous) {
+  // A name the server sent that the player changed nothing in is reloaded
+  // from its file (or made afresh) if it comes back; keeping it would let a
+  // server fill memory and every save with names.
+  if (!previous || previous == current_ || previous->changed_this_run) return;
+  for (auto it = records_.begin(); it != records_.end(); ++it) {
+    if (it->get() == previous) {
+      records_.erase(it);
+      return;
+    }
+  }
+}
+
+void KxConfig::mark_changed() {
+  if (!current_) return;
+  current_->dirty = true;
+  current_->changed_this_run = true;
 }
 
 void KxConfig::apply_font() {
@@ -336,12 +370,14 @@ void KxConfig::set_main_font(const char* description, int point_size) {
   if (!current_) return;
   current_->font = description ? description : "";
   current_->font_size = point_size;
+  mark_changed();
 }
 
 void KxConfig::set_button_font(const char* description, int point_size) {
   if (!current_) return;
   current_->button_font = description ? description : "";
   current_->button_font_size = point_size;
+  mark_changed();
 }
 
 void KxConfig::sync_menus() {
@@ -389,6 +425,7 @@ void KxConfig::sync_theme_menus() {
 void KxConfig::reset_to_defaults() {
   if (!current_) return;
   current_->reset_settings();
+  mark_changed();
   const char_config& c = *current_;
   set_cmd_pushthrough(c.cmd_pushthrough);
   set_local_echo(c.local_echo);
@@ -423,6 +460,11 @@ void KxConfig::set_popup_geometry(const single_popup_window& record) {
   if (!current_) return;
   for (auto& e : current_->popup_window_list) {
     if (e.name == record.name) {
+      if (e.x == record.x && e.y == record.y && e.default_width == record.default_width &&
+          e.default_height == record.default_height && e.width == record.width &&
+          e.height == record.height)
+        return;
+      mark_changed();
       e.x = record.x;
       e.y = record.y;
       e.default_width = record.default_width;
@@ -436,6 +478,7 @@ void KxConfig::set_popup_geometry(const single_popup_window& record) {
   if (added.name.size() > (size_t)single_popup_window::max_name_length)
     added.name.resize(single_popup_window::max_name_length);
   current_->popup_window_list.insert(current_->popup_window_list.begin(), added);
+  mark_changed();
 }
 
 void KxConfig::SetSystemAudio(int flag) {

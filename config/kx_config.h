@@ -1,5 +1,6 @@
 // KxConfig: the process-wide manager of the per-character settings. It holds
-// every record loaded so far, knows the current one, loads and saves the
+// the current record and those the player changed this run (a server may
+// name any number of characters), knows the current one, loads and saves the
 // character files under "char_configs" in the configuration directory, and
 // offers one getter and one setter per setting of config/char_settings.def.
 // Setters reach the windows through a kx_config_listener. Main thread only.
@@ -43,7 +44,8 @@ class KxConfig {
   // Writes the record's file; 1 when written. A record whose name cannot
   // safely be a file name is never written.
   int save(const char_config& record);
-  // Saves every loaded record that has a name.
+  // Saves every loaded record that has a name and changed since it was
+  // loaded or last saved.
   void save_all_named();
   void sync_menus();
   void sync_theme_menus();
@@ -99,6 +101,10 @@ class KxConfig {
 #include "config/char_settings.def"
 
  private:
+  // Marks the current record changed by the player.
+  void mark_changed();
+  // Forgets previous (no longer current) unless the player changed it.
+  void drop_unplayed(char_config* previous);
   // Loads every "single_config" element of an open file that carries name.
   void read_single_configs(FILE* file, const char* name);
   // Checks the row's menu item for value.

@@ -18,6 +18,7 @@ void KxConfig::set_setting(kx_setting id, int value) {
   const kx_setting_info& s = kx_settings[id];
   const bool changed = current_->*s.field != value;
   current_->*s.field = value;
+  if (changed) mark_changed();
   if ((s.does & KX_DO_ONLY_ON_CHANGE) && !changed) return;
   if (s.does & KX_DO_MENU) check_menu(s, value);
   special_effect(s.does, value);

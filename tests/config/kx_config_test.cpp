@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -704,3 +705,109 @@ TEST(KxConfigSaving, InterruptedSaveLeavesTheOldFileReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+struct file_identity {
+  ino_t inode = 0;
+  struct timespec mtime = {};
+  bool operator==(const file_identity& o) const {
+    return inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
+file_identity identity_of(const std::string& path) {
+  struct stat st;
+  file_identity id;
+  if (stat(path.c_str(), &st) == 0) {
+    id.inode = st.st_ino;
+    id.mtime = st.st_mtim;
+  }
+  return id;
+}
+
+}  // namespace
+
+// A server that sends thousands of login names must not leave a record per
+// name in memory, nor a file per name at the next save.
+TEST(KxConfigRecords, OnlyPlayedCharactersStayLoaded) {
+  config_env env;
+  {
+    KxConfig cfg;
+    ASSERT_EQ(cfg.save(unusual_record("Known")), 1);
+  }
+  KxConfig cfg;
+  cfg.setup_default_config("");
+  cfg.switch_character("Hal");
+  cfg.set_input_height(100);
+  for (int i = 0; i < 2000; i++) cfg.switch_character(("Bot" + std::to_string(i)).c_str());
+  cfg.switch_character("Known");
+  cfg.switch_character("Last");
+  // Hal (changed by the player) and the current one; Known came from its
+  // file and is read again if it returns.
+  ASSERT_EQ(cfg.records().size(), 2u);
+  EXPECT_NE(cfg.find("Hal"), nullptr);
+  EXPECT_STREQ(cfg.get_name(), "Last");
+  cfg.save_all_named();
+  std::vector<std::string> files = env.folder().list();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Vornhold/char_configs/Hal.cfg",
+                                             "Vornhold/char_configs/Known.cfg",
+                                             "Vornhold/char_configs/Last.cfg"}));
+  cfg.switch_character("Known");
+  EXPECT_EQ(cfg.get_input_height(), unusual_record("Known").input_height);
+}
+
+// An unchanged record is not rewritten at a save; every kind of change is.
+TEST(KxConfigRecords, SaveWritesOnlyChangedRecords) {
+  const struct {
+    const char* what;
+    void (*change)(KxConfig&);
+  } changes[] = {
+      {"setting", [](KxConfig& c) { c.set_input_height(c.get_input_height() + 1); }},
+      {"main font", [](KxConfig& c) { c.set_main_font("Serif 11", 11); }},
+      {"button font", [](KxConfig& c) { c.set_button_font("Serif 5", 5); }},
+      {"reset", [](KxConfig& c) { c.reset_to_defaults(); }},
+      {"new popup",
+       [](KxConfig& c) {
+         single_popup_window p;
+         p.name = "fresh";
+         c.set_popup_geometry(p);
+       }},
+      {"moved popup",
+       [](KxConfig& c) {
+         single_popup_window p = c.get_popup_geometry("old");
+         p.x += 5;
+         c.set_popup_geometry(p);
+       }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    config_env env;
+    const std::string path = env.char_file("Kim");
+    {
+      KxConfig cfg;
+      char_config c = unusual_record("Kim");
+      single_popup_window p;
+      p.name = "old";
+      c.popup_window_list.push_back(p);
+      ASSERT_EQ(cfg.save(c), 1);
+    }
+    KxConfig cfg;
+    cfg.setup_default_config("Kim");
+    const file_identity before = identity_of(path);
+    ASSERT_NE(before.inode, 0u);
+    // Unchanged values set again, and unchanged popup geometry, change nothing.
+    cfg.set_input_height(cfg.get_input_height());
+    cfg.set_popup_geometry(cfg.get_popup_geometry("old"));
+    cfg.save_all_named();
+    EXPECT_TRUE(identity_of(path) == before);
+    change.change(cfg);
+    cfg.save_all_named();
+    const file_identity after = identity_of(path);
+    EXPECT_FALSE(after == before);
+    // Saved: clean again.
+    cfg.save_all_named();
+    EXPECT_TRUE(identity_of(path) == after);
+  }
+}
