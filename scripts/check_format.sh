@@ -20,7 +20,9 @@ for arg in "$@"; do
     --fix) fix=1 ;;
     -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "check_format: unknown option $arg" >&2; exit 2 ;;
-    *) files+=("$arg") ;;
+    # Only C and C++ sources: clang-format would rewrite a script too.
+    *.cpp|*.h|*.c) files+=("$arg") ;;
+    *) ;;
   esac
 done
 

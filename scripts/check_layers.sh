@@ -4,7 +4,8 @@
 # It reads BUILD_DIR/layers.txt, which the top CMakeLists.txt writes at
 # configure time from its one declaration of the layer order
 # (VH_CORE_LAYERS, VH_TOOLKIT_LAYERS) and every target's sources and links,
-# so run it after configuring. Exit 0 when the tree keeps to the order, 1
+# so run it after configuring (without BUILD_DIR and without build/ it
+# configures a scratch folder). Exit 0 when the tree keeps to the order, 1
 # with one line per fault, 2 when the manifest is missing.
 #
 # A header belongs to the library that lists it among its sources, or else
@@ -24,11 +25,19 @@
 set -euo pipefail
 build="${1:-$(dirname "$0")/../build}"
 manifest="$build/layers.txt"
+# Without a build folder of its own the check configures a scratch one, so
+# it also runs on a fresh clone.
+if [ $# -eq 0 ] && [ ! -f "$manifest" ]; then
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  cmake -S "$(dirname "$0")/.." -B "$scratch" >/dev/null || exit 2
+  manifest="$scratch/layers.txt"
+fi
 if [ ! -f "$manifest" ]; then
   echo "check_layers: no $manifest (configure the build folder first)" >&2
   exit 2
 fi
-exec python3 - "$manifest" <<'EOF'
+python3 - "$manifest" <<'EOF'
 import os
 import re
 import sys
