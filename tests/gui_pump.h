@@ -31,11 +31,6 @@ inline bool wait_until(const std::function<bool()>& condition, int deadline_ms =
   }
 }
 
-// The older name of wait_until(), kept for the tests that use it.
-inline bool pump_events(int deadline_ms, const std::function<bool()>& done) {
-  return wait_until(done, deadline_ms);
-}
-
 // Lets everything happen that is already due, and nothing that is not:
 // dispatches what is queued and runs pending and idle handlers (CallAfter,
 // deferred deletion), lets the toolkit draw one frame on every mapped

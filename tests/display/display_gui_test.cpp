@@ -20,7 +20,7 @@
 
 namespace {
 
-bool pump(int ms, const std::function<bool()>& done) { return pump_events(ms, done); }
+bool pump(int ms, const std::function<bool()>& done) { return wait_until(done, ms); }
 
 // Reads the X clipboard with xclip in another thread while this one keeps
 // serving it (the owner of the selection must answer).

@@ -43,7 +43,7 @@ class AudioFrame : public frame_test {
   void make_frame_with_sounds() {
     kx_config().load_system_audio(1);
     make_frame();
-    pump_events(2000, [&] { return frame_->IsShownOnScreen(); });
+    wait_until([&] { return frame_->IsShownOnScreen(); }, 2000);
   }
   bool sounds_checked() { return frame_->GetMenuBar()->IsChecked(34); }
   void sound_tag(const char* name) {
@@ -92,7 +92,7 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   kx_config().set_fkey_button_display(1);
   pelk_fkey_button* button = frame_->button_panels().fkey_manager()->button(1);
   ASSERT_NE(button, nullptr);
-  pump_events(2000, [&] { return button->IsShownOnScreen(); });
+  wait_until([&] { return button->IsShownOnScreen(); }, 2000);
   ASSERT_TRUE(button->IsShownOnScreen());
   settle_events();
   int clicks = 0;
@@ -105,10 +105,10 @@ TEST_F(AudioFrame, ClickTickAndMenuSwitchReachTheSoundCard) {
   sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
   settle_events();
   sim.MouseDown();
-  pump_events(2000, [&] { return clicks > 0; });
+  wait_until([&] { return clicks > 0; }, 2000);
   sim.MouseUp();
   ASSERT_EQ(clicks, 1);
-  pump_events(30000, [&] { return audio_capture::wait_for_spans(capture, 1, 0); });
+  wait_until([&] { return audio_capture::wait_for_spans(capture, 1, 0); }, 30000);
 
   // Unticking "Enable Sounds" stops the stream, which closes the capture.
   menu(34);

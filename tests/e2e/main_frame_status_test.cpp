@@ -30,7 +30,7 @@ class MainFrameStatus : public frame_test {
   void SetUp() override {
     kx_config().reset_to_defaults();
     make_frame();
-    pump_events(5000, [&] { return frame_->IsShownOnScreen(); });
+    wait_until([&] { return frame_->IsShownOnScreen(); }, 5000);
     settle_events();
   }
   void TearDown() override {

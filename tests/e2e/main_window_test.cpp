@@ -62,7 +62,7 @@ class MainWindowTest : public frame_test {
     // As the application starts: the themes of the settings.
     switch_themes(kx_config().get_current_theme(), kx_config().get_current_background_theme());
     make_frame(wxPoint(0, 0));
-    pump_events(5000, [&] { return frame_->IsShownOnScreen(); });
+    wait_until([&] { return frame_->IsShownOnScreen(); }, 5000);
     settle_events();
   }
   wxWindow* main_display() { return frame_->FindWindow("main display"); }
@@ -421,14 +421,16 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
   for (const auto& c : cases) {
     frame_->run_menu_command(c.id);
     expected += std::string("1|") + c.url + "\n";
-    ASSERT_TRUE(pump_events(3000, [&] { return read_all(opened_) == expected; }))
+    ASSERT_TRUE(wait_until([&] { return read_all(opened_) == expected; }, 3000))
         << read_all(opened_);
   }
   // Shown once its opener has exited.
-  EXPECT_TRUE(pump_events(3000, [&] {
-    return transcript().find("Opening the Vornhold Changelog in your web browser...") !=
-           std::string::npos;
-  }));
+  EXPECT_TRUE(wait_until(
+      [&] {
+        return transcript().find("Opening the Vornhold Changelog in your web browser...") !=
+               std::string::npos;
+      },
+      3000));
 
   // A logo press opens the main page once however the mouse moves.
   resize_client(900, 600);
@@ -444,8 +446,7 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
     frame_->GetEventHandler()->ProcessEvent(e);
   }
   expected += "1|http://www.example.test/?kx\n";
-  ASSERT_TRUE(pump_events(5000, [&] { return read_all(opened_) == expected; }))
-      << read_all(opened_);
+  ASSERT_TRUE(wait_until([&] { return read_all(opened_) == expected; }, 5000)) << read_all(opened_);
   // No second open: a request made by the presses would be served by one
   // of the next ticks (each tick starts the opener of what is pending), and
   // an open asked for after those ticks comes next in the file.
@@ -454,7 +455,7 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
     ASSERT_TRUE(ticks.wait_for(3));
   }
   frame_->run_menu_command(80);
-  ASSERT_TRUE(pump_events(5000, [&] { return read_all(opened_).size() > expected.size(); }));
+  ASSERT_TRUE(wait_until([&] { return read_all(opened_).size() > expected.size(); }, 5000));
   EXPECT_EQ(read_all(opened_), expected + "1|http://www.example.test/forum\n");
 
   // An opener that fails: the "Sorry" text with the url, and no
@@ -462,10 +463,13 @@ TEST_F(MainWindowTest, EveryWebItemOpensItsPageOrSaysSorry) {
   install_opener(true);
   const size_t before = transcript().size();
   frame_->run_menu_command(91);
-  ASSERT_TRUE(pump_events(5000, [&] {
-    return transcript().find("Sorry, but I can't seem open your browser.", before) !=
-           std::string::npos;
-  })) << transcript().substr(before);
+  ASSERT_TRUE(wait_until(
+      [&] {
+        return transcript().find("Sorry, but I can't seem open your browser.", before) !=
+               std::string::npos;
+      },
+      5000))
+      << transcript().substr(before);
   EXPECT_NE(transcript().find("http://ref.example.test:8080/faq", before), std::string::npos);
 }
 

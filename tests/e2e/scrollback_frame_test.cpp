@@ -31,7 +31,7 @@ class ScrollbackFrame : public frame_test {
     // scrollback these tests read from its first line.
     kx_config().load_system_audio(0);
     make_frame();
-    pump_events(2000, [&] { return frame_->IsShownOnScreen(); });
+    wait_until([&] { return frame_->IsShownOnScreen(); }, 2000);
     display_ = frame_->main_target().display();
     ASSERT_NE(display_, nullptr);
     text_ = static_cast<pelk_textctrl*>(display_->text());
@@ -126,7 +126,7 @@ TEST_F(ScrollbackFrame, ARealClickOnAnAddressOpensSelectsAndCopiesIt) {
   settle_events();
   sim.MouseDown();
   sim.MouseUp();
-  const bool ran = pump_events(5000, [&] { return !read_file(opened).empty(); });
+  const bool ran = wait_until([&] { return !read_file(opened).empty(); }, 5000);
   setenv("PATH", old_path.c_str(), 1);
   ASSERT_TRUE(ran);
   EXPECT_EQ(read_file(opened), "1|http://www.vornhold.test/guide\n");
@@ -147,7 +147,7 @@ TEST_F(ScrollbackFrame, ColourFlashTintsTheBackgroundUntilItFades) {
   EXPECT_EQ(text_->background(), pelk_color(255, 0, 0));
   EXPECT_TRUE(text_->in_animation_list());
   // The frame's 20 ms ticks fade it out and hand the background back.
-  ASSERT_TRUE(pump_events(3000, [&] { return !text_->flash_running(); }));
+  ASSERT_TRUE(wait_until([&] { return !text_->flash_running(); }, 3000));
   EXPECT_EQ(text_->background(), base);
 
   // "Show Color Flash Events" off: the server's flash is ignored.

@@ -40,7 +40,7 @@ class AutomapWindow : public testing::Test {
     display->set_fonts(pelk_main_font, pelk_button_font);
     display->set_dimensions(10, 10, 1, 1);  // it takes its own size
     frame->Show();
-    pump_events(2000, [&] { return display->IsShownOnScreen(); });
+    wait_until([&] { return display->IsShownOnScreen(); }, 2000);
     sim.MouseMove(690, 690);
     settle_events();
   }
@@ -88,20 +88,20 @@ TEST_F(AutomapWindow, RealClicksSendTheirZonesWord) {
   EXPECT_EQ(host.commands, (std::vector<std::string>{"north", "southeast", "down", "up"}));
   // The pointer over the map shows the overlay on the screen's copy.
   sim.MouseMove(on_map(c + 80, c));
-  pump_events(2000, [&] { return display->renderer()->core().hover_zone() == 1; });
+  wait_until([&] { return display->renderer()->core().hover_zone() == 1; }, 2000);
   EXPECT_TRUE(display->renderer()->core().hovered());
   // Offline the map takes no clicks.
   host.connected = false;
   click_at(c, c - 80);
   EXPECT_EQ(host.commands.size(), 4u);
   sim.MouseMove(690, 690);
-  pump_events(2000, [&] { return !display->renderer()->core().hovered(); });
+  wait_until([&] { return !display->renderer()->core().hovered(); }, 2000);
   EXPECT_FALSE(display->renderer()->core().hovered());
 }
 
 TEST_F(AutomapWindow, FocusGoesBackToTheHost) {
   display->renderer()->SetFocus();
-  pump_events(1000, [&] { return host.focused != nullptr; });
+  wait_until([&] { return host.focused != nullptr; }, 1000);
   EXPECT_EQ(host.focused, display->renderer());
 }
 
@@ -157,7 +157,7 @@ TEST_F(AutomapWindow, MapWindowHidesOnCloseAndTellsTheHost) {
   display->Reparent(map_frame);
   map_frame->SetClientSize(display->GetSize());
   map_frame->Show();
-  pump_events(2000, [&] { return map_frame->IsShownOnScreen(); });
+  wait_until([&] { return map_frame->IsShownOnScreen(); }, 2000);
   settle_events();  // mapped: a late map would show the hidden window again
   EXPECT_EQ(map_frame->GetClientSize(), display->GetSize());
   map_frame->Close();

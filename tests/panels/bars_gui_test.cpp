@@ -80,7 +80,7 @@ class Bars : public testing::Test {
     select_button_theme(1);
     frame = new wxFrame(nullptr, wxID_ANY, "bars", wxPoint(0, 0), wxSize(1000, 700));
     frame->Show();
-    pump_events(2000, [&] { return frame->IsShownOnScreen(); });
+    wait_until([&] { return frame->IsShownOnScreen(); }, 2000);
     sim.MouseMove(1270, 1010);
     settle_events();
   }
@@ -93,7 +93,7 @@ class Bars : public testing::Test {
     sim.MouseMove(w->ClientToScreen(wxPoint(w->GetSize().x / 2, w->GetSize().y / 2)));
     settle_events();
     sim.MouseDown();
-    pump_events(2000, done);
+    wait_until(done, 2000);
     sim.MouseUp();
     settle_events();
     sim.MouseMove(1270, 1010);

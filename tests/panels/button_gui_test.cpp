@@ -25,7 +25,7 @@ class ButtonWindow : public testing::Test {
     select_button_theme(1);
     frame = new wxFrame(nullptr, wxID_ANY, "panels buttons", wxPoint(0, 0), wxSize(640, 300));
     frame->Show();
-    pump_events(2000, [&] { return frame->IsShownOnScreen(); });
+    wait_until([&] { return frame->IsShownOnScreen(); }, 2000);
     park_pointer();
   }
   void TearDown() override {
@@ -38,7 +38,7 @@ class ButtonWindow : public testing::Test {
   // come from them.
   using condition = std::function<bool()>;
   void settle(const condition& until) {
-    if (until) pump_events(2000, until);
+    if (until) wait_until(until, 2000);
     else settle_events();
   }
   // Keeps the pointer away from every button.

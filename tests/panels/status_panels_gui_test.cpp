@@ -47,7 +47,7 @@ class StatusPanels : public testing::Test {
     if (!xdotool("version")) GTEST_SKIP() << "xdotool is needed to move the pointer";
     frame = new wxFrame(nullptr, wxID_ANY, "status panels", wxPoint(0, 0), wxSize(900, 300));
     frame->Show();
-    pump_events(2000, [&] { return frame->IsShownOnScreen(); });
+    wait_until([&] { return frame->IsShownOnScreen(); }, 2000);
     park();
   }
   void TearDown() override {
@@ -68,7 +68,7 @@ class StatusPanels : public testing::Test {
     // Two steps, so the window sees motion inside itself.
     move_to_screen(w->ClientToScreen(wxPoint(x + 1, y)));
     move_to_screen(w->ClientToScreen(wxPoint(x, y)));
-    return pump_events(2000, [&] { return read() == want; });
+    return wait_until([&] { return read() == want; }, 2000);
   }
   wxImage screenshot() {
     settle_events();  // everything painted has reached the X server
@@ -188,7 +188,7 @@ TEST_F(StatusPanels, StatusBarSkyIconsLockAndTooltips) {
   bar->following_changed();
   EXPECT_TRUE(hover(bar, l.lock_left + 10, 10, tip, "Scrolling is locked (click to unlock)."));
   ASSERT_TRUE(xdotool("click 1"));
-  EXPECT_TRUE(pump_events(2000, [&] { return follows == 1; }));
+  EXPECT_TRUE(wait_until([&] { return follows == 1; }, 2000));
   EXPECT_TRUE(following);
 
   bar->reset_display();

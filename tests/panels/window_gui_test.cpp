@@ -93,7 +93,7 @@ TEST_F(PanelWindow, ResizeToTheSameSizeKeepsTheBackBuffer) {
 TEST_F(PanelWindow, RepaintDrawsOnlyWhenShown) {
   probe_panel* p = new probe_panel(frame);
   p->set_dimensions(0, 0, 50, 40);
-  pump_events(2000, [&] { return p->repaints > 0; });
+  wait_until([&] { return p->repaints > 0; }, 2000);
   EXPECT_GT(p->repaints, 0);
   p->Hide();
   int seen = p->repaints;
