@@ -18,63 +18,6 @@
 
 namespace {
 
-// A record with every setting away from its default.
-char_config unusual_record(const std::string& name) {
-  char_config c;
-  c.name = name;
-  c.font = "Monospace Bold 12 <&>";
-  c.font_size = 12;
-  c.button_font = "Sans 7";
-  c.button_font_size = 7;
-  c.keypad_walking = 0;
-  c.url_hotlinking = 0;
-  c.compact_mode = 1;
-  c.cmd_pushthrough = 1;
-  c.local_echo = 0;
-  c.cmd_separator = 0;
-  c.hint_button_enable = 0;
-  c.direction_button_enable = 1;
-  c.fkey_button_display = 1;
-  c.button_tooltips = 1;
-  c.status_bar = 0;
-  c.sky_bar = 0;
-  c.exp_display = 0;
-  c.hpbar_enable = 0;
-  c.hp_display = 1;
-  c.enemy_hpbar_enable = 0;
-  c.enemy_hp_display = 0;
-  c.group_status_display = 2;
-  c.group_status_inverted_bars = 0;
-  c.popup_display = 0;
-  c.locking_scrollback_enable = 1;
-  c.mw_scrollbar_enable = 0;
-  c.current_layout = 1;
-  c.current_theme = 70;
-  c.current_background_theme = 90;
-  c.font_colors_setting = 3;
-  c.theme_bg_setting = 5;
-  c.automap_docked = 0;
-  c.automap_display = 0;
-  c.automap_size = 15;
-  c.input_height = 60;
-  c.channel_window_enable = 1;
-  c.channel_window_height = 40;
-  c.channel_window_dupe = 0;
-  c.colorflash_enable = 0;
-  single_popup_window a;
-  a.name = "who";
-  a.x = 10;
-  a.y = 20;
-  a.width = 300;
-  a.height = 200;
-  single_popup_window b;
-  b.name = "inventory";
-  b.x = -5;
-  b.y = 7;
-  c.popup_window_list = {a, b};
-  return c;
-}
-
 void expect_same_settings(const char_config& a, const char_config& b) {
   char_config x = a, y = b;
   // Compare through the file form: it holds every saved field.

@@ -1,9 +1,11 @@
 // The system file, the client identifier and the per-user store.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,9 +229,14 @@ bool ends_in_time(const std::function<void()>& body, int timeout_ms) {
     _exit(0);
   }
   int status = 0;
-  for (int waited = 0; waited < timeout_ms; waited += 10) {
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && !WEXITSTATUS(status);
-    usleep(10000);
+  // The child's pidfd becomes readable when it ends: one wait, no polling.
+  const int pidfd = (int)syscall(SYS_pidfd_open, child, 0);
+  if (pidfd >= 0) {
+    struct pollfd p = {pidfd, POLLIN, 0};
+    const int ready = poll(&p, 1, timeout_ms);
+    close(pidfd);
+    if (ready == 1 && waitpid(child, &status, 0) == child)
+      return WIFEXITED(status) && !WEXITSTATUS(status);
   }
   kill(child, SIGKILL);
   waitpid(child, &status, 0);
