@@ -81,6 +81,8 @@ void pelk_session_router::relayout() {
   host_.refresh_frame();
 }
 
+int pelk_session_router::run_program_command(const char* text) { return commands_.run(text); }
+
 void pelk_session_router::debug_fill() {
   if (main_target_.display()) main_target_.display()->debug_fill();
 }

@@ -3,6 +3,7 @@
 // the frame itself; the router keeps no state of its own.
 #pragma once
 
+#include "app/core/command_chain.h"
 #include "protocol/protocol_host.h"
 
 class KxConfig;
@@ -46,6 +47,9 @@ class pelk_session_router : public pelk_protocol_host {
   const char* launcher_version() override;
   const char* config_directory() override;
   void debug_fill() override;
+  int run_program_command(const char* text) override;
+  // Where each feature with "//" commands of its own adds its handler.
+  pelk_program_commands& commands() { return commands_; }
 
   // --- popups and the channel window -------------------------------------------------
   pelk_text_target* find_popup_display(const char* name) override;
@@ -83,4 +87,5 @@ class pelk_session_router : public pelk_protocol_host {
   pelk_button_panels& buttons_;
   pelk_popup_panels& popups_;
   pelk_automap_controller& automap_;
+  pelk_program_commands commands_;
 };

@@ -6,8 +6,10 @@
 // the hooks: the scrollbar, repaints, focus and the status bar.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "display/line_tap.h"
 #include "display/render_list.h"
 #include "display/text_buffer.h"
 
@@ -57,6 +59,8 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   int temp_attributes() const { return temp_attributes_; }
   int temp_code() const { return temp_code_; }
   pelk_text_buffer* text() const { return text_; }
+  // Each complete line shown, for whoever listens (made on first use).
+  pelk_line_assembler& line_tap();
 
   // Follow mode and scrolling.
   void follow_output() override;
@@ -116,5 +120,8 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   pelk_render_list render_list_;
   bool memory_notice_shown_ = false;
   int temp_color_ = 0, temp_attributes_ = 0, temp_code_ = 0;
+  std::unique_ptr<pelk_line_assembler> tap_;
+  // Whose text add_run is showing: the stream's while display_ansi_text runs.
+  int origin_ = pelk_origin_client;
   int next_color_ = 0, next_attributes_ = 0, next_code_ = 0;
 };

@@ -36,6 +36,8 @@ void pelk_ansi_display_core::flush_output(char* buffer, int* used) {
 void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
   if (!bytes || length <= 0) return;
   got_data_ = 1;
+  const int outer_origin = origin_;
+  origin_ = pelk_origin_server;
   char out[output_buffer_size + 1];
   int used = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
@@ -92,7 +94,13 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
     }
   }
   flush_output(out, &used);
+  origin_ = outer_origin;
   show_memory_notice();
+}
+
+pelk_line_assembler& pelk_ansi_display_core::line_tap() {
+  if (!tap_) tap_ = std::make_unique<pelk_line_assembler>();
+  return *tap_;
 }
 
 void pelk_ansi_display_core::single_character_code(int c) {
@@ -178,6 +186,7 @@ void pelk_ansi_display_core::add_run(const char* text, int length) {
   if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
   // The buffer takes its memory first, so that storing the text for the
   // render list cannot take it away; then both keep the one stored copy.
+  if (tap_) tap_->add(text, length, (uint32_t)temp_color_, (uint32_t)temp_attributes_, origin_);
   const bool show = !updates_suspended_ && text_->reserve_append(length);
   const uint64_t pos = render_list_.append(text, length, pelk_color_from_rgb(temp_color_),
                                            temp_attributes_, temp_code_);
@@ -268,6 +277,7 @@ void pelk_ansi_display_core::clear() {
   if (!updates_suspended_) text_->clear();
   temp_attributes_ = next_attributes_ = next_code_ = temp_color_ = next_color_ = 0;
   reset_colors();
+  if (tap_) tap_->cleared();
 }
 
 void pelk_ansi_display_core::debug_fill() {

@@ -104,7 +104,7 @@ int pelk_game_session::run_client_command(const char* text) {
     process_tagged_data("sound", rest, static_cast<int>(strlen(rest)));
     main.refresh();
   } else {
-    return 0;
+    return host_.run_program_command(text) ? 1 : 0;
   }
   return 1;
 }

@@ -104,6 +104,12 @@ class pelk_protocol_host {
   virtual const char* config_directory() { return nullptr; }
   // "//debugfill": the main display's fill test.
   virtual void debug_fill() {}
+  // A line no command of the session took: the program's own commands get
+  // it next. 1 when it was one (it is then never sent).
+  virtual int run_program_command(const char* text) {
+    (void)text;
+    return 0;
+  }
 
   // --- popup displays --------------------------------------------------------
   // The display of the popup window with this name, or null. The host calls

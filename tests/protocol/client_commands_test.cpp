@@ -214,4 +214,21 @@ TEST(ClientCommands, HelpAndVersionTexts) {
   EXPECT_FALSE(f.shows("//echo"));
 }
 
+// The program's own commands get what no session command took, and only that:
+// "//cl" stays the session's "//clear" even when the program knows "//cl...".
+TEST(ClientCommands, ProgramCommandsComeAfterTheSessionsAndAreNeverSent) {
+  session_fixture f;
+  f.host.program_prefix = "//";
+  f.connect();
+  f.session.process_command_line("//log on", 0);
+  f.session.process_command_line("//cl", 0);
+  f.session.process_command_line("look", 0);
+  EXPECT_EQ(f.host.count_calls("program //log on"), 1);
+  EXPECT_EQ(f.host.count_calls("program //cl"), 0);
+  bool cleared = false;
+  for (const std::string& c : f.host.main.calls) cleared |= c == "clear";
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(f.queued(), "look\n");
+}
+
 }  // namespace

@@ -73,7 +73,15 @@ class recording_host : public pelk_protocol_host {
   std::string title;
   std::string identifier = "DFLT0123456789abcdef0123456789ab";
 
+  // Lines starting with this are the program's own commands.
+  std::string program_prefix;
+
   recording_host() { settings[KX_SET_LOCAL_ECHO] = 1; }
+  int run_program_command(const char* t) override {
+    if (program_prefix.empty() || std::string(t).rfind(program_prefix, 0) != 0) return 0;
+    calls.push_back(std::string("program ") + t);
+    return 1;
+  }
 
   pelk_text_target& main_display() override { return main; }
   int get_setting(kx_setting which) override { return settings[which]; }
