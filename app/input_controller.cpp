@@ -114,6 +114,7 @@ void pelk_input_controller::run_shortcut(const pelk_ctrl_shortcut& s) {
     case CA_BREAK: send_break(); break;
     case CA_ABORT: send_abort(); break;
     case CA_MAP_SMALLER: automap_.map_smaller(); break;
+    case CA_RECONNECT: session_.process_command_line("//reconnect", 0); break;
     case CA_MAP_BIGGER: automap_.map_bigger(); break;
     case CA_TOGGLE_POPUP: popups_.toggle_popup_by_index(s.argument); break;
     case CA_TOGGLE_AUTOMAP: automap_.toggle(); break;

@@ -4,6 +4,8 @@
 // share with the menus (font, map, input line and channel window).
 #pragma once
 
+#include <functional>
+
 #include "input/input_host.h"
 
 class KxConfig;
@@ -47,6 +49,9 @@ class pelk_input_controller : public pelk_input_host {
   void channel_follow_output() override;
   void channel_clear_selection() override;
   void run_shortcut(const pelk_ctrl_shortcut& shortcut) override;
+  bool take_escape() override { return escape_taker_ && escape_taker_(); }
+  // What gets Escape first (the frame's reconnect wait).
+  void set_escape_taker(std::function<bool()> taker) { escape_taker_ = std::move(taker); }
   bool get_clipboard_text(std::string* text) override;
   bool set_clipboard_text(const std::string& text) override;
   void show_client_text(const char* text) override;
@@ -59,4 +64,5 @@ class pelk_input_controller : public pelk_input_host {
   pelk_fonts_themes& fonts_;
   pelk_automap_controller& automap_;
   pelk_popup_panels& popups_;
+  std::function<bool()> escape_taker_;
 };

@@ -59,6 +59,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
                 background_logo_),
       router_(config_, kx_system(), *this, windows_, main_target_, status_panels_, button_panels_,
               popup_panels_, automap_),
+      reconnect_(*session_, kx_system(), main_target_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -67,6 +68,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   last_width_ = -1;
   last_height_ = -1;
   config_.set_listener(&settings_);
+  router_.commands().add(&reconnect_);
+  input_host_.set_escape_taker([this] { return reconnect_.escape(); });
 
   // 2. Panels: input line, then the main display (the first text target).
   windows_.input = new pelk_input_window(this, &input_host_, "main input window");
@@ -185,6 +188,7 @@ void pelk_mw::main_tick() {
   }
   // 3. Connect on the first tick; afterwards read, parse, write.
   session_->socket_handler();
+  reconnect_.tick();
   // 4.
   animate_windows(main_tick_ms);
   // 5.

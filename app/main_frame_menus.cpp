@@ -81,6 +81,7 @@ void pelk_mw::build_menus() {
   wxMenu* file = new wxMenu();
   add(file, MENU_CONNECT, "&Connect");
   add(file, MENU_DISCONNECT, "&Disconnect");
+  add(file, PELK_MENU_RECONNECT, "&Reconnect");
   file->AppendSeparator();
   add(file, MENU_SAVE_LOGFILE, "&Save Logfile");
   file->AppendSeparator();
@@ -127,6 +128,7 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
   check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
+  check(prefs, PELK_MENU_RECONNECT_AUTOMATICALLY, "Reconnect Automatically");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
   menu_bar_->Append(prefs, "&Preferences");
@@ -213,6 +215,7 @@ void pelk_mw::sync_check_marks() {
     if (s.menu.kind == kx_menu_ref::check_item) set_menu_check(s.menu.id, c.get_setting(s.id) != 0);
   }
   set_menu_check(KX_MENU_ENABLE_SOUNDS, c.get_system_audio() != 0);
+  set_menu_check(PELK_MENU_RECONNECT_AUTOMATICALLY, reconnect_.automatic());
   const int layout = c.get_current_layout();
   set_menu_check(kx_radio_menu_id(KX_RADIO_LAYOUT, layout >= 0 && layout <= 2 ? layout : 0), true);
   const int g = c.get_group_status_display();
@@ -274,6 +277,14 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     return;
   }
   switch (id) {
+    case PELK_MENU_RECONNECT:
+      reconnect_.reconnect_now();
+      main_target_.refresh();
+      return;
+    case PELK_MENU_RECONNECT_AUTOMATICALLY:
+      reconnect_.set_automatic(!reconnect_.automatic());
+      set_menu_check(PELK_MENU_RECONNECT_AUTOMATICALLY, reconnect_.automatic());
+      return;
     case MENU_CONNECT:
       if (input_host_.input_connected()) {
         s.start_client_message();

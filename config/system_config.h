@@ -52,6 +52,9 @@ class kx_system_config {
   // Memory the scrollback may keep, in MB; 0 = automatic (a share of the
   // machine's memory). Read from "scrollback_limit_mb", written when set.
   int scrollback_limit_mb() const { return scrollback_limit_mb_; }
+  // Preferences > Reconnect Automatically (off unless the file says 1).
+  int reconnect_automatically() const { return reconnect_automatically_; }
+  void set_reconnect_automatically(int on) { reconnect_automatically_ = on ? 1 : 0; }
   const std::string& vote_menu_name(int i) const { return vote_name_[i]; }
   const std::string& vote_menu_url(int i) const { return vote_url_[i]; }
 
@@ -69,6 +72,7 @@ class kx_system_config {
   int last_voting_reminder_time_ = 0;
   int voting_reminders_ = 0;
   int scrollback_limit_mb_ = 0;
+  int reconnect_automatically_ = 0;
   std::string vote_name_[vote_menu_count];
   std::string vote_url_[vote_menu_count];
 };

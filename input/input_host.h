@@ -40,6 +40,9 @@ class pelk_input_host {
   // Ctrl and Ctrl+Shift operations that reach beyond the line: font, map,
   // input and channel sizes, setting toggles, popups, break and abort.
   virtual void run_shortcut(const pelk_ctrl_shortcut& shortcut) = 0;
+  // Escape, before its own meaning: true when something running took it
+  // (a reconnect wait stops).
+  virtual bool take_escape() { return false; }
 
   // Clipboard text (already in the program's character set on the way in).
   virtual bool get_clipboard_text(std::string* text) = 0;

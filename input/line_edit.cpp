@@ -228,9 +228,16 @@ void pelk_line_edit::run_decision(const pelk_key_decision& d, wxKeyEvent& event)
       if (d.follow_main) host_->main_follow_output();
       submit_line();
       return;
-    case KD_ESCAPE_FOLLOW_MAIN: host_->main_follow_output(); return;
-    case KD_ESCAPE_FOLLOW_CHANNEL: host_->channel_follow_output(); return;
+    case KD_ESCAPE_FOLLOW_MAIN:
+      if (host_->take_escape()) return;
+      host_->main_follow_output();
+      return;
+    case KD_ESCAPE_FOLLOW_CHANNEL:
+      if (host_->take_escape()) return;
+      host_->channel_follow_output();
+      return;
     case KD_ESCAPE_CLEAR:
+      if (host_->take_escape()) return;
       Clear();
       host_->main_clear_selection();
       host_->channel_clear_selection();

@@ -140,6 +140,7 @@ int pelk_tcp_socket::start_nonblocking_connect(const sockaddr_in& address, int p
   }
   last_error_[0] = 0;
   reason_[0] = 0;
+  refused_ = false;
   if (!socket_.create(AF_INET, SOCK_STREAM, 0)) {
     log_failure(LOG_STARTUP_FAILURE,
                 "Error in pelk_tcp_socket::start_nonblocking_connect(), unable to create new "
@@ -393,6 +394,9 @@ int pelk_tcp_socket::ssl_retry_connect() {
 }
 
 void pelk_tcp_socket::note_handshake_failure(long verify) {
+  // Every reason below but a broken-off handshake is the client refusing
+  // this server: trying again later meets the same certificate.
+  refused_ = true;
   switch (verify) {
     case X509_V_OK: break;
     case X509_V_ERR_CERT_HAS_EXPIRED:
@@ -447,6 +451,7 @@ void pelk_tcp_socket::note_handshake_failure(long verify) {
       snprintf(reason_, sizeof reason_, "the server's certificate uses a key too weak to trust");
       return;
     default:
+      refused_ = false;
       snprintf(reason_, sizeof reason_, "the server broke off the secure connection");
       return;
   }

@@ -163,6 +163,9 @@ class pelk_tcp_socket {
   // Why the last connect failed, in plain words for the player ("the
   // server's certificate has expired"); "" when it did not fail.
   const char* get_failure_reason() const { return reason_; }
+  // Whether the last connect failed because the client refused the server
+  // (its certificate, its TLS version), not because it could not reach it.
+  bool refused_server() const { return refused_; }
   int get_state_now() const { return state_; }
 
  private:
@@ -188,4 +191,5 @@ class pelk_tcp_socket {
   char host_name_[256] = {0};
   char last_error_[320] = {0};
   char reason_[320] = {0};
+  bool refused_ = false;
 };

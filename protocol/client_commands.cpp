@@ -29,6 +29,9 @@ void pelk_game_session::process_command_line(const char* text, int echo) {
     echo_command(text);
   if (run_client_command(text)) return;
   if (is_connected()) {
+    // Typed lines only: the program's own lines (status reports) must not
+    // hide a "quit" the player just sent.
+    if (echo == 1) quit_sent_ = word_equals(text, "quit");
     send_line(text);
     return;
   }

@@ -33,6 +33,9 @@ class pelk_game_link {
   virtual int read_error() = 0;
   // After a failed connect: why, in plain words ("" when not known).
   virtual const char* failure_reason() { return ""; }
+  // After a failed connect: 1 when the client refused the server (its
+  // certificate or TLS version), so trying again would not help.
+  virtual int refused_server() { return 0; }
 };
 
 class pelk_tls_game_link : public pelk_game_link {
@@ -54,6 +57,7 @@ class pelk_tls_game_link : public pelk_game_link {
   void close() override { socket_.close(); }
   int read_error() override { return socket_.get_read_error(); }
   const char* failure_reason() override { return socket_.get_failure_reason(); }
+  int refused_server() override { return socket_.refused_server() ? 1 : 0; }
 
   pelk_tcp_socket& socket() { return socket_; }
 

@@ -42,6 +42,9 @@ void pelk_game_session::reset_stream() {
 void pelk_game_session::socket_connect(int port) {
   if (port <= 0) port = link_->default_port();
   pelk_text_target& main = host_.main_display();
+  ++connects_started_;
+  last_port_ = port;
+  quit_sent_ = 0;
 
   host_.on_connect_started();
   start_client_message();
@@ -52,7 +55,7 @@ void pelk_game_session::socket_connect(int port) {
   // must not add its time on top of the connect's.
   int64_t started_us = budget_clock_us_();
   if (!link_->lookup()) {
-    end_connection("Unable to look up address for game server.");
+    end_connection("Unable to look up address for game server.", END_CONNECT_FAILED);
     main.refresh();
     return;
   }
@@ -69,8 +72,9 @@ void pelk_game_session::socket_connect(int port) {
     std::string message = "Unable to connect to server.";
     const char* reason = link_->failure_reason();
     if (reason && *reason) message = message + "\nReason: " + reason + ".";
+    const end_cause cause = link_->refused_server() ? END_REFUSED : END_CONNECT_FAILED;
     link_->close();
-    end_connection(message.c_str());
+    end_connection(message.c_str(), cause);
     main.refresh();
     return;
   }
@@ -86,7 +90,15 @@ void pelk_game_session::socket_connect(int port) {
   host_.select_history_set(1);
 }
 
-void pelk_game_session::end_connection(const char* message) {
+void pelk_game_session::reconnect() {
+  const int port = last_port_;
+  if (is_connected()) end_connection("Disconnecting.");
+  socket_connect(port);
+}
+
+void pelk_game_session::end_connection(const char* message, end_cause cause) {
+  end_cause_ = cause;
+  ++connections_ended_;
   link_->close();
   connected_seen_ = 0;
   reset_stream();
@@ -145,7 +157,7 @@ void pelk_game_session::socket_handler() {
   }
   if (state != PELK_SOCKET_CONNECTED) {
     if (debug_level >= 1) debug_log("pelk_mw::socket_handler() - abnormal connection failure?\n");
-    end_connection("Connection to server lost.");
+    end_connection("Connection to server lost.", drop_cause());
     return;
   }
 
@@ -154,8 +166,9 @@ void pelk_game_session::socket_handler() {
     int n = link_->read(read_buffer_, read_chunk);
     if (n == 0) break;
     if (n < 0) {
-      end_connection(link_->read_error() == 0 ? "Connection closed by server."
-                                              : "Connection to server lost.");
+      end_connection(
+          link_->read_error() == 0 ? "Connection closed by server." : "Connection to server lost.",
+          drop_cause());
       return;
     }
     process_socket_data(read_buffer_, n);
@@ -168,11 +181,17 @@ void pelk_game_session::socket_handler() {
   if (pending > 0) {
     int n = link_->write(outgoing_.data(), pending);
     if (n < 0) {
-      end_connection("Connection to server lost.");
+      end_connection("Connection to server lost.", drop_cause());
       return;
     }
     outgoing_.consume(n);
   }
+}
+
+pelk_game_session::end_cause pelk_game_session::drop_cause() const {
+  // After a logoff or the player's own "quit" the server's close is the
+  // answer, not a drop.
+  return login_state_ == LOGIN_LOGGING_OFF || quit_sent_ ? END_REQUESTED : END_DROPPED;
 }
 
 int pelk_game_session::append_outgoing_string(const char* text) { return outgoing_.append(text); }

@@ -49,11 +49,29 @@ class pelk_game_session : private pelk_stream_sink {
   pelk_game_session(const pelk_game_session&) = delete;
   pelk_game_session& operator=(const pelk_game_session&) = delete;
 
+  // Why the connection (or the connect) last ended.
+  enum end_cause {
+    END_NONE,            // no connection has ended yet
+    END_REQUESTED,       // the player asked: //disconnect, a quit, a logoff
+    END_DROPPED,         // lost, or closed by the server unasked
+    END_CONNECT_FAILED,  // a connect that did not get through
+    END_REFUSED,         // the client refused the server's certificate or TLS version
+  };
+
   // --- connection -----------------------------------------------------------
   // Blocking connect (lookup, TCP up to 5000 ms, TLS); port <= 0: default.
   void socket_connect(int port);
+  // Disconnects if connected, then connects again to the port used last.
+  void reconnect();
   // Closes and shows message with the reconnect hint; panels are reset.
-  void end_connection(const char* message);
+  void end_connection(const char* message, end_cause cause = END_REQUESTED);
+  end_cause last_end_cause() const { return end_cause_; }
+  // Connects started so far (each socket_connect counts), and the port of
+  // the last one.
+  int connects_started() const { return connects_started_; }
+  // Connections (and connects) ended so far.
+  int connections_ended() const { return connections_ended_; }
+  int last_port() const { return last_port_; }
   // The per-tick step: first call connects; then drain reads, parse, write.
   void socket_handler();
   // Queue bytes / a line; what does not fit in 10,000 bytes is cut.
@@ -129,6 +147,7 @@ class pelk_game_session : private pelk_stream_sink {
   void stream_bell() override;
   void stream_record(const char* name, const char* data, int length) override;
 
+  end_cause drop_cause() const;
   void register_builtin_tags();
   void tag_login(const char* data);
   void tag_dirs(const char* data);
@@ -160,6 +179,13 @@ class pelk_game_session : private pelk_stream_sink {
   pelk_dirs_state dirs_;
 
   int connected_seen_ = 0;
+  end_cause end_cause_ = END_NONE;
+  int connects_started_ = 0;
+  int connections_ended_ = 0;
+  int last_port_ = 0;
+  // The last line the player sent was the game's "quit": the server's close
+  // that follows is asked for.
+  int quit_sent_ = 0;
   int auto_connect_done_ = 0;
   int login_state_ = LOGIN_NONE;
   int status_report_pending_ = 0;

@@ -26,6 +26,7 @@ const char* const keyboard_lines[] = {
     "\nControl }         - increase input window size",
     "\nControl 1-9       - quick open/close of popup windows",
     "\nControl-Shift 1-9 - quick enable/disable of various features",
+    "\nControl R         - reconnect to the server",
 };
 
 const char* const command_help_lines[] = {
@@ -43,6 +44,7 @@ const char* const command_help_lines[] = {
     "\n//clear                  - quick clear of all backscroll",
     "\n//quit                   - quick program exit",
     "\n//disconnect             - quick disconnect",
+    "\n//reconnect              - disconnect, then connect again",
     "\n",
     "\nCommands Used While Disconnected -----------------------",
     "\nconnect <port>           - connect on a specified port",

@@ -178,6 +178,24 @@ TEST(SystemConfig, ScrollbackLimitIsReadAndWrittenOnlyWhenSet) {
   }
 }
 
+TEST(SystemConfig, ReconnectAutomaticallyIsOffByDefaultAndWrittenOnlyWhenOn) {
+  for (const char* stored : {"", "1", "0"}) {
+    SCOPED_TRACE(stored);
+    system_fixture f;
+    mkdir(f.env.dir().c_str(), 0700);
+    const std::string element = *stored ? std::string("  <reconnect_automatically>") + stored +
+                                              "</reconnect_automatically>\n"
+                                        : "";
+    write_file(f.system_file(), std::string(header) + "<system_config_list>\n" + element +
+                                    "</system_config_list>\n");
+    f.sys.load_system_config();
+    const bool on = std::string(stored) == "1";
+    EXPECT_EQ(f.sys.reconnect_automatically(), on ? 1 : 0);
+    ASSERT_EQ(f.sys.save_system_config(), 1);
+    EXPECT_EQ(read_file(f.system_file()).find("reconnect_automatically") != std::string::npos, on);
+  }
+}
+
 TEST(SystemConfig, SettingChangedThroughSetterSurvivesRestart) {
   config_env env;
   std::map<std::string, std::string> registry;

@@ -165,6 +165,7 @@ class scripted_link : public pelk_game_link {
   int write_limit = 1 << 30;
   int write_result_override = 0;  // e.g. -1 to simulate a failure
   int read_err = 0;
+  int refused = 0;
   bool close_after_reads = false;
   std::deque<std::string> reads;
   std::string written;
@@ -172,6 +173,7 @@ class scripted_link : public pelk_game_link {
   const char* host_name() override { return "game.test"; }
   int default_port() override { return 3102; }
   int lookup() override { return lookup_ok; }
+  int refused_server() override { return refused; }
   int connect(int port, int) override {
     ++connects;
     last_port = port;

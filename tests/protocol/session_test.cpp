@@ -3,6 +3,7 @@
 // the routing of server text and the tags the protocol handles itself.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "protocol/game_session.h"
@@ -212,6 +213,97 @@ TEST(Session, FailedConnects) {
     EXPECT_EQ(f.count_in_main("Connection to server lost."), 0);
     EXPECT_EQ(f.session.outgoing().pending(), 0);  // no greeting queued
   }
+}
+
+// Why a connection ended decides whether the client may connect again by
+// itself: only a drop nobody asked for counts.
+TEST(Session, EachEndKnowsItsCause) {
+  struct row {
+    const char* name;
+    std::function<void(session_fixture&)> act;
+    pelk_game_session::end_cause cause;
+  };
+  const auto connect = [](session_fixture& f) {
+    f.session.socket_handler();
+    f.session.socket_handler();
+  };
+  const auto drop = [](session_fixture& f) {
+    f.link.close_after_reads = true;
+    f.link.read_err = 104;
+    f.session.socket_handler();
+  };
+  const row rows[] = {
+      {"lookup fails",
+       [](session_fixture& f) {
+         f.link.lookup_ok = 0;
+         f.session.socket_handler();
+       },
+       pelk_game_session::END_CONNECT_FAILED},
+      {"connect fails",
+       [](session_fixture& f) {
+         f.link.connect_result = -1;
+         f.session.socket_handler();
+       },
+       pelk_game_session::END_CONNECT_FAILED},
+      {"certificate refused",
+       [](session_fixture& f) {
+         f.link.connect_result = -1;
+         f.link.refused = 1;
+         f.session.socket_handler();
+       },
+       pelk_game_session::END_REFUSED},
+      {"dropped",
+       [&](session_fixture& f) {
+         connect(f);
+         drop(f);
+       },
+       pelk_game_session::END_DROPPED},
+      {"after a typed quit",
+       [&](session_fixture& f) {
+         connect(f);
+         f.session.process_command_line("quit", 1);
+         drop(f);
+       },
+       pelk_game_session::END_REQUESTED},
+      {"a typed line after the quit",
+       [&](session_fixture& f) {
+         connect(f);
+         f.session.process_command_line("quit", 1);
+         f.session.process_command_line("look", 1);
+         drop(f);
+       },
+       pelk_game_session::END_DROPPED},
+      {"after the logoff event",
+       [&](session_fixture& f) {
+         connect(f);
+         f.feed(";sevent;logoff;eevent;");
+         drop(f);
+       },
+       pelk_game_session::END_REQUESTED},
+      {"//disconnect",
+       [&](session_fixture& f) {
+         connect(f);
+         f.session.process_command_line("//disconnect", 1);
+       },
+       pelk_game_session::END_REQUESTED},
+  };
+  for (const row& r : rows) {
+    session_fixture f;
+    r.act(f);
+    EXPECT_EQ(f.session.last_end_cause(), r.cause) << r.name;
+    EXPECT_EQ(f.session.connections_ended(), 1) << r.name;
+  }
+}
+
+// Reconnect goes to the port the last connect used.
+TEST(Session, ReconnectUsesTheLastPort) {
+  session_fixture f;
+  f.session.set_auto_connect_done();
+  f.session.socket_connect(4000);
+  f.session.reconnect();
+  EXPECT_EQ(f.link.connects, 2);
+  EXPECT_EQ(f.link.last_port, 4000);
+  EXPECT_EQ(f.session.last_end_cause(), pelk_game_session::END_REQUESTED);
 }
 
 // Each report character belongs to one setting, whatever else is set.

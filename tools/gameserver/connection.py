@@ -119,6 +119,19 @@ class Connection:
             raise Closed()
         self.bytes_sent += len(data)
 
+    def drop(self):
+        """Break the connection the way a crash or a network fault does: no
+        TLS close_notify, the socket just goes."""
+        if self.sock is None:
+            return
+        self.closed = True
+        sock, self.sock = self.sock, None
+        try:
+            sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        sock.close()
+
     def close(self):
         """Close with a TLS close_notify so the client sees a clean end."""
         if self.sock is None:

@@ -318,7 +318,8 @@ class DemoSession:
                   "  look  score  who  inventory  journal  note <text>\n"
                   "  say <text>  gossip <text>  newbie <text>\n"
                   "  kill <monster>  flee  rest  wield  remove  sleep  wake\n"
-                  "  cast '<spell>'  dispel  wait  time  recall  tutorial  quit\n")
+                  "  cast '<spell>'  dispel  wait  time  recall  tutorial  quit\n"
+                  "  crash (drop the connection: try Ctrl+R, or Reconnect Automatically)\n")
 
     def popup_text(self, popup, body):
         """Into the popup while it is open, else into the main window."""
@@ -495,6 +496,14 @@ class DemoSession:
     def cmd_quit(self, rest):
         if leaving.quit_command(self, rest):
             self.quitting = True
+
+    def cmd_crash(self, _rest):
+        """The server falls over: shows what the client does when a
+        connection drops unasked (Preferences > Reconnect Automatically)."""
+        self.send(BOLD, ansi(31), "The world shudders and goes dark...\n", RESET)
+        self.out("connection %d: dropped on request" % self.conn.number)
+        self.conn.drop()
+        self.quitting = True
 
 
 def serve(conn, out):
