@@ -82,7 +82,8 @@ TEST(ReconnectSchedule, AConnectionThatDropsAtOnceCountsAsAFailure) {
     now += s.delay_s() * 1000;
     ASSERT_EQ(s.tick(now), S::CONNECT);
     s.connected();
-    e = s.connection_ended(PELK_END_DROPPED, true, now + 10);
+    now += 10;
+    e = s.connection_ended(PELK_END_DROPPED, true, now);
     ++attempts;
   }
   EXPECT_EQ(e, S::GAVE_UP);
