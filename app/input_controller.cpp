@@ -36,6 +36,9 @@ pelk_input_controller::pelk_input_controller(KxConfig& config, pelk_game_session
       popups_(popups) {}
 
 void pelk_input_controller::input_command(const char* text, int echo) {
+  // A line, keypad step or function key while connected: this character
+  // is really played.
+  if (session_.is_connected()) config_.mark_played();
   session_.process_command_line(text, echo);
 }
 

@@ -40,7 +40,7 @@ pelk_text_target& pelk_session_router::main_display() { return main_target_; }
 
 int pelk_session_router::get_setting(kx_setting which) { return config_.get_setting(which); }
 void pelk_session_router::set_setting(kx_setting which, int value) {
-  config_.set_setting(which, value);
+  config_.set_setting_from_server(which, value);
 }
 int pelk_session_router::system_audio_enabled() { return config_.get_system_audio(); }
 int pelk_session_router::voting_reminders() { return system_.voting_reminders(); }

@@ -33,7 +33,9 @@ struct char_config {
   std::vector<single_popup_window> popup_window_list;
   // In memory only. dirty: differs from the file (a new record has none
   // yet), so the next save writes it. changed_this_run: the player changed
-  // it, so it stays loaded when another character becomes current.
+  // it or played it (typed a command while it was current), so it stays
+  // loaded when another character becomes current; a record only the
+  // server changed goes then, unsaved.
   bool dirty = true;
   bool changed_this_run = false;
 

@@ -351,10 +351,14 @@ void KxConfig::drop_unplayed(char_config* previous) {
   }
 }
 
-void KxConfig::mark_changed() {
+void KxConfig::mark_changed(bool by_server) {
   if (!current_) return;
   current_->dirty = true;
-  current_->changed_this_run = true;
+  if (!by_server) current_->changed_this_run = true;
+}
+
+void KxConfig::mark_played() {
+  if (current_) current_->changed_this_run = true;
 }
 
 void KxConfig::apply_font() {

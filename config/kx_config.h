@@ -93,6 +93,14 @@ class KxConfig {
   // Stores value in the current record (nothing without one) and makes
   // the row's effects on the windows (config/char_settings.h).
   void set_setting(kx_setting id, int value);
+  // The same for a change the game server asked for (its display
+  // commands): saved with the record, but it does not keep a character the
+  // player never played loaded, or a server naming thousands of characters
+  // with a command each would have a file written for every one.
+  void set_setting_from_server(kx_setting id, int value);
+  // The player typed a command while the current character was current:
+  // the character is really played, and stays loaded.
+  void mark_played();
 
   // get_<field>() and set_<field>(value) of every setting row.
 #define KX_SETTING(ID, field, ...)                             \
@@ -101,8 +109,9 @@ class KxConfig {
 #include "config/char_settings.def"
 
  private:
-  // Marks the current record changed by the player.
-  void mark_changed();
+  // Marks the current record changed (by the player, unless by_server).
+  void mark_changed(bool by_server = false);
+  void store_setting(kx_setting id, int value, bool by_server);
   // Forgets previous (no longer current) unless the player changed it.
   void drop_unplayed(char_config* previous);
   // Loads every "single_config" element of an open file that carries name.

@@ -13,12 +13,16 @@ int KxConfig::get_setting(kx_setting id) const {
   return current_->*kx_settings[id].field;
 }
 
-void KxConfig::set_setting(kx_setting id, int value) {
+void KxConfig::set_setting(kx_setting id, int value) { store_setting(id, value, false); }
+
+void KxConfig::set_setting_from_server(kx_setting id, int value) { store_setting(id, value, true); }
+
+void KxConfig::store_setting(kx_setting id, int value, bool by_server) {
   if (!current_ || id < 0 || id >= KX_SETTING_COUNT) return;
   const kx_setting_info& s = kx_settings[id];
   const bool changed = current_->*s.field != value;
   current_->*s.field = value;
-  if (changed) mark_changed();
+  if (changed) mark_changed(by_server);
   if ((s.does & KX_DO_ONLY_ON_CHANGE) && !changed) return;
   if (s.does & KX_DO_MENU) check_menu(s, value);
   special_effect(s.does, value);

@@ -71,6 +71,7 @@ class pelk_protocol_host {
   // --- settings -------------------------------------------------------------
   // Changes a character setting as the player's menu would, so menus,
   // layout and status report follow.
+  // Only the server's display commands call it: a change the game asked for.
   virtual void set_setting(kx_setting which, int value) {
     (void)which;
     (void)value;

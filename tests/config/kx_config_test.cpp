@@ -683,20 +683,34 @@ TEST(KxConfigRecords, OnlyPlayedCharactersStayLoaded) {
   cfg.setup_default_config("");
   cfg.switch_character("Hal");
   cfg.set_input_height(100);
-  for (int i = 0; i < 2000; i++) cfg.switch_character(("Bot" + std::to_string(i)).c_str());
+  // Each name gets a display command from the server too: that alone does
+  // not make it played.
+  for (int i = 0; i < 2000; i++) {
+    cfg.switch_character(("Bot" + std::to_string(i)).c_str());
+    cfg.set_setting_from_server(KX_SET_EXP_DISPLAY, cfg.get_exp_display() ? 0 : 1);
+  }
+  // Played (the player typed while it was current), then changed by the
+  // server: kept, and saved with the server's change.
+  cfg.switch_character("Ivy");
+  cfg.mark_played();
+  const int ivy_exp = cfg.get_exp_display() ? 0 : 1;
+  cfg.set_setting_from_server(KX_SET_EXP_DISPLAY, ivy_exp);
   cfg.switch_character("Known");
   cfg.switch_character("Last");
-  // Hal (changed by the player) and the current one; Known came from its
-  // file and is read again if it returns.
-  ASSERT_EQ(cfg.records().size(), 2u);
+  // Hal (changed by the player), Ivy (played) and the current one; Known
+  // came from its file and is read again if it returns.
+  ASSERT_EQ(cfg.records().size(), 3u);
   EXPECT_NE(cfg.find("Hal"), nullptr);
+  ASSERT_NE(cfg.find("Ivy"), nullptr);
   EXPECT_STREQ(cfg.get_name(), "Last");
   cfg.save_all_named();
   std::vector<std::string> files = env.folder().list();
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"Vornhold/char_configs/Hal.cfg",
-                                             "Vornhold/char_configs/Known.cfg",
-                                             "Vornhold/char_configs/Last.cfg"}));
+  EXPECT_EQ(files, (std::vector<std::string>{
+                       "Vornhold/char_configs/Hal.cfg", "Vornhold/char_configs/Ivy.cfg",
+                       "Vornhold/char_configs/Known.cfg", "Vornhold/char_configs/Last.cfg"}));
+  cfg.switch_character("Ivy");
+  EXPECT_EQ(cfg.get_exp_display(), ivy_exp);
   cfg.switch_character("Known");
   EXPECT_EQ(cfg.get_input_height(), unusual_record("Known").input_height);
 }

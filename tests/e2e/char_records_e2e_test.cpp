@@ -1,4 +1,5 @@
-// A hostile server names thousands of characters, then hands out a client
+// A hostile server names thousands of characters, each with display commands
+// that change its settings, then hands out a client
 // identifier (which makes the client save its settings): the client keeps
 // only the characters really played, so the save writes a few small files
 // and the window keeps answering through it.
@@ -40,7 +41,10 @@ TEST(CharacterRecords, ManyLoginNamesSaveFewFilesWithoutFreezing) {
   std::string why = e2e::session::missing_prerequisite();
   if (!why.empty()) GTEST_SKIP() << why;
   std::string script = "expect~ ^_Tarnlink\n";
-  for (int i = 0; i < names; i++) script += "tag login Bot" + std::to_string(i) + "\n";
+  // Each name also gets display commands, one of which changes a setting.
+  for (int i = 0; i < names; i++)
+    script += "tag login Bot" + std::to_string(i) +
+              "\ntag config exp_bar enable\ntag config exp_bar disable\n";
   script +=
       "tag login Last\n"
       "line Logins done\n"
