@@ -171,6 +171,11 @@ pelk_popup_window::~pelk_popup_window() {
   if (controller_) controller_->unlink_window(this);
 }
 
+bool pelk_popup_window::SendIdleEvents(wxIdleEvent& event) {
+  if (!IsShown()) return false;
+  return pelk_frame::SendIdleEvents(event);
+}
+
 bool pelk_popup_window::Show(bool show) {
   if (show && IsIconized()) Iconize(false);
   const bool changed = pelk_frame::Show(show);

@@ -67,6 +67,10 @@ class pelk_popup_window : public pelk_frame {
   pelk_popup_button* controller() const { return controller_; }
   void set_controller(pelk_popup_button* button) { controller_ = button; }
   bool Show(bool show = true) override;
+  // A hidden popup takes no part in the toolkit's idle processing: with
+  // dozens made by the server, walking each window's handlers on every idle
+  // event kept a share of a core busy for windows nobody sees.
+  bool SendIdleEvents(wxIdleEvent& event) override;
   // Where the window goes (its frame's top-left corner, decorations
   // included): the last place it was moved to or the player moved it to.
   // Moved there again whenever it is shown, since a window manager may

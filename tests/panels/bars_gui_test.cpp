@@ -235,6 +235,27 @@ TEST_F(Bars, PopupOpensClosesAndTellsTheServer) {
   EXPECT_EQ(host.checks.back(), std::make_pair(94, false));
 }
 
+// The toolkit's idle processing passes hidden popups by: a server can make
+// dozens, and walking each one's windows on every idle event cost CPU.
+TEST_F(Bars, HiddenPopupsGetNoIdleEvents) {
+  pelk_popup_manager popups(frame, host, displays);
+  popups.set_area(368, 600, 600, 46);
+  ASSERT_TRUE(popups.create_window("who\nWho list\n40 20\nwho\n"));
+  pelk_popup_window* w = popups.find_button("who")->target();
+  int idles = 0;
+  w->display()->Bind(wxEVT_IDLE, [&](wxIdleEvent& e) {
+    ++idles;
+    e.Skip();
+  });
+  wxIdleEvent idle;
+  w->SendIdleEvents(idle);
+  EXPECT_EQ(idles, 0);
+  w->Show(true);
+  w->SendIdleEvents(idle);
+  EXPECT_EQ(idles, 1);
+  w->Hide();
+}
+
 TEST_F(Bars, PopupOrderPositionsAndServerCommands) {
   pelk_popup_manager popups(frame, host, displays);
   single_popup_window saved;
