@@ -154,6 +154,9 @@ bool pelk_gui_app::OnInit() {
 int pelk_gui_app::OnExit() {
   if (debug_level >= 2)
     debug_log("--------------------------- PROGRAM EXIT --------------------------\n");
+  // The last lines repeated are counted, not yet written: a log read after
+  // the exit must say how often.
+  debug_log_flush_repeats();
   frame_ = nullptr;
   return 0;
 }

@@ -237,6 +237,12 @@ int pelk_client_try_open_debug_logfile() {
   return s.file.is_open() ? 1 : 0;
 }
 
+void debug_log_flush_repeats() {
+  log_state& s = state();
+  guard g(s.mutex);
+  if (s.file.is_open()) write_repeats_locked(s);
+}
+
 int pelk_client_debug_logfile_close() {
   log_state& s = state();
   guard g(s.mutex);

@@ -78,6 +78,9 @@ int pelk_client_set_debug_logfile_name(const char* name);
 int pelk_client_try_open_debug_logfile();
 // Closes the file and clears both names; 0 with a log line when none open.
 int pelk_client_debug_logfile_close();
+// Writes the count of repeated lines that no later line has written yet;
+// the program calls it as it exits, where the log is not closed.
+void debug_log_flush_repeats();
 int is_debug_logfile_open();
 // Runs the lazy open first; null when no explicit name is set.
 const char* get_debug_logfile_name();

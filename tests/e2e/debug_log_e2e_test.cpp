@@ -1,6 +1,7 @@
 // A hostile server sends 200,000 bare "chudiv" tags, each of which the
 // client answers with the same warning: the debug log counts the repeats
 // instead of writing them and stays small, and the client still answers.
+// (The flood writes whole copies of its pattern, so every tag stays a tag.)
 #include <gtest/gtest.h>
 
 #include "e2e_harness.h"
@@ -35,6 +36,13 @@ TEST(DebugLogEndToEnd, RepeatedWarningsFromAFloodAreCounted) {
   ASSERT_TRUE(s.key("Return"));
   EXPECT_TRUE(s.wait_received("look"));
   EXPECT_TRUE(s.client_running());
+  // At exit the count is written: every tag arrived as a tag (three lines
+  // written, the rest counted).
+  ASSERT_TRUE(s.type("//quit") && s.key("Return"));
+  ASSERT_EQ(s.wait_exit(30000), 0);
+  const std::string closed = s.debug_log();
+  EXPECT_NE(closed.find("last message repeated 199997 times"), std::string::npos)
+      << closed.substr(0, 2000);
 }
 
 }  // namespace

@@ -457,12 +457,17 @@ TEST_F(debug_log_test, RepeatedLinesAreCountedNotWritten) {
   debug_log("part");
   debug_log("\n");
   for (int i = 0; i < 5; i++) debug_log("last\n");
+  // At exit the count is written without closing; a second flush adds nothing.
+  debug_log_flush_repeats();
+  debug_log_flush_repeats();
+  const std::string at_exit = read_file(file);
   ASSERT_EQ(pelk_client_debug_logfile_close(), 1);
   EXPECT_EQ(read_file(file),
             "null divert channel?\nnull divert channel?\nnull divert channel?\n"
             "last message repeated 99997 times\n"
             "other\nother\npartpart\n"
             "last\nlast\nlast\nlast message repeated 2 times\n");
+  EXPECT_EQ(at_exit, read_file(file));
 }
 
 // Past the size limit one last line says so and nothing more is written,

@@ -24,10 +24,13 @@ def parse_flood(arg, unescape):
 
 
 def flood(conn, total, pattern):
-    block = pattern * (FLOOD_WRITE // len(pattern) + 1)
+    # Every write but the last holds whole copies of the pattern, so the
+    # stream is the pattern repeated (a tag stays a tag) whatever the size
+    # of the writes; only the last copy may be cut.
+    block = pattern * max(1, FLOOD_WRITE // len(pattern))
     left = total
     while left > 0:
-        piece = block[:min(left, FLOOD_WRITE)]
+        piece = block[:min(left, len(block))]
         conn.send(piece)
         left -= len(piece)
 
