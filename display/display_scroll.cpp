@@ -23,6 +23,7 @@ void pelk_ansi_display_core::refresh() {
 void pelk_ansi_display_core::follow_output() {
   if (following_) return;
   following_ = 1;
+  set_split(0);
   text_->set_scrolled_back(0);
   scroll_to_end();
   repaint_all();
@@ -75,6 +76,7 @@ void pelk_ansi_display_core::scroll_by_lines(int delta) {
   if (view_position_ == upper) follow_output();
   text_->scroll_to(view_position_);
   update_scrollbar();
+  split_if_scrolled_back();
 }
 
 namespace {
@@ -114,6 +116,7 @@ void pelk_ansi_display_core::on_scroll(int thumb) {
         text_->set_scrolled_back(1);
       }
       repaint_all();
+      split_if_scrolled_back();
     } else {
       follow_output();
     }
@@ -122,6 +125,18 @@ void pelk_ansi_display_core::on_scroll(int thumb) {
     follow_output();
   }
   return_focus();
+}
+
+void pelk_ansi_display_core::split_if_scrolled_back() {
+  if (!following_ && !text_->is_selecting() && !text_->is_top_anchored() && split_allowed())
+    set_split(1);
+}
+
+void pelk_ansi_display_core::set_split(int on) {
+  if (split_ == on) return;
+  split_ = on;
+  split_changed();
+  update_scrollbar();
 }
 
 void pelk_ansi_display_core::restore_position(int thumb) {

@@ -14,6 +14,8 @@ void pelk_main_window::resize_internal(bool changed) {
   }
   int w = 0, h = 0;
   textctrl_->GetSize(&w, &h);
+  // The overlays keep their places while the display is split.
+  h = std::max(1, text_area_height());
   int margin = 10, ow = w / 5, oh = 0;
   if (automap_overlay_) {
     margin = 2 * layout_.automap_size();
@@ -56,4 +58,8 @@ void pelk_main_window::resize_internal(bool changed) {
     follow_output();
     update_scrollbar();
   }
+}
+
+bool pelk_main_window::split_allowed() const {
+  return layout_.split_scrollback() != 0 && split_geometry().split;
 }
