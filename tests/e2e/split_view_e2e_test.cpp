@@ -65,14 +65,9 @@ int differing(const e2e::picture& a, const e2e::picture& b, int x0, int y0, int 
   return n;
 }
 
-// Preferences > Split Scrollback with the keyboard: the fourth item from
-// the bottom of the menu (above Enable URL Linking, Enable Sounds and Use
-// Default Preferences); the menu's keyboard walk wraps.
+// Preferences > Split Scrollback with the keyboard (its underlined "t").
 bool switch_split_setting(e2e::session& s) {
-  if (!s.open_menu("p")) return false;
-  for (int i = 0; i < 4; i++)
-    if (!s.key("Up")) return false;
-  return s.key("Return") && s.fence();
+  return s.open_menu("p") && s.key("t") && s.fence();
 }
 
 TEST(SplitViewEndToEnd, NewLinesShowBelowWhileTheHistoryStaysStill) {
