@@ -117,6 +117,11 @@ void pelk_ansi_display::place_text() {
   follow_view_->request_repaint();
 }
 
+int pelk_ansi_display::split_lower_lines() const {
+  const int fh = textctrl_->font_height();
+  return split_ && fh > 0 ? (split_geometry().lower - 1) / fh : 0;
+}
+
 void pelk_ansi_display::split_changed() {
   place_text();
   repaint_all();

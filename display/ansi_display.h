@@ -70,6 +70,7 @@ class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_
   // Width of the scrollbar as the layout counts it.
   int scrollbar_width() const;
   void split_changed() override;
+  int split_lower_lines() const override;
   // Height the text has inside the frame when the display is whole, and
   // the parts a split would make of it.
   int text_area_height() const;

@@ -96,6 +96,8 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   virtual bool split_allowed() const { return false; }
   // The split began or ended: the window lays out its parts.
   virtual void split_changed() {}
+  // Whole lines the lower part shows while split.
+  virtual int split_lower_lines() const { return 0; }
 
   pelk_text_buffer* text_;
   int following_ = 1;

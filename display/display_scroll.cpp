@@ -72,6 +72,9 @@ void pelk_ansi_display_core::scroll_by_lines(int delta) {
   int p = view_position_ + delta;
   if (p < lower) p = lower;
   if (p > upper) p = upper;
+  // Scrolling on towards the end: once the history meets the lines shown
+  // below, joining shows the same text.
+  if (delta > 0 && split_ && p >= upper - split_lower_lines()) p = upper;
   view_position_ = p;
   if (view_position_ == upper) follow_output();
   text_->scroll_to(view_position_);
@@ -109,8 +112,10 @@ void pelk_ansi_display_core::on_scroll(int thumb) {
   int v = text_->get_visible_line_count();
   int l = text_->last_line() + (text_->is_top_anchored() ? v : 0);
   if (v < l) {
+    const int before = view_position_;
     view_position_ = text_->scroll_to_thumb(thumb);
-    if (view_position_ < l) {
+    const int meet = split_ && view_position_ > before ? split_lower_lines() : 0;
+    if (view_position_ < l - meet) {
       if (following_ && !lock_disabled_) {
         following_ = 0;
         text_->set_scrolled_back(1);

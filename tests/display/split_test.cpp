@@ -53,6 +53,7 @@ class splitting_display : public pelk_ansi_display_core {
     const pelk_split_layout l = pelk_compute_split(full_height, 10, 4);
     buffer_->set_client_size(1000, is_split() ? l.upper : full_height);
   }
+  int split_lower_lines() const override { return is_split() ? 4 : 0; }
 
  public:
   static constexpr int full_height = 200;  // 20 lines; split: 14 above, 5 below
@@ -108,6 +109,32 @@ TEST_F(SplitTest, ScrollingBackSplitsAndEveryWayBackJoins) {
     EXPECT_EQ(t.get_visible_line_count(), 20);
     EXPECT_EQ(t.scroll_position(), 100);
   }
+}
+
+TEST_F(SplitTest, ScrollingOnJoinsWhereTheHistoryMeetsTheLowerPart) {
+  recording_buffer t;
+  splitting_display d(&t, true);
+  fill(d, t);
+  d.stop_following();
+  d.scroll_back_lines(3);
+  d.scroll_back_lines(3);  // back again near the end: still split
+  ASSERT_TRUE(d.is_split());
+  EXPECT_EQ(t.scroll_position(), 93);
+  d.scroll_forward_lines(3);  // 96: the lower part shows 96 to 99
+  EXPECT_FALSE(d.is_split());
+  EXPECT_TRUE(d.is_following());
+  EXPECT_EQ(t.scroll_position(), 99);
+  // The same with the scrollbar's thumb.
+  d.stop_following();
+  d.page_back();
+  ASSERT_TRUE(d.is_split());
+  const int thumb = d.get_thumb_position();  // the history ends at 89, 14 lines above
+  ASSERT_EQ(thumb, 89 - 14);
+  d.on_scroll(thumb + 5);  // 94
+  EXPECT_TRUE(d.is_split());
+  d.on_scroll(thumb + 7);  // 96
+  EXPECT_TRUE(d.is_following());
+  EXPECT_FALSE(d.is_split());
 }
 
 TEST_F(SplitTest, WheelAndScrollbarSplitToo) {
