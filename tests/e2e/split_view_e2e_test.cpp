@@ -66,9 +66,7 @@ int differing(const e2e::picture& a, const e2e::picture& b, int x0, int y0, int 
 }
 
 // Preferences > Split Scrollback with the keyboard (its underlined "t").
-bool switch_split_setting(e2e::session& s) {
-  return s.open_menu("p") && s.key("t") && s.fence();
-}
+bool switch_split_setting(e2e::session& s) { return s.open_menu("p") && s.key("t") && s.fence(); }
 
 TEST(SplitViewEndToEnd, NewLinesShowBelowWhileTheHistoryStaysStill) {
   std::string script;
