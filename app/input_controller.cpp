@@ -99,6 +99,10 @@ bool pelk_input_controller::get_clipboard_text(std::string* text) {
   return pelk_main_display_get_clipboard(text);
 }
 
+bool pelk_input_controller::get_primary_selection_text(std::string* text) {
+  return pelk_main_display_get_primary_selection(text);
+}
+
 bool pelk_input_controller::set_clipboard_text(const std::string& text) {
   return pelk_main_display_set_clipboard(text);
 }

@@ -54,6 +54,7 @@ class pelk_input_controller : public pelk_input_host {
   void set_escape_taker(std::function<bool()> taker) { escape_taker_ = std::move(taker); }
   bool get_clipboard_text(std::string* text) override;
   bool set_clipboard_text(const std::string& text) override;
+  bool get_primary_selection_text(std::string* text) override;
   void show_client_text(const char* text) override;
 
  private:

@@ -40,6 +40,7 @@ class frame_display_host : public pelk_display_host, public pelk_main_window_hos
   int automap_size() const override { return kx_config().get_automap_size(); }
   int automap_display() const override { return kx_config().get_automap_display(); }
   int group_status_display() const override { return kx_config().get_group_status_display(); }
+  int split_scrollback() const override { return kx_config().get_split_scrollback(); }
   bool is_connected() const override {
     return pelk_main_frame && pelk_main_frame->input_host().input_connected();
   }
@@ -115,6 +116,12 @@ bool pelk_main_display_get_clipboard(std::string* text) {
   if (!text) return false;
   text->clear();
   return get_clipboard_data(*text) != 0;
+}
+
+bool pelk_main_display_get_primary_selection(std::string* text) {
+  if (!text) return false;
+  text->clear();
+  return get_primary_selection(*text) != 0;
 }
 
 bool pelk_main_display_set_clipboard(const std::string& text) {

@@ -37,3 +37,5 @@ void pelk_main_display_flash_frame(wxWindow* display);
 // character set).
 bool pelk_main_display_get_clipboard(std::string* text);
 bool pelk_main_display_set_clipboard(const std::string& text);
+// The X11 primary selection (what a middle click pastes).
+bool pelk_main_display_get_primary_selection(std::string* text);

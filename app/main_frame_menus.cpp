@@ -125,6 +125,7 @@ void pelk_mw::build_menus() {
   prefs->AppendSeparator();
   check(prefs, KX_MENU_MAIN_SCROLLBAR, "Main Scrollbar");
   check(prefs, KX_MENU_LOCKING_SCROLLBACK, "Locking Scrollback");
+  check(prefs, KX_MENU_SPLIT_SCROLLBACK, "Spli&t Scrollback");
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
   check(prefs, PELK_MENU_RECONNECT_AUTOMATICALLY, "Reconnect Automatically");

@@ -2,6 +2,9 @@
 
 #include <wx/wx.h>
 
+#include <algorithm>
+
+#include "display/follow_view.h"
 #include "panels/bitmap.h"
 
 namespace {
@@ -10,6 +13,20 @@ const pelk_color black(0, 0, 0);
 const pelk_color grey(128, 128, 128);
 const pelk_color dark_red(192, 0, 0);
 const pelk_color red(255, 0, 0);
+
+// A two-pixel frame around the rows [top, bottom) of a bitmap w wide.
+void draw_frame(pelk_bitmap& bitmap, int top, int bottom, int w, pelk_color inner,
+                pelk_color outer) {
+  const int h = bottom;
+  bitmap.DrawLine(1, top + 1, w - 1, top + 1, inner);
+  bitmap.DrawLine(1, top + 1, 1, h - 1, inner);
+  bitmap.DrawLine(1, h - 2, w - 1, h - 2, inner);
+  bitmap.DrawLine(w - 2, top + 1, w - 2, h - 1, inner);
+  bitmap.DrawLine(0, top, w, top, outer);
+  bitmap.DrawLine(0, top, 0, h, outer);
+  bitmap.DrawLine(0, h - 1, w, h - 1, outer);
+  bitmap.DrawLine(w - 1, top, w - 1, h, outer);
+}
 }  // namespace
 
 pelk_ansi_scrollbar::pelk_ansi_scrollbar(wxWindow* parent, pelk_display_host& host)
@@ -49,6 +66,7 @@ pelk_ansi_display::~pelk_ansi_display() {
   // The text control is a child window and goes with this one; the core
   // only keeps a pointer to it.
   textctrl_->set_owner_display(nullptr);
+  textctrl_->set_follower(nullptr);
 }
 
 int pelk_ansi_display::scrollbar_width() const {
@@ -61,13 +79,52 @@ void pelk_ansi_display::resize_internal(bool) {
   GetClientSize(&w, &h);
   int b = scrollbar_width();
   scrollbar_->SetSize(w - b, 0, b > 1 ? b : 1, h > 1 ? h : 1);
-  int s = scrollbar_shown_ ? b : 0;
-  int inset = frame_enabled_ ? 2 : 0;
   follow_output();
   scrollbar_->Show(scrollbar_shown_ != 0);
-  int tw = w - 2 * inset - s, th = h - 2 * inset;
-  textctrl_->set_dimensions(inset, inset, tw > 1 ? tw : 1, th > 1 ? th : 1);
+  place_text();
   update_scrollbar();
+}
+
+int pelk_ansi_display::text_area_height() const {
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  return h - 2 * (frame_enabled_ ? 2 : 0);
+}
+
+pelk_split_layout pelk_ansi_display::split_geometry() const {
+  return pelk_compute_split(text_area_height(), textctrl_->font_height(), split_gap);
+}
+
+void pelk_ansi_display::place_text() {
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  const int s = scrollbar_shown_ ? scrollbar_width() : 0;
+  const int inset = frame_enabled_ ? 2 : 0;
+  const int tw = std::max(1, w - 2 * inset - s), th = std::max(1, h - 2 * inset);
+  const pelk_split_layout l = split_ ? split_geometry() : pelk_split_layout{};
+  if (!l.split) {
+    textctrl_->set_dimensions(inset, inset, tw, th);
+    if (follow_view_) follow_view_->Show(false);
+    return;
+  }
+  if (!follow_view_) {
+    follow_view_ = new pelk_follow_view(this, *textctrl_, host_);
+    textctrl_->set_follower(follow_view_);
+  }
+  textctrl_->set_dimensions(inset, inset, tw, l.upper);
+  follow_view_->set_dimensions(inset, inset + l.upper + split_gap, tw, l.lower);
+  follow_view_->Show(true);
+  follow_view_->request_repaint();
+}
+
+int pelk_ansi_display::split_lower_lines() const {
+  const int fh = textctrl_->font_height();
+  return split_ && fh > 0 ? (split_geometry().lower - 1) / fh : 0;
+}
+
+void pelk_ansi_display::split_changed() {
+  place_text();
+  repaint_all();
 }
 
 void pelk_ansi_display::repaint_internal(pelk_bitmap& bitmap) {
@@ -76,8 +133,10 @@ void pelk_ansi_display::repaint_internal(pelk_bitmap& bitmap) {
   GetClientSize(&w, &h);
   w -= s;
   pelk_color inner = grey, outer = white;
+  bool flashing = false;
   if (frame_enabled_ || flash_.take_changed()) {
     if (flash_.remaining > 0) {
+      flashing = true;
       inner = outer = (flash_.remaining & 1) ? white : black;
     } else if (!following_) {
       inner = dark_red;
@@ -86,14 +145,16 @@ void pelk_ansi_display::repaint_internal(pelk_bitmap& bitmap) {
   }
   frame_inner_ = inner;
   frame_outer_ = outer;
-  bitmap.DrawLine(1, 1, w - 1, 1, inner);
-  bitmap.DrawLine(1, 1, 1, h - 1, inner);
-  bitmap.DrawLine(1, h - 2, w - 1, h - 2, inner);
-  bitmap.DrawLine(w - 2, 1, w - 2, h - 1, inner);
-  bitmap.DrawLine(0, 0, w, 0, outer);
-  bitmap.DrawLine(0, 0, 0, h, outer);
-  bitmap.DrawLine(0, h - 1, w, h - 1, outer);
-  bitmap.DrawLine(w - 1, 0, w - 1, h, outer);
+  const pelk_split_layout l = split_ ? split_geometry() : pelk_split_layout{};
+  if (!l.split) {
+    draw_frame(bitmap, 0, h, w, inner, outer);
+    return;
+  }
+  // The history keeps the red frame; the lower part follows new text, so
+  // its frame is the one of follow mode (or the flash).
+  const int cut = (frame_enabled_ ? 2 : 0) + l.upper + split_gap / 2;
+  draw_frame(bitmap, 0, cut, w, inner, outer);
+  draw_frame(bitmap, cut, h, w, flashing ? inner : grey, flashing ? outer : white);
 }
 
 int pelk_ansi_display::animation_callback(int elapsed_ms) {

@@ -9,10 +9,12 @@
 
 #include "display/ansi_display_core.h"
 #include "display/display_host.h"
+#include "display/split_layout.h"
 #include "display/textctrl.h"
 #include "panels/embedded_window.h"
 
 class pelk_font;
+class pelk_follow_view;
 
 class pelk_ansi_scrollbar : public wxScrollBar {
  public:
@@ -52,6 +54,10 @@ class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_
 
   pelk_textctrl* text_control() const { return textctrl_; }
   pelk_ansi_scrollbar* scrollbar() const { return scrollbar_; }
+  // The lower part of the split view (none before the first split).
+  pelk_follow_view* follow_view() const { return follow_view_; }
+  // Pixels between the two parts of a split: their frames' edges.
+  static constexpr int split_gap = 4;
   // The frame colours last painted (tests): inner and outer.
   pelk_color frame_inner() const { return frame_inner_; }
   pelk_color frame_outer() const { return frame_outer_; }
@@ -63,6 +69,12 @@ class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_
   void return_focus() override;
   // Width of the scrollbar as the layout counts it.
   int scrollbar_width() const;
+  void split_changed() override;
+  int split_lower_lines() const override;
+  // Height the text has inside the frame when the display is whole, and
+  // the parts a split would make of it.
+  int text_area_height() const;
+  pelk_split_layout split_geometry() const;
 
   pelk_display_host& host_;
   pelk_textctrl* textctrl_;
@@ -72,6 +84,10 @@ class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_
 
  private:
   static pelk_textctrl* make_text(pelk_ansi_display* self, pelk_display_host& host);
+  // Places the text control, and the lower part while split.
+  void place_text();
+
+  pelk_follow_view* follow_view_ = nullptr;
   void on_scroll_event(wxScrollEvent& event);
   void on_wheel(wxMouseEvent& event);
   void on_set_focus(wxFocusEvent& event);

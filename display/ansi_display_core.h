@@ -81,6 +81,13 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   int view_position() const { return view_position_; }
   void set_lock_disabled(int flag) { lock_disabled_ = flag ? 1 : 0; }
   int is_lock_disabled() const { return lock_disabled_; }
+  // Split view: while the player reads back, a second part below keeps
+  // showing the newest lines. Splits when the window allows it
+  // (split_allowed) and the view has left follow mode; a scroll back calls
+  // it, returning to follow mode joins the parts. Not during a selection
+  // drag: the text under the pointer must not move.
+  void split_if_scrolled_back();
+  int is_split() const { return split_; }
 
  protected:
   // Window hooks; the plain core only records the scrollbar values.
@@ -89,6 +96,12 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   virtual void repaint_status_bar() {}
   // Gives the keyboard back to the input line (after a scrollbar move).
   virtual void return_focus() {}
+  // Whether this display splits when scrolled back (its setting and room).
+  virtual bool split_allowed() const { return false; }
+  // The split began or ended: the window lays out its parts.
+  virtual void split_changed() {}
+  // Whole lines the lower part shows while split.
+  virtual int split_lower_lines() const { return 0; }
 
   pelk_text_buffer* text_;
   int following_ = 1;
@@ -97,8 +110,10 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   int thumb_position_ = 0;
   int scrollbar_range_ = 0;
   int scrollbar_page_ = 0;
+  int split_ = 0;
 
  private:
+  void set_split(int on);
   void flush_output(char* buffer, int* used);
   // add_text for a NUL-terminated run of known length (at least 1 byte).
   void add_run(const char* text, int length);

@@ -36,6 +36,8 @@ class pelk_main_window_host {
   virtual int automap_size() const { return 11; }
   virtual int automap_display() const { return 1; }
   virtual int group_status_display() const { return 1; }
+  // "Split Scrollback": scrolling back splits the display.
+  virtual int split_scrollback() const { return 0; }
   // Main window state.
   virtual bool is_connected() const { return false; }
   virtual bool group_is_empty() const { return true; }

@@ -23,6 +23,7 @@ void pelk_ansi_display_core::refresh() {
 void pelk_ansi_display_core::follow_output() {
   if (following_) return;
   following_ = 1;
+  set_split(0);
   text_->set_scrolled_back(0);
   scroll_to_end();
   repaint_all();
@@ -71,10 +72,14 @@ void pelk_ansi_display_core::scroll_by_lines(int delta) {
   int p = view_position_ + delta;
   if (p < lower) p = lower;
   if (p > upper) p = upper;
+  // Scrolling on towards the end: once the history meets the lines shown
+  // below, joining shows the same text.
+  if (delta > 0 && split_ && p >= upper - split_lower_lines()) p = upper;
   view_position_ = p;
   if (view_position_ == upper) follow_output();
   text_->scroll_to(view_position_);
   update_scrollbar();
+  split_if_scrolled_back();
 }
 
 namespace {
@@ -107,13 +112,16 @@ void pelk_ansi_display_core::on_scroll(int thumb) {
   int v = text_->get_visible_line_count();
   int l = text_->last_line() + (text_->is_top_anchored() ? v : 0);
   if (v < l) {
+    const int before = view_position_;
     view_position_ = text_->scroll_to_thumb(thumb);
-    if (view_position_ < l) {
+    const int meet = split_ && view_position_ > before ? split_lower_lines() : 0;
+    if (view_position_ < l - meet) {
       if (following_ && !lock_disabled_) {
         following_ = 0;
         text_->set_scrolled_back(1);
       }
       repaint_all();
+      split_if_scrolled_back();
     } else {
       follow_output();
     }
@@ -122,6 +130,18 @@ void pelk_ansi_display_core::on_scroll(int thumb) {
     follow_output();
   }
   return_focus();
+}
+
+void pelk_ansi_display_core::split_if_scrolled_back() {
+  if (!following_ && !text_->is_selecting() && !text_->is_top_anchored() && split_allowed())
+    set_split(1);
+}
+
+void pelk_ansi_display_core::set_split(int on) {
+  if (split_ == on) return;
+  split_ = on;
+  split_changed();
+  update_scrollbar();
 }
 
 void pelk_ansi_display_core::restore_position(int thumb) {

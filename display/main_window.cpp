@@ -12,8 +12,10 @@ void pelk_main_window::resize_internal(bool changed) {
     set_scrollbar_shown(configured);
     pelk_ansi_display::resize_internal(changed);
   }
-  int w = 0, h = 0;
-  textctrl_->GetSize(&w, &h);
+  const int w = textctrl_->GetSize().GetWidth();
+  // The whole text area, so that the overlays keep their places while the
+  // display is split.
+  const int h = std::max(1, text_area_height());
   int margin = 10, ow = w / 5, oh = 0;
   if (automap_overlay_) {
     margin = 2 * layout_.automap_size();
@@ -56,4 +58,8 @@ void pelk_main_window::resize_internal(bool changed) {
     follow_output();
     update_scrollbar();
   }
+}
+
+bool pelk_main_window::split_allowed() const {
+  return layout_.split_scrollback() != 0 && split_geometry().split;
 }

@@ -21,6 +21,10 @@ class pelk_main_window : public pelk_ansi_display {
   pelk_embedded_window* automap_overlay() const { return automap_overlay_; }
   pelk_embedded_window* group_overlay() const { return group_overlay_; }
 
+ protected:
+  // With the setting "Split Scrollback" on and room for both parts.
+  bool split_allowed() const override;
+
  private:
   pelk_main_window_host& layout_;
   pelk_embedded_window* automap_overlay_ = nullptr;

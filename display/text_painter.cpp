@@ -69,3 +69,15 @@ void pelk_paint_text(pelk_text_buffer& buffer, pelk_bitmap& bitmap, const pelk_g
   }
   buffer.unlock();
 }
+
+void pelk_paint_text_end(pelk_text_buffer& buffer, pelk_bitmap& bitmap,
+                         const pelk_glyph_set& font) {
+  bitmap.Clear(buffer.background());
+  const int fh = buffer.font_height();
+  if (fh <= 0) return;
+  buffer.lock();
+  int y = bitmap.GetHeight() - fh - 1;
+  for (int i = buffer.last_line(); y > -fh && i >= 0; i--, y -= fh)
+    draw_line(buffer, i, y, bitmap, font);
+  buffer.unlock();
+}

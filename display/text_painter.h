@@ -15,5 +15,9 @@ pelk_glyph_metrics pelk_metrics_from_glyphs(const pelk_glyph_set& font, int comp
 // (bottom- or top-anchored), selected runs on the highlight colour.
 void pelk_paint_text(pelk_text_buffer& buffer, pelk_bitmap& bitmap, const pelk_glyph_set& font);
 
+// The same for the newest lines whatever the scroll position: the last line
+// at the bitmap's bottom (the lower part of a split display).
+void pelk_paint_text_end(pelk_text_buffer& buffer, pelk_bitmap& bitmap, const pelk_glyph_set& font);
+
 // Background of selected text.
 extern const pelk_color pelk_selection_color;

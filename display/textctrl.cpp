@@ -93,7 +93,10 @@ void pelk_textctrl::begin_autoscroll() {
   }
 }
 
-void pelk_textctrl::put_on_clipboard(const std::string& text) { set_clipboard_data(text); }
+void pelk_textctrl::put_on_clipboard(const std::string& text) {
+  set_clipboard_data(text);
+  set_primary_selection(text);
+}
 
 void pelk_textctrl::on_mouse(wxMouseEvent& event) {
   pelk_mouse_input in;

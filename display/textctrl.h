@@ -31,7 +31,13 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
   void repaint_internal(pelk_bitmap& back_buffer) override;
   int animation_callback(int elapsed_ms) override;
 
-  void request_repaint() override { pelk_embedded_window::request_repaint(); }
+  // The lower part of a split display paints from this buffer too, so it
+  // repaints with it.
+  void request_repaint() override {
+    pelk_embedded_window::request_repaint();
+    if (follower_ && follower_->IsShown()) follower_->request_repaint();
+  }
+  void set_follower(pelk_embedded_window* follower) { follower_ = follower; }
 
  protected:
   void capture_mouse(bool on) override;
@@ -46,6 +52,7 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
 
   pelk_display_host& host_;
   pelk_font* font_ = nullptr;
+  pelk_embedded_window* follower_ = nullptr;
 };
 
 // The system clipboard, retried for about 3 seconds (300 x 10 ms) while
@@ -53,3 +60,6 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
 // text or the clipboard stayed locked.
 void set_clipboard_data(const std::string& text);
 int get_clipboard_data(std::string& text);
+// The same for the X11 primary selection (what a middle click pastes).
+void set_primary_selection(const std::string& text);
+int get_primary_selection(std::string& text);

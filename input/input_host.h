@@ -47,6 +47,11 @@ class pelk_input_host {
   // Clipboard text (already in the program's character set on the way in).
   virtual bool get_clipboard_text(std::string* text) = 0;
   virtual bool set_clipboard_text(const std::string& text) = 0;
+  // The X11 primary selection (what a middle click pastes); none by default.
+  virtual bool get_primary_selection_text(std::string* text) {
+    (void)text;
+    return false;
+  }
 
   // Show text on the main display as a client message (the history list).
   virtual void show_client_text(const char* text) = 0;

@@ -10,6 +10,7 @@ wxBEGIN_EVENT_TABLE(pelk_line_edit, wxTextCtrl)
   EVT_KEY_UP(pelk_line_edit::on_key_up)
   EVT_MOUSEWHEEL(pelk_line_edit::on_mouse_wheel)
   EVT_TEXT_PASTE(wxID_ANY, pelk_line_edit::on_paste)
+  EVT_MIDDLE_DOWN(pelk_line_edit::on_middle_down)
 wxEND_EVENT_TABLE()
 
 int pelk_key_from_wx(int code) {
@@ -131,8 +132,32 @@ void pelk_line_edit::submit_line() {
 
 void pelk_line_edit::manual_clipboard_paste() {
   if (debug_level >= 2) debug_log("pelk_line_edit::manual_clipboard_paste()\n");
-  std::string raw, text;
-  if (host_->get_clipboard_text(&raw)) to_program_text(raw.data(), raw.size(), text);
+  std::string raw;
+  if (!host_->get_clipboard_text(&raw)) raw.clear();
+  paste_text(raw);
+}
+
+void pelk_line_edit::primary_selection_paste() {
+  std::string raw;
+  if (!host_->get_primary_selection_text(&raw)) return;
+  // At the cursor, whatever the line has selected: that selection may be
+  // the very text being pasted.
+  const long cursor = GetInsertionPoint();
+  SetSelection(cursor, cursor);
+  paste_text(raw);
+}
+
+void pelk_line_edit::on_middle_down(wxMouseEvent& event) {
+  // Not skipped: the control's own middle-click paste would take the text
+  // unconverted.
+  (void)event;
+  SetFocus();
+  primary_selection_paste();
+}
+
+void pelk_line_edit::paste_text(const std::string& raw) {
+  std::string text;
+  to_program_text(raw.data(), raw.size(), text);
   long from = 0, to = 0;
   GetSelection(&from, &to);
   wxString value = wxString::FromUTF8(text.c_str());

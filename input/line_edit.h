@@ -29,6 +29,8 @@ class pelk_line_edit : public wxTextCtrl, private pelk_edit_view {
   void history_up() { history_.up(*this); }
   void history_down() { history_.down(*this); }
   void manual_clipboard_paste();
+  // A middle click: the primary selection goes in at the cursor.
+  void primary_selection_paste();
   // Takes the line, stores it and passes it on (Enter).
   void submit_line();
 
@@ -52,6 +54,9 @@ class pelk_line_edit : public wxTextCtrl, private pelk_edit_view {
   void on_key_up(wxKeyEvent& event);
   void on_mouse_wheel(wxMouseEvent& event);
   void on_paste(wxClipboardTextEvent& event);
+  void on_middle_down(wxMouseEvent& event);
+  // Puts text from a clipboard in place of the selection, or at the cursor.
+  void paste_text(const std::string& raw);
 
   pelk_input_host* host_;
   pelk_history_sets history_;

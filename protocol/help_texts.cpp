@@ -27,6 +27,7 @@ const char* const keyboard_lines[] = {
     "\nControl 1-9       - quick open/close of popup windows",
     "\nControl-Shift 1-9 - quick enable/disable of various features",
     "\nControl R         - reconnect to the server",
+    "\nMiddle click      - paste the selected text into the input line",
 };
 
 const char* const command_help_lines[] = {

@@ -79,6 +79,7 @@ TEST(CharConfigFile, ElementOrderAndFormat) {
                          "channel_window_height",
                          "channel_window_dupe",
                          "colorflash_enable",
+                         "split_scrollback",
                          "popup_window_list"};
   size_t at = 0;
   for (const char* key : order) {
@@ -455,6 +456,7 @@ TEST(KxConfigSetters, SideEffects) {
        "channel 1, relayout, status"},
       {"channel dupe", &KxConfig::set_channel_window_dupe, 0, false, "status"},
       {"color flash", &KxConfig::set_colorflash_enable, 0, false, "menu 25 0, status"},
+      {"split scrollback", &KxConfig::set_split_scrollback, 1, false, "menu 120 1, relayout"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);

@@ -14,6 +14,7 @@
 
 #include "display/ansi_display.h"
 #include "display/display_host.h"
+#include "display/follow_view.h"
 #include "display/main_window.h"
 #include "panels/font.h"
 #include "tests/gui_pump.h"
@@ -22,13 +23,15 @@ namespace {
 
 bool pump(int ms, const std::function<bool()>& done) { return wait_until(done, ms); }
 
-// Reads the X clipboard with xclip in another thread while this one keeps
-// serving it (the owner of the selection must answer).
-std::string read_x_clipboard() {
+// Reads an X selection ("clipboard" or "primary") with xclip in another
+// thread while this one keeps serving it (the owner of the selection must
+// answer).
+std::string read_x_clipboard(const std::string& selection = "clipboard") {
   std::string out;
   bool finished = false;
   std::thread reader([&] {
-    FILE* p = popen("timeout 5 xclip -o -selection clipboard 2>/dev/null", "r");
+    const std::string command = "timeout 5 xclip -o -selection " + selection + " 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
     if (p) {
       char buf[4096];
       size_t n;
@@ -49,7 +52,9 @@ class test_layout : public pelk_main_window_host {
   int automap_size() const override { return map_size; }
   bool is_connected() const override { return connected; }
   bool group_is_empty() const override { return group_empty; }
+  int split_scrollback() const override { return split; }
   int scrollbar = 1;
+  int split = 0;
   int map_size = 11;
   bool connected = false;
   bool group_empty = true;
@@ -234,8 +239,67 @@ TEST_F(DisplayWindow, DragSelectionAcrossAWrappedLineReachesTheClipboard) {
   EXPECT_EQ(get_clipboard_data(mine), 1);
   EXPECT_EQ(mine, expected);
   EXPECT_EQ(read_x_clipboard(), expected);
+  // The desktop's primary selection gets it too, for a middle click.
+  EXPECT_EQ(get_primary_selection(mine), 1);
+  EXPECT_EQ(mine, expected);
+  EXPECT_EQ(read_x_clipboard("primary"), expected);
   EXPECT_TRUE(t->has_selection());
   EXPECT_FALSE(d->is_following());  // dragging a selection leaves follow mode
+}
+
+TEST_F(DisplayWindow, SplitWhileScrolledBackKeepsTheNewestLinesBelow) {
+  layout.split = 1;
+  auto* m = new pelk_main_window(panel, host, layout);
+  m->set_dimensions(0, 0, 600, 400);
+  pelk_textctrl* t = m->text_control();
+  for (int i = 0; i < 200; i++) m->add_text(("line " + std::to_string(i) + "\n").c_str());
+  const char newest[] = "\x1b[1m\x1b[32mnewest";
+  m->display_ansi_text(newest, (int)sizeof newest - 1);
+  settle_events();
+  const wxSize whole = t->GetSize();
+  m->stop_following();
+  m->page_back();
+  settle_events();
+  ASSERT_TRUE(m->is_split());
+  pelk_follow_view* lower = m->follow_view();
+  ASSERT_NE(lower, nullptr);
+  EXPECT_TRUE(lower->IsShown());
+  const int fh = t->font_height();
+  const pelk_split_layout l = pelk_compute_split(396, fh, pelk_ansi_display::split_gap);
+  EXPECT_EQ(t->GetSize(), wxSize(whole.GetWidth(), l.upper));
+  EXPECT_EQ(lower->GetPosition(), wxPoint(2, 2 + l.upper + pelk_ansi_display::split_gap));
+  EXPECT_EQ(lower->GetSize(), wxSize(whole.GetWidth(), l.lower));
+  // The history frame is red, the lower one is not.
+  EXPECT_EQ(frame_colour(m), pelk_color(255, 0, 0));
+  EXPECT_EQ(m->back_buffer().GetPixelColor(0, 399), pelk_color(255, 255, 255));
+  // The lower part paints the newest line (bright green) at its bottom.
+  lower->repaint_internal(lower->back_buffer());
+  int green = 0;
+  const pelk_bitmap& bb = lower->back_buffer();
+  for (int y = bb.GetHeight() - fh - 1; y < bb.GetHeight(); y++)
+    for (int x = 0; x < bb.GetWidth(); x++) {
+      const pelk_color c = bb.GetPixelColor(x, y);
+      green += c.g > 200 && c.r < 150 && c.b < 150;
+    }
+  EXPECT_GT(green, 0);
+  // A right click on it joins.
+  wxUIActionSimulator sim;
+  sim.MouseMove(lower->ClientToScreen(wxPoint(50, 10)));
+  settle_events();
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(pump(3000, [&] { return m->is_following() != 0; }));
+  EXPECT_FALSE(m->is_split());
+  EXPECT_FALSE(lower->IsShown());
+  EXPECT_EQ(t->GetSize(), whole);
+
+  // Too small for two parts of four lines: scrolling back only freezes.
+  m->set_dimensions(0, 0, 600, 8 * fh);
+  settle_events();
+  m->stop_following();
+  m->page_back();
+  EXPECT_FALSE(m->is_split());
+  EXPECT_FALSE(m->is_following());
+  EXPECT_EQ(frame_colour(m), pelk_color(255, 0, 0));
 }
 
 TEST_F(DisplayWindow, DockedOverlaysSitInTheTopRightCorner) {

@@ -57,6 +57,25 @@ TEST_F(PainterTest, BottomAnchoredLastLineSitsAtTheBottom) {
   EXPECT_EQ(bitmap.GetPixelColor(0, 100 - 15 - 1), pelk_color(0, 0, 10));
 }
 
+TEST_F(PainterTest, NewestLinesPaintWhereverTheViewIs) {
+  // The lower part of a split display: scrolled back, its bitmap shorter
+  // than the buffer's client height, it still ends with the newest line.
+  const pelk_color red(255, 0, 0), green(0, 255, 0);
+  text.set_colors(red, pelk_color(0, 0, 10));
+  for (int i = 0; i < 20; i++) text.append_text("old\n");
+  text.set_scrolled_back(1);
+  text.scroll_to(3);
+  text.set_colors(green, pelk_color(0, 0, 10));
+  text.append_text("new");
+  pelk_bitmap lower(100, 40);
+  bitmap = lower;
+  pelk_paint_text_end(text, bitmap, font);
+  EXPECT_EQ(first_row_with(green), 40 - 15 - 1);
+  EXPECT_EQ(first_row_with(red), 0);    // the line above, cut at the top
+  pelk_paint_text(text, bitmap, font);  // the history part shows line 3 last
+  EXPECT_EQ(first_row_with(green), -1);
+}
+
 TEST_F(PainterTest, TopAnchoredFirstLineSitsAtTheTop) {
   const pelk_color red(255, 0, 0);
   text.set_top_anchored(1);

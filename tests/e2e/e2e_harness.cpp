@@ -321,6 +321,25 @@ bool session::click(int x, int y, const std::string& window) {
          run_tool({"xdotool", "click", "1"}) == 0;
 }
 
+bool session::click_button(int x, int y, int button, const std::string& window) {
+  const std::string& w = window.empty() ? window_ : window;
+  return run_tool({"xdotool", "mousemove", "--sync", "--window", w, std::to_string(x),
+                   std::to_string(y)}) == 0 &&
+         run_tool({"xdotool", "click", std::to_string(button)}) == 0;
+}
+
+bool session::drag(int x0, int y0, int x1, int y1) {
+  auto move = [&](int x, int y) {
+    return run_tool({"xdotool", "mousemove", "--sync", "--window", window_, std::to_string(x),
+                     std::to_string(y)}) == 0;
+  };
+  // Through the middle too, so that the toolkit sees a motion while the
+  // button is held.
+  return move(x0, y0) && run_tool({"xdotool", "mousedown", "1"}) == 0 &&
+         move((x0 + x1) / 2, (y0 + y1) / 2) && move(x1, y1) &&
+         run_tool({"xdotool", "mouseup", "1"}) == 0;
+}
+
 bool session::focus_window(const std::string& window) {
   run_tool({"xdotool", "mousemove", "--window", window, "20", "20"});
   return run_tool({"xdotool", "windowfocus", "--sync", window}) == 0;

@@ -67,6 +67,10 @@ class session {
   static std::string find_window(const std::string& title);
   // Mouse: a left click at (x, y) of a window (the client's by default).
   bool click(int x, int y, const std::string& window = std::string());
+  // The same with another button (2: middle, 3: right).
+  bool click_button(int x, int y, int button, const std::string& window = std::string());
+  // A left-button drag from (x0, y0) to (x1, y1) of the client's window.
+  bool drag(int x0, int y0, int x1, int y1);
   // Gives a window (a dialog) the keyboard, as focus() does the client's.
   bool focus_window(const std::string& window);
   // The client's visible windows (its main window, dialogs, an open menu's

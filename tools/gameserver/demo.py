@@ -41,6 +41,9 @@ TUTORIAL = [  # text, config command
     ("Your experience bar fills as you fight.", "exp_bar enable"),
     ("Everything the world says appears here.", "main_window flash"),
     ("And you type your commands down here.", "input_window flash"),
+    ("Page Up or the wheel scrolls back; with Preferences > Split Scrollback on,"
+     " new text keeps showing below. Select text with the mouse, then"
+     " middle-click the input line to paste it.", None),
 ]
 ROUND_SECONDS = 0.6
 TUTORIAL_SECONDS = 1.0
@@ -437,7 +440,10 @@ class DemoSession:
 
     def _tutorial_step(self, words, command):
         def step():
-            self.send(ansi(36), words, RESET, "\n", wire.tag("config", command))
+            if command:
+                self.send(ansi(36), words, RESET, "\n", wire.tag("config", command))
+            else:
+                self.send(ansi(36), words, RESET, "\n")
         return step
 
     # -- fighting ------------------------------------------------------
