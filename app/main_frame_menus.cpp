@@ -127,6 +127,7 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
   check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
+  check(prefs, KX_MENU_SPEAK_INCOMING_TEXT, "Speak Incoming Text");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
   menu_bar_->Append(prefs, "&Preferences");

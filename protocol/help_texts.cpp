@@ -26,6 +26,8 @@ const char* const keyboard_lines[] = {
     "\nControl }         - increase input window size",
     "\nControl 1-9       - quick open/close of popup windows",
     "\nControl-Shift 1-9 - quick enable/disable of various features",
+    "\nControl-Shift H   - stop speaking and drop the lines waiting to be spoken",
+    "\nAlt 1-9, Alt 0    - speak one of the last ten lines again (1 the latest)",
 };
 
 const char* const command_help_lines[] = {
@@ -43,6 +45,7 @@ const char* const command_help_lines[] = {
     "\n//clear                  - quick clear of all backscroll",
     "\n//quit                   - quick program exit",
     "\n//disconnect             - quick disconnect",
+    "\n//speak on|off           - speak incoming text or stop",
     "\n",
     "\nCommands Used While Disconnected -----------------------",
     "\nconnect <port>           - connect on a specified port",

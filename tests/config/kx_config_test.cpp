@@ -79,6 +79,7 @@ TEST(CharConfigFile, ElementOrderAndFormat) {
                          "channel_window_height",
                          "channel_window_dupe",
                          "colorflash_enable",
+                         "speak_incoming_text",
                          "popup_window_list"};
   size_t at = 0;
   for (const char* key : order) {
@@ -455,6 +456,8 @@ TEST(KxConfigSetters, SideEffects) {
        "channel 1, relayout, status"},
       {"channel dupe", &KxConfig::set_channel_window_dupe, 0, false, "status"},
       {"color flash", &KxConfig::set_colorflash_enable, 0, false, "menu 25 0, status"},
+      {"speak incoming", &KxConfig::set_speak_incoming_text, 1, false, "menu 140 1"},
+      {"speak unchanged", &KxConfig::set_speak_incoming_text, 0, false, ""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
