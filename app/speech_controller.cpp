@@ -1,6 +1,7 @@
 #include "app/speech_controller.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "app/display_target.h"
 #include "config/kx_config.h"
@@ -43,11 +44,24 @@ void pelk_speech_controller::reread(int n) {
 }
 
 void pelk_speech_controller::line_shown(const pelk_shown_line& line) {
-  // Only pure game text: a line holding anything the program showed
-  // (an echoed command, a message) is not the world speaking.
-  if (!on_ || line.origin != pelk_origin_server) return;
+  if (!on_ || !(line.origin & pelk_origin_server)) return;
   if (service_.state() == pelk_speech_service::SPEECH_FAILED) return;
-  queue_.add_line(line.text, line.length);
+  if (line.origin == pelk_origin_server) {
+    queue_.add_line(line.text, line.length);
+    return;
+  }
+  // The game's answer on the line of an echoed command: only the game's
+  // pieces are said.
+  int n = 0;
+  for (int i = 0; i < line.piece_count && n < max_spoken; ++i) {
+    const pelk_shown_piece& p = line.pieces[i];
+    if (p.origin != pelk_origin_server) continue;
+    if (n > 0) spoken_[n++] = ' ';
+    const int take = (int)p.length < max_spoken - n ? (int)p.length : max_spoken - n;
+    memcpy(spoken_ + n, line.text + p.offset, (size_t)take);
+    n += take;
+  }
+  queue_.add_line(spoken_, n);
 }
 
 int pelk_speech_controller::run_command(const char* text) {

@@ -45,4 +45,6 @@ class pelk_speech_controller : public pelk_line_listener, public pelk_program_co
   pelk_speech_service service_;
   pelk_speech_queue queue_;
   bool on_ = false;
+  static constexpr int max_spoken = pelk_speech_queue::max_text;
+  char spoken_[max_spoken + 1];  // the game's part of a mixed line
 };
