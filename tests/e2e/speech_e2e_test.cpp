@@ -224,9 +224,9 @@ TEST(SpeechEndToEnd, WithoutAServiceOneMessageAndTheClientGoesOn) {
   s.set_client_environment("SPEECHD_ADDRESS", "unix_socket:" + s.dir() + "/no-such-socket");
   ASSERT_TRUE(s.start("timeout 60000\nexpect look\nline Still here.\nexpect never\n")) << s.error();
 
-  ASSERT_TRUE(s.focus());
-  ASSERT_TRUE(s.type("//speak on"));
-  ASSERT_TRUE(s.key("Return"));
+  // Preferences > Speak Incoming Text, with the keyboard: the item above
+  // "Enable Sounds", itself above the last.
+  ASSERT_TRUE(s.open_menu("p") && s.key("End") && s.key("Up") && s.key("Up") && s.key("Return"));
   const std::string message = "Text-to-speech is not available";
   ASSERT_TRUE(s.wait_transcript(message)) << s.transcript();
   ASSERT_TRUE(s.type("look"));
