@@ -41,6 +41,8 @@ TUTORIAL = [  # text, config command
     ("Your experience bar fills as you fight.", "exp_bar enable"),
     ("Everything the world says appears here.", "main_window flash"),
     ("And you type your commands down here.", "input_window flash"),
+    ("Type //speak on to hear the world read aloud; Control-Shift H hushes it,"
+     " Alt 1 to Alt 0 repeat the last lines.", None),
 ]
 ROUND_SECONDS = 0.6
 TUTORIAL_SECONDS = 1.0
@@ -436,7 +438,10 @@ class DemoSession:
 
     def _tutorial_step(self, words, command):
         def step():
-            self.send(ansi(36), words, RESET, "\n", wire.tag("config", command))
+            if command:
+                self.send(ansi(36), words, RESET, "\n", wire.tag("config", command))
+            else:
+                self.send(ansi(36), words, RESET, "\n")
         return step
 
     # -- fighting ------------------------------------------------------
