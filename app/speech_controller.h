@@ -11,7 +11,7 @@
 
 #include "app/core/command_chain.h"
 #include "app/core/speech_queue.h"
-#include "app/speech_service.h"
+#include "app/core/speech_service.h"
 #include "display/line_tap.h"
 
 class KxConfig;

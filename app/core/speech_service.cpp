@@ -1,4 +1,4 @@
-#include "app/speech_service.h"
+#include "app/core/speech_service.h"
 
 #include <libspeechd.h>
 
