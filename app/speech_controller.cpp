@@ -8,9 +8,21 @@
 #include "protocol/game_session.h"
 #include "support/strings.h"
 
+namespace {
+
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 pelk_speech_controller::pelk_speech_controller(KxConfig& config, pelk_game_session& session,
                                                pelk_display_target& main_target)
-    : config_(config), session_(session), main_target_(main_target), queue_(service_) {}
+    : config_(config), session_(session), main_target_(main_target), queue_(service_) {
+  queue_.tick(now_ms());
+}
 
 void pelk_speech_controller::tick() {
   // The setting is followed here, whoever changed it (menu, command, a
@@ -32,9 +44,7 @@ void pelk_speech_controller::tick() {
     queue_.stop();
   }
   if (ended) queue_.finished();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-  queue_.tick((int64_t)ms.count());
+  queue_.tick(now_ms());
 }
 
 void pelk_speech_controller::stop() { queue_.stop(); }
