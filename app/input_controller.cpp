@@ -10,6 +10,7 @@
 #include "app/frame_host.h"
 #include "app/main_display.h"
 #include "app/popup_panels.h"
+#include "app/speech_controller.h"
 #include "config/kx_config.h"
 #include "protocol/game_session.h"
 
@@ -125,6 +126,12 @@ void pelk_input_controller::run_shortcut(const pelk_ctrl_shortcut& s) {
     case CA_MAP_BIGGER: automap_.map_bigger(); break;
     case CA_TOGGLE_POPUP: popups_.toggle_popup_by_index(s.argument); break;
     case CA_TOGGLE_AUTOMAP: automap_.toggle(); break;
+    case CA_SPEECH_STOP:
+      if (speech_) speech_->stop();
+      break;
+    case CA_SPEECH_REREAD:
+      if (speech_) speech_->reread(s.argument);
+      break;
     case CA_TOGGLE_SETTING:
       switch (s.argument) {
         case TS_GROUP_STATUS_DISPLAY:

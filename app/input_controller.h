@@ -15,6 +15,7 @@ class pelk_fonts_themes;
 class pelk_frame_host;
 class pelk_game_session;
 class pelk_popup_panels;
+class pelk_speech_controller;
 
 class pelk_input_controller : public pelk_input_host {
  public:
@@ -29,6 +30,8 @@ class pelk_input_controller : public pelk_input_host {
   void channel_smaller();
   void send_break();
   void send_abort();
+  // Where the speech keys go (none: they do nothing).
+  void set_speech(pelk_speech_controller* speech) { speech_ = speech; }
 
   // --- pelk_input_host -------------------------------------------------------------
   void input_command(const char* text, int echo) override;
@@ -66,4 +69,5 @@ class pelk_input_controller : public pelk_input_host {
   pelk_automap_controller& automap_;
   pelk_popup_panels& popups_;
   std::function<bool()> escape_taker_;
+  pelk_speech_controller* speech_ = nullptr;
 };

@@ -60,6 +60,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       router_(config_, kx_system(), *this, windows_, main_target_, status_panels_, button_panels_,
               popup_panels_, automap_),
       reconnect_(*session_, kx_system(), main_target_),
+      speech_(config_, *session_, main_target_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -77,6 +78,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   windows_.main_display = create_main_display(this, &core);
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
+  // Speech follows the game's lines, answers "//speak" and the speech keys.
+  if (core) core->line_tap().add_listener(&speech_);
+  router_.commands().add(&speech_);
+  input_host_.set_speech(&speech_);
   // The server may hand out the client identifier.
   session_->dispatcher().register_tag(
       "uuid", [](const char*, const char* data, int) { kx_system().set_uuid(data); });
@@ -148,6 +153,8 @@ pelk_mw::~pelk_mw() {
   // The shutdown tick stops audio; a frame closed another way does it here.
   if (audio_enabled()) ::stop_audio();
   config_.set_listener(nullptr);
+  input_host_.set_speech(nullptr);
+  if (main_target_.display()) main_target_.display()->line_tap().remove_listener(&speech_);
   // The session closes the connection; the display goes with the frame.
   main_target_.attach(nullptr);
   session_.reset();
@@ -195,6 +202,7 @@ void pelk_mw::main_tick() {
   if (session_->status_report_due()) session_->send_status_report();
   // 6., 7.
   links_.tick();
+  speech_.tick();
   // 8.
   const pelk_exit_step step = countdown_.tick();
   if (step == PELK_EXIT_FORCED) {

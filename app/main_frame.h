@@ -27,6 +27,7 @@
 #include "app/reconnect_controller.h"
 #include "app/session_router.h"
 #include "app/settings_listener.h"
+#include "app/speech_controller.h"
 #include "app/status_panels.h"
 #include "panels/popup_window.h"
 
@@ -85,6 +86,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_fonts_themes& fonts() { return fonts_; }
   pelk_logfile_urls& links() { return links_; }
   pelk_reconnect_controller& reconnect() { return reconnect_; }
+  pelk_speech_controller& speech() { return speech_; }
 
   // --- pelk_frame_host -----------------------------------------------------------
   // Asks each controller for its panels' part of the layout input and hands
@@ -153,6 +155,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_settings_listener settings_;
   pelk_session_router router_;
   pelk_reconnect_controller reconnect_;
+  pelk_speech_controller speech_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

@@ -49,6 +49,7 @@ enum kx_menu_id {
   KX_MENU_MAP_BIGGER = 74,
   KX_MENU_MAP_SMALLER = 75,
   KX_MENU_SPLIT_SCROLLBACK = 120,
+  KX_MENU_SPEAK_INCOMING_TEXT = 150,
 };
 
 // Menu id of a theme id (0, 1, 2, 40, 50, 60, 70, 80, 90) in the button

@@ -50,11 +50,11 @@ void pelk_line_assembler::append_piece(const char* text, int length, uint32_t rg
   if (take < length) cut_ = true;
   if (take <= 0) return;
   pelk_shown_piece* last = piece_count_ ? &pieces_[piece_count_ - 1] : nullptr;
-  if (last && last->rgb == rgb && last->attributes == attributes &&
+  if (last && last->rgb == rgb && last->attributes == attributes && last->origin == origin &&
       last->offset + last->length == (uint32_t)length_) {
     last->length += (uint32_t)take;
   } else if (piece_count_ < max_pieces) {
-    pieces_[piece_count_++] = {(uint32_t)length_, (uint32_t)take, rgb, attributes};
+    pieces_[piece_count_++] = {(uint32_t)length_, (uint32_t)take, rgb, attributes, origin};
   } else if (last) {
     // Out of pieces: the rest of the line keeps the last colour.
     last->length += (uint32_t)take;

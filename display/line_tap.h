@@ -23,6 +23,9 @@ struct pelk_shown_piece {
   uint32_t length;
   uint32_t rgb;         // 0xRRGGBB
   uint32_t attributes;  // the interpreter's attribute (reverse video...)
+  // pelk_line_origin of this piece: a command's echo and the game's answer
+  // can share a line, and speech wants only the answer.
+  int origin;
 };
 
 // A line as shown, without its newline. Valid only during the call.

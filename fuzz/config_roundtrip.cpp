@@ -71,6 +71,7 @@ int* int_field(char_config& c, int index) {
                    &c.channel_window_height,
                    &c.channel_window_dupe,
                    &c.colorflash_enable,
+                   &c.speak_incoming_text,
                    &c.font_size,
                    &c.button_font_size};
   return index < (int)(sizeof(fields) / sizeof(fields[0])) ? fields[index] : nullptr;

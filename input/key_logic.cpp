@@ -84,6 +84,10 @@ pelk_ctrl_shortcut ctrl_shortcut(int key, bool shift) {
     case '\\':
     case '|': s.action = CA_ABORT; return s;
     case 'K': s.action = CA_KILL_LINE; return s;
+    case 'H':
+      // Ctrl+H stays the control's; with Shift it hushes speech.
+      if (shift) s.action = CA_SPEECH_STOP;
+      return s;
     case 'S':
     case 'Z': s.action = CA_FREEZE; return s;
     case 'Q': s.action = CA_UNFREEZE; return s;
@@ -205,6 +209,14 @@ pelk_key_decision decide_key_down(const pelk_key_event& event, const pelk_key_co
       d.shortcut = s;
       return d;
     }
+  }
+
+  // Alt+1..Alt+0 say one of the last ten lines again (0 the tenth).
+  if (event.alt && !event.ctrl && !event.meta && key >= '0' && key <= '9') {
+    d.kind = KD_CTRL;
+    d.shortcut.action = CA_SPEECH_REREAD;
+    d.shortcut.argument = key == '0' ? 10 : key - '0';
+    return d;
   }
 
   // 5. Keys that would only push the cursor into a wall.

@@ -28,6 +28,8 @@ const char* const keyboard_lines[] = {
     "\nControl-Shift 1-9 - quick enable/disable of various features",
     "\nControl R         - reconnect to the server",
     "\nMiddle click      - paste the selected text into the input line",
+    "\nControl-Shift H   - stop speaking and drop the lines waiting to be spoken",
+    "\nAlt 1-9, Alt 0    - speak one of the last ten lines again (1 the latest)",
 };
 
 const char* const command_help_lines[] = {
@@ -46,6 +48,7 @@ const char* const command_help_lines[] = {
     "\n//quit                   - quick program exit",
     "\n//disconnect             - quick disconnect",
     "\n//reconnect              - disconnect, then connect again",
+    "\n//speak on|off           - speak incoming text or stop",
     "\n",
     "\nCommands Used While Disconnected -----------------------",
     "\nconnect <port>           - connect on a specified port",

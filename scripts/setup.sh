@@ -16,7 +16,7 @@ packages=(
   xdg-utils desktop-file-utils
   dpkg-dev lintian appstream man-db groff-base
   libx11-dev gnuplot-nox
-  libre2-dev libspeechd-dev speech-dispatcher espeak-ng
+  libre2-dev libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   dbus at-spi2-core python3-pyatspi libxdamage-dev faketime librsvg2-bin
 )
 

@@ -166,6 +166,7 @@ inline char_config unusual_record(const std::string& name) {
   c.channel_window_dupe = 0;
   c.colorflash_enable = 0;
   c.split_scrollback = 1;
+  c.speak_incoming_text = 1;
   single_popup_window a;
   a.name = "who";
   a.x = 10;

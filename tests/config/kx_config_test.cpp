@@ -80,6 +80,7 @@ TEST(CharConfigFile, ElementOrderAndFormat) {
                          "channel_window_dupe",
                          "colorflash_enable",
                          "split_scrollback",
+                         "speak_incoming_text",
                          "popup_window_list"};
   size_t at = 0;
   for (const char* key : order) {
@@ -457,6 +458,8 @@ TEST(KxConfigSetters, SideEffects) {
       {"channel dupe", &KxConfig::set_channel_window_dupe, 0, false, "status"},
       {"color flash", &KxConfig::set_colorflash_enable, 0, false, "menu 25 0, status"},
       {"split scrollback", &KxConfig::set_split_scrollback, 1, false, "menu 120 1, relayout"},
+      {"speak incoming", &KxConfig::set_speak_incoming_text, 1, false, "menu 150 1"},
+      {"speak unchanged", &KxConfig::set_speak_incoming_text, 0, false, ""},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);

@@ -72,6 +72,27 @@ TEST_F(LineTap, TheProgramsOwnTextIsMarkedAsSuch) {
   EXPECT_EQ(listener.lines, want);
 }
 
+TEST_F(LineTap, EachPieceKnowsWhereItCameFrom) {
+  // The echo of a command ends without a newline; the answer follows on
+  // its line, in the same colour, yet stays a piece of its own.
+  display.add_text("\n>look<");
+  feed("A room.\n");
+  ASSERT_EQ(listener.lines.back(), "3|a0a0a0:>look<|a0a0a0:A room.");
+  // The last line's pieces, as the listener saw them.
+  struct piece_listener : pelk_line_listener {
+    std::vector<int> origins;
+    void line_shown(const pelk_shown_line& line) override {
+      origins.clear();
+      for (int i = 0; i < line.piece_count; ++i) origins.push_back(line.pieces[i].origin);
+    }
+  } pieces;
+  display.line_tap().add_listener(&pieces);
+  display.add_text("\n>look<");
+  feed("A room.\n");
+  display.line_tap().remove_listener(&pieces);
+  EXPECT_EQ(pieces.origins, (std::vector<int>{pelk_origin_client, pelk_origin_server}));
+}
+
 TEST_F(LineTap, ALongLineIsCutNotGrownAndTheNextLineIsWhole) {
   feed(std::string(pelk_line_assembler::max_line + 100, 'x') + "\nnext\n");
   ASSERT_EQ(listener.lines.size(), 2u);

@@ -105,6 +105,9 @@ TEST(KeyLogic, CtrlShortcutTable) {
       {'[', true, CA_INPUT_SMALLER, 0},
       {']', false, CA_MAP_BIGGER, 0},
       {'}', true, CA_INPUT_BIGGER, 0},
+      {'H', true, CA_SPEECH_STOP, 0},
+      {'h', true, CA_SPEECH_STOP, 0},
+      {'H', false, CA_NONE, 0},
       {'A', false, CA_NONE, 0},
       {PK_UP, false, CA_NONE, 0},
   };
@@ -112,6 +115,31 @@ TEST(KeyLogic, CtrlShortcutTable) {
     auto s = ctrl_shortcut(c.key, c.shift);
     EXPECT_EQ(s.action, c.action) << "key " << c.key << " shift " << c.shift;
     EXPECT_EQ(s.argument, c.argument) << "key " << c.key << " shift " << c.shift;
+  }
+}
+
+TEST(KeyLogic, AltDigitsSayALineAgain) {
+  const struct {
+    pelk_key_event event;
+    pelk_key_decision_kind kind;
+    int argument;
+  } cases[] = {
+      {key('1', false, false, true), KD_CTRL, 1},
+      {key('9', false, false, true), KD_CTRL, 9},
+      {key('0', false, false, true), KD_CTRL, 10},
+      {key('1'), KD_DEFAULT, 0},                     // a plain digit is typed
+      {key('1', true, false, true), KD_CONSUME, 0},  // Ctrl+Alt+1: the popup key's, not connected
+      {key('A', false, false, true), KD_DEFAULT, 0},
+  };
+  for (const auto& c : cases) {
+    pelk_key_context ctx;
+    pelk_key_repeat rep;
+    const auto d = decide_key_down(c.event, ctx, &rep);
+    EXPECT_EQ(d.kind, c.kind) << c.event.key << " alt " << c.event.alt;
+    if (c.kind == KD_CTRL) {
+      EXPECT_EQ(d.shortcut.action, CA_SPEECH_REREAD);
+      EXPECT_EQ(d.shortcut.argument, c.argument);
+    }
   }
 }
 

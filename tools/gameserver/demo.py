@@ -44,6 +44,8 @@ TUTORIAL = [  # text, config command
     ("Page Up or the wheel scrolls back; with Preferences > Split Scrollback on,"
      " new text keeps showing below. Select text with the mouse, then"
      " middle-click the input line to paste it.", None),
+    ("Type //speak on to hear the world read aloud; Control-Shift H hushes it,"
+     " Alt 1 to Alt 0 repeat the last lines.", None),
 ]
 ROUND_SECONDS = 0.6
 TUTORIAL_SECONDS = 1.0
