@@ -62,7 +62,7 @@ enum pelk_ctrl_action : int {
   CA_MAP_BIGGER,
   CA_INPUT_SMALLER,
   CA_INPUT_BIGGER,
-  CA_RECONNECT,  // Ctrl+R
+  CA_RECONNECT,      // Ctrl+R
   CA_SPEECH_STOP,    // Ctrl+Shift+H: silence speech, drop what waits
   CA_SPEECH_REREAD,  // Alt+digit: argument the line to say again, 1..10
 };
