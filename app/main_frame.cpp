@@ -229,6 +229,7 @@ void pelk_mw::ping_tick() {
 void pelk_mw::save_tick() {
   if (!pelk_mw_constructed) return;
   popup_panels_.save_positions();
+  remember_windows();
   pelk_save_system_config();
 }
 
@@ -240,7 +241,18 @@ void pelk_mw::stop_timers() {
 
 void pelk_mw::save_for_exit() {
   popup_panels_.save_positions();
+  remember_windows();
   pelk_save_system_config();
+}
+
+void pelk_mw::restore_windows() {
+  window_memory_.restore(kx_system().main_window());
+  automap_.restore_window(kx_system().automap_window());
+}
+
+void pelk_mw::remember_windows() {
+  kx_system().set_main_window(window_memory_.record());
+  kx_system().set_automap_window(automap_.window_record());
 }
 
 // --- shutdown ---------------------------------------------------------------------

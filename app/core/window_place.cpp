@@ -63,10 +63,11 @@ pelk_window_place pelk_clamp_window_place(const pelk_window_place& saved,
     if (screens[i].width > 0 && screens[i].height > 0) usable++;
   if (!screens || usable == 0) return out;
 
-  // The size the window will have, for finding its screen: a default size
-  // is unknown here, so it counts as the smallest.
-  const int width = out.width ? out.width : pelk_window_min_width;
-  const int height = out.height ? out.height : pelk_window_min_height;
+  // The whole window's size, for finding its screen: a default size is
+  // unknown here, so it counts as the smallest.
+  const int frame_w = std::max(0, out.frame_width), frame_h = std::max(0, out.frame_height);
+  const int width = (out.width ? out.width : pelk_window_min_width) + frame_w;
+  const int height = (out.height ? out.height : pelk_window_min_height) + frame_h;
   int on = out.has_position ? screen_of(out, width, height, screens, count) : -1;
   if (on < 0) {
     out.has_position = false;
@@ -74,8 +75,8 @@ pelk_window_place pelk_clamp_window_place(const pelk_window_place& saved,
   }
   const pelk_screen_rect& s = screens[on];
   if (out.width) {
-    out.width = std::min(out.width, s.width);
-    out.height = std::min(out.height, s.height);
+    out.width = std::max(pelk_window_min_width, std::min(out.width, s.width - frame_w));
+    out.height = std::max(pelk_window_min_height, std::min(out.height, s.height - frame_h));
   }
   if (out.has_position) {
     out.x = clamp_into(out.x, std::min(width, s.width), s.x, s.width);

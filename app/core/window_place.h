@@ -22,6 +22,10 @@ struct pelk_window_place {
   int width = 0;
   int height = 0;
   bool maximized = false;
+  // What the window adds around its client area (menu bar, borders), so
+  // that the whole window is what fits the screen. Not saved.
+  int frame_width = 0;
+  int frame_height = 0;
 };
 
 // Smallest client size a restored window gets; a saved size below it is

@@ -74,6 +74,23 @@ TEST(WindowPlace, ClampedToTheScreensPresent) {
   }
 }
 
+TEST(WindowPlace, TheWholeWindowFitsTheScreen) {
+  // A menu bar of 25 and borders of 4 around the client area.
+  const pelk_screen_rect screen = {0, 0, 1280, 1024};
+  pelk_window_place big = at(100, 100, 4000, 3000);
+  big.frame_width = 4;
+  big.frame_height = 29;
+  pelk_window_place got = pelk_clamp_window_place(big, &screen, 1);
+  EXPECT_EQ(got.width, 1276);
+  EXPECT_EQ(got.height, 995);
+  EXPECT_EQ(got.x, 0);
+  EXPECT_EQ(got.y, 0);
+  pelk_window_place low = at(0, 1024 - 100, 800, 600);
+  low.frame_height = 29;
+  got = pelk_clamp_window_place(low, &screen, 1);
+  EXPECT_EQ(got.y, 1024 - 629);
+}
+
 TEST(WindowPlace, WithoutScreensOnlyTheSizeIsChecked) {
   const pelk_window_place got = pelk_clamp_window_place(at(-9000, 40, 800, 10), nullptr, 0);
   EXPECT_TRUE(got.has_position);
