@@ -46,7 +46,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     : pelk_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
       config_(kx_config()),
       session_(std::make_unique<pelk_game_session>(router_, &link_)),
-      links_(*this, *session_, main_target_),
+      links_(*this, *session_, main_target_, kx_system()),
       background_logo_(*this, config_, links_),
       status_panels_(*this, config_, *this, windows_, main_target_),
       popup_panels_(*this, config_, *session_, windows_, main_target_),
