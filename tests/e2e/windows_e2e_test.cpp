@@ -180,4 +180,17 @@ TEST(WindowsEndToEnd, PlaceOffTheScreensPresentIsBroughtOntoThem) {
   EXPECT_EQ(saved.find("<main_window_width>4000<"), std::string::npos) << saved;
 }
 
+// The window manager and the task switcher get the icon in each size it is
+// drawn for, so that none has to shrink the large one.
+TEST(WindowsEndToEnd, MainWindowCarriesTheIconInEverySize) {
+  e2e::session s;
+  START_SESSION(s, "");
+  std::string icons;
+  ASSERT_EQ(e2e::run_tool({"xprop", "-len", "10000000", "-id", s.window(), "_NET_WM_ICON"}, &icons),
+            0);
+  for (const char* size :
+       {"16 x 16", "24 x 24", "32 x 32", "48 x 48", "64 x 64", "128 x 128", "256 x 256"})
+    EXPECT_NE(icons.find(std::string("Icon (") + size + ")"), std::string::npos) << size;
+}
+
 }  // namespace
