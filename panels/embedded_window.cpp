@@ -134,6 +134,14 @@ int animation_list_length() {
   return n;
 }
 
+void pelk_sharp_scaling(cairo_t* cr) {
+  // On a scaled screen (GDK_SCALE=2) the window's surface has more device
+  // pixels than the buffer: each buffer pixel becomes a block of them
+  // instead of being smeared across its neighbours, so text edges stay
+  // sharp. At scale 1 the copy is one to one either way.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+}
+
 int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y) {
   if (!bitmap.IsOk()) return 0;
   const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
@@ -148,6 +156,7 @@ int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y) {
       cairo_save(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_surface(cr, surface, x, y);
+      pelk_sharp_scaling(cr);
       cairo_rectangle(cr, x, y, w, h);
       cairo_fill(cr);
       cairo_restore(cr);

@@ -11,6 +11,7 @@
 #include "panels/flash_counter.h"
 
 class wxDC;
+typedef struct _cairo cairo_t;
 
 class pelk_embedded_window : public wxWindow {
  public:
@@ -80,4 +81,8 @@ int animation_list_length();
 // Copies bitmap to dc at (x, y) in one operation: a cairo image surface over
 // the pixels painted on the device context's cairo context, or the toolkit's
 // graphics context when no cairo context is reachable. Returns 1 or 0.
+// Pixels are copied whole: on a scaled screen each becomes a block of
+// device pixels (see pelk_sharp_scaling).
 int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y);
+// Makes the source just set on cr scale without smoothing.
+void pelk_sharp_scaling(cairo_t* cr);

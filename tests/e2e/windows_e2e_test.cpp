@@ -2,7 +2,11 @@
 // left them, with and without a window manager, and a saved place that no
 // longer fits the screen is brought onto it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -191,6 +195,76 @@ TEST(WindowsEndToEnd, MainWindowCarriesTheIconInEverySize) {
   for (const char* size :
        {"16 x 16", "24 x 24", "32 x 32", "48 x 48", "64 x 64", "128 x 128", "256 x 256"})
     EXPECT_NE(icons.find(std::string("Icon (") + size + ")"), std::string::npos) << size;
+}
+
+// "WxH+X+Y" of the yellow text in a screenshot, grown by margin pixels on
+// each side; empty while there is none.
+std::string text_box(const std::string& png, int margin) {
+  std::string box;
+  if (e2e::run_tool({"convert", png, "-fuzz", "5%", "-fill", "black", "+opaque", "#ffff55",
+                     "-format", "%@", "info:"},
+                    &box) != 0)
+    return "";
+  int w = 0, h = 0, x = 0, y = 0;
+  if (sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y) != 4 || w < 8 || h < 4) return "";
+  return std::to_string(w + 2 * margin) + "x" + std::to_string(h + 2 * margin) + "+" +
+         std::to_string(x - margin) + "+" + std::to_string(y - margin);
+}
+
+// Pixels that differ between two pictures of the same size (-1 on failure).
+long differing_pixels(const std::string& a, const std::string& b) {
+  std::string out;
+  e2e::run_tool({"sh", "-c", "compare -metric AE \"$0\" \"$1\" null: 2>&1", a, b}, &out);
+  char* end = nullptr;
+  const long n = strtol(out.c_str(), &end, 10);
+  return end == out.c_str() ? -1 : n;
+}
+
+// Under a scale factor of 2 the scrollback is the same picture as at scale
+// 1, each pixel a 2 by 2 block of device pixels: edges as sharp (no pixel
+// mixed from its neighbours) and the layout the same in logical pixels.
+TEST(WindowsEndToEnd, ScaledScreenShowsTheScrollbackInWholePixels) {
+  std::string shot[3], box;
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    e2e::session s;
+    // The same place at both scales, small enough for the screen at 2.
+    const std::string settings = s.dir() + "/appdata/Vornhold";
+    mkdir((s.dir() + "/appdata").c_str(), 0700);
+    mkdir(settings.c_str(), 0700);
+    std::ofstream(settings + "/vornhold.cfg")
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+           "<main_window_x>0</main_window_x><main_window_y>0</main_window_y>\n"
+           "<main_window_width>560</main_window_width><main_window_height>400</main_window_height>\n"
+           "</system_config_list>\n";
+    s.set_client_environment("GDK_SCALE", std::to_string(scale));
+    START_SESSION(s,
+                  "line \\e[1m\\e[33mSharp edges, every one.\\e[0m\ntimeout 60000\nexpect never\n");
+    ASSERT_TRUE(s.wait_transcript("Sharp edges"));
+    const std::string png =
+        s.screenshot_when("scale", [&](const std::string& p) { return !text_box(p, 0).empty(); });
+    ASSERT_FALSE(png.empty());
+    shot[scale] = std::string(::testing::TempDir()) + "vh-scale-" + std::to_string(scale) + ".png";
+    ASSERT_EQ(e2e::run_tool({"cp", png, shot[scale]}), 0);
+    if (scale == 1) box = text_box(png, 6);
+  }
+  ASSERT_FALSE(box.empty());
+  int w = 0, h = 0, x = 0, y = 0;
+  ASSERT_EQ(sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4);
+  const std::string box2 = std::to_string(2 * w) + "x" + std::to_string(2 * h) + "+" +
+                           std::to_string(2 * x) + "+" + std::to_string(2 * y);
+  const std::string one = shot[1] + ".text.png", two = shot[2] + ".text.png";
+  const std::string halved = shot[2] + ".halved.png", blocks = shot[2] + ".blocks.png";
+  ASSERT_EQ(e2e::run_tool({"convert", shot[1], "-crop", box, "+repage", one}), 0);
+  ASSERT_EQ(e2e::run_tool({"convert", shot[2], "-crop", box2, "+repage", two}), 0);
+  // Every 2 by 2 block of one colour: nothing was smoothed.
+  ASSERT_EQ(e2e::run_tool({"convert", two, "-sample", "50%", halved}), 0);
+  ASSERT_EQ(e2e::run_tool({"convert", halved, "-sample", "200%", blocks}), 0);
+  EXPECT_EQ(differing_pixels(two, blocks), 0) << "scale 2 text at " << box2;
+  // And those blocks are the picture at scale 1.
+  EXPECT_EQ(differing_pixels(halved, one), 0) << "text at " << box;
+  if (!getenv("VH_E2E_KEEP"))
+    for (const std::string& f : {shot[1], shot[2], one, two, halved, blocks}) unlink(f.c_str());
 }
 
 }  // namespace
