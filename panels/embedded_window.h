@@ -47,6 +47,11 @@ class pelk_embedded_window : public wxWindow {
   // 16 toggles of 200 ms; joins the animation list and repaints.
   void start_flash();
 
+  // Device pixels per pixel of the back buffer: 1 (a panel drawn at the
+  // window's size, its pixels doubled on a scaled screen) unless the panel
+  // draws at device resolution itself.
+  virtual int buffer_scale() const { return 1; }
+
   pelk_bitmap& back_buffer() { return *back_buffer_; }
   const pelk_bitmap& back_buffer() const { return *back_buffer_; }
   const pelk_flash_counter& flash() const { return flash_; }
@@ -65,6 +70,7 @@ class pelk_embedded_window : public wxWindow {
   bool ensure_back_buffer(int width, int height);
 
   pelk_bitmap* back_buffer_ = nullptr;
+  int back_buffer_scale_ = 1;
   pelk_embedded_window* animation_next_ = nullptr;
   bool animation_listed_ = false;
   bool repaint_requested_ = false;
@@ -83,6 +89,10 @@ int animation_list_length();
 // graphics context when no cairo context is reachable. Returns 1 or 0.
 // Pixels are copied whole: on a scaled screen each becomes a block of
 // device pixels (see pelk_sharp_scaling).
-int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y);
+// A bitmap of scale device pixels per pixel covers a scale times smaller
+// area.
+int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y, int scale = 1);
 // Makes the source just set on cr scale without smoothing.
 void pelk_sharp_scaling(cairo_t* cr);
+// Device pixels per pixel of the screen the window is on, 1 to 4.
+int pelk_content_scale(const wxWindow& window);

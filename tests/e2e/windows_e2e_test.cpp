@@ -201,7 +201,7 @@ TEST(WindowsEndToEnd, MainWindowCarriesTheIconInEverySize) {
 // each side; empty while there is none.
 std::string text_box(const std::string& png, int margin) {
   std::string box;
-  if (e2e::run_tool({"convert", png, "-fuzz", "5%", "-fill", "black", "+opaque", "#ffff55",
+  if (e2e::run_tool({"convert", png, "-fuzz", "10%", "-fill", "black", "+opaque", "#ffff55",
                      "-format", "%@", "info:"},
                     &box) != 0)
     return "";
@@ -220,51 +220,119 @@ long differing_pixels(const std::string& a, const std::string& b) {
   return end == out.c_str() ? -1 : n;
 }
 
-// Under a scale factor of 2 the scrollback is the same picture as at scale
-// 1, each pixel a 2 by 2 block of device pixels: edges as sharp (no pixel
-// mixed from its neighbours) and the layout the same in logical pixels.
-TEST(WindowsEndToEnd, ScaledScreenShowsTheScrollbackInWholePixels) {
-  std::string shot[3], box;
+// The share of a picture's pixels within 3% of colour.
+double share_of(const std::string& png, const char* colour) {
+  std::string out;
+  if (e2e::run_tool({"convert", png, "-alpha", "off", "-fuzz", "3%", "-fill", "white", "-opaque",
+                     colour, "-fill", "black", "+opaque", "white", "-colorspace", "gray", "-format",
+                     "%[fx:mean]", "info:"},
+                    &out) != 0)
+    return -1;
+  return atof(out.c_str());
+}
+
+// Of the pixels text touches, the share that is neither the text's colour
+// nor the black background: the soft edge. Stretching a picture widens it.
+double soft_edge(const std::string& png) {
+  const double ink = share_of(png, "#ffff55"), background = share_of(png, "#000000");
+  return background < 1 ? (1 - ink - background) / (1 - background) : 1;
+}
+
+struct box {
+  int w = 0, h = 0, x = 0, y = 0;
+  bool parse(const std::string& text) {
+    return sscanf(text.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y) == 4;
+  }
+  std::string text() const {
+    return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+           std::to_string(y);
+  }
+};
+
+// The client at scale device pixels per pixel, its window placed the same
+// at every scale and small enough for the screen at 2.
+void scaled_client(e2e::session& s, int scale) {
+  const std::string settings = s.dir() + "/appdata/Vornhold";
+  mkdir((s.dir() + "/appdata").c_str(), 0700);
+  mkdir(settings.c_str(), 0700);
+  std::ofstream(settings + "/vornhold.cfg")
+      << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
+         "<main_window_x>0</main_window_x><main_window_y>0</main_window_y>\n"
+         "<main_window_width>560</main_window_width><main_window_height>400</main_window_height>\n"
+         "</system_config_list>\n";
+  s.set_client_environment("GDK_SCALE", std::to_string(scale));
+}
+
+// Under a scale factor of 2 the scrollback's text is drawn at the device
+// pixels (not the scale-1 picture stretched): its edges at least as sharp,
+// not a copy of each pixel into a 2 by 2 block, and in the same place and
+// of the same size in the window's own pixels.
+TEST(WindowsEndToEnd, ScaledScreenDrawsTheScrollbackAtDeviceResolution) {
+  std::string text[3];
+  box at[3];
   for (const int scale : {1, 2}) {
     SCOPED_TRACE(scale);
     e2e::session s;
-    // The same place at both scales, small enough for the screen at 2.
-    const std::string settings = s.dir() + "/appdata/Vornhold";
-    mkdir((s.dir() + "/appdata").c_str(), 0700);
-    mkdir(settings.c_str(), 0700);
-    std::ofstream(settings + "/vornhold.cfg")
-        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<system_config_list>\n"
-           "<main_window_x>0</main_window_x><main_window_y>0</main_window_y>\n"
-           "<main_window_width>560</main_window_width><main_window_height>400</main_window_height>\n"
-           "</system_config_list>\n";
-    s.set_client_environment("GDK_SCALE", std::to_string(scale));
+    scaled_client(s, scale);
     START_SESSION(s,
                   "line \\e[1m\\e[33mSharp edges, every one.\\e[0m\ntimeout 60000\nexpect never\n");
     ASSERT_TRUE(s.wait_transcript("Sharp edges"));
     const std::string png =
         s.screenshot_when("scale", [&](const std::string& p) { return !text_box(p, 0).empty(); });
     ASSERT_FALSE(png.empty());
-    shot[scale] = std::string(::testing::TempDir()) + "vh-scale-" + std::to_string(scale) + ".png";
-    ASSERT_EQ(e2e::run_tool({"cp", png, shot[scale]}), 0);
-    if (scale == 1) box = text_box(png, 6);
+    ASSERT_TRUE(at[scale].parse(text_box(png, 0)));
+    text[scale] = std::string(::testing::TempDir()) + "vh-scale-" + std::to_string(scale) + ".png";
+    ASSERT_EQ(e2e::run_tool({"convert", png, "-crop", text_box(png, 3), "+repage", text[scale]}),
+              0);
   }
-  ASSERT_FALSE(box.empty());
-  int w = 0, h = 0, x = 0, y = 0;
-  ASSERT_EQ(sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4);
-  const std::string box2 = std::to_string(2 * w) + "x" + std::to_string(2 * h) + "+" +
-                           std::to_string(2 * x) + "+" + std::to_string(2 * y);
-  const std::string one = shot[1] + ".text.png", two = shot[2] + ".text.png";
-  const std::string halved = shot[2] + ".halved.png", blocks = shot[2] + ".blocks.png";
-  ASSERT_EQ(e2e::run_tool({"convert", shot[1], "-crop", box, "+repage", one}), 0);
-  ASSERT_EQ(e2e::run_tool({"convert", shot[2], "-crop", box2, "+repage", two}), 0);
-  // Every 2 by 2 block of one colour: nothing was smoothed.
-  ASSERT_EQ(e2e::run_tool({"convert", two, "-sample", "50%", halved}), 0);
+  // The same place and size, give or take a device pixel of the larger
+  // glyphs' own shapes.
+  const box& one = at[1];
+  const box& two = at[2];
+  EXPECT_NEAR(two.x, 2 * one.x, 4) << two.text() << " against " << one.text();
+  EXPECT_NEAR(two.y, 2 * one.y, 4) << two.text() << " against " << one.text();
+  EXPECT_NEAR(two.w, 2 * one.w, 4) << two.text() << " against " << one.text();
+  EXPECT_NEAR(two.h, 2 * one.h, 4) << two.text() << " against " << one.text();
+  // As sharp as at scale 1.
+  const double soft1 = soft_edge(text[1]), soft2 = soft_edge(text[2]);
+  EXPECT_GE(soft1, 0);
+  EXPECT_LE(soft2, soft1) << "soft edge at 2: " << soft2 << ", at 1: " << soft1;
+  // Drawn at the device pixels, not doubled.
+  const std::string halved = text[2] + ".halved.png", blocks = text[2] + ".blocks.png";
+  ASSERT_EQ(e2e::run_tool({"convert", text[2], "-sample", "50%", halved}), 0);
   ASSERT_EQ(e2e::run_tool({"convert", halved, "-sample", "200%", blocks}), 0);
-  EXPECT_EQ(differing_pixels(two, blocks), 0) << "scale 2 text at " << box2;
-  // And those blocks are the picture at scale 1.
-  EXPECT_EQ(differing_pixels(halved, one), 0) << "text at " << box;
+  EXPECT_GT(differing_pixels(text[2], blocks), 0);
   if (!getenv("VH_E2E_KEEP"))
-    for (const std::string& f : {shot[1], shot[2], one, two, halved, blocks}) unlink(f.c_str());
+    for (const std::string& f : {text[1], text[2], halved, blocks}) unlink(f.c_str());
+}
+
+// On a scaled screen a click lands on the text under the pointer: the
+// address drawn there opens, not one at half the distance.
+TEST(WindowsEndToEnd, ScaledScreenClickLandsOnTheTextUnderThePointer) {
+  e2e::session s;
+  scaled_client(s, 2);
+  const std::string bin = s.dir() + "/bin", opened = s.dir() + "/opened.txt";
+  mkdir(bin.c_str(), 0700);
+  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n";
+  chmod((bin + "/xdg-open").c_str(), 0700);
+  const char* path = getenv("PATH");
+  s.set_client_environment("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+  // Addresses everywhere, the one in bright yellow on the last line.
+  std::string script;
+  for (int i = 0; i < 20; i++) script += "line www.elsewhere.test www.elsewhere.test\n";
+  script +=
+      "line www.elsewhere.test \\e[1m\\e[33mwww.here.test\\e[0m\ntimeout 60000\nexpect never\n";
+  START_SESSION(s, script);
+  ASSERT_TRUE(s.wait_transcript("www.here.test"));
+  box here;
+  ASSERT_FALSE(s.screenshot_when("here", [&](const std::string& p) {
+                  return here.parse(text_box(p, 0));
+                }).empty());
+  // The window's X coordinates are device pixels.
+  ASSERT_TRUE(s.click(here.x + here.w / 2, here.y + here.h / 2));
+  std::string got;
+  EXPECT_TRUE(e2e::wait_until([&] { return !(got = e2e::read_file(opened)).empty(); }, 5000));
+  EXPECT_EQ(got, "http://www.here.test\n") << "clicked at the middle of " << here.text();
 }
 
 }  // namespace
