@@ -109,6 +109,13 @@ bool read_window_value(pelk_xml_reader& r, const char* prefix, const char* tag,
   return true;
 }
 
+// What the file keeps of a record: a size only whole, and none (nor the
+// maximised flag) for a window that sizes itself.
+void settle_window(kx_window_record* record, bool with_size) {
+  if (!with_size || record->width <= 0 || record->height <= 0) record->width = record->height = 0;
+  if (!with_size) record->maximized = 0;
+}
+
 void write_window_values(pelk_xml_writer& w, const char* prefix, const kx_window_record& record,
                          bool with_size) {
   const std::string p(prefix);
@@ -119,8 +126,8 @@ void write_window_values(pelk_xml_writer& w, const char* prefix, const kx_window
   if (with_size && record.width > 0 && record.height > 0) {
     write_int_value(w, (p + "_width").c_str(), record.width);
     write_int_value(w, (p + "_height").c_str(), record.height);
-    write_int_value(w, (p + "_maximized").c_str(), record.maximized);
   }
+  if (with_size && record.maximized) write_int_value(w, (p + "_maximized").c_str(), 1);
 }
 
 // The settings file keeps printable ASCII only: a folder name is written
@@ -312,7 +319,7 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
     } else if (read_window_value(r, "main_window", tag, &main_window_) ||
                read_window_value(r, "automap_window", tag, &automap_window_)) {
     } else if (!strcasecmp(tag, "logfile_folder")) {
-      if (r.read_data(value, sizeof(value))) logfile_folder_ = unescape_folder(value);
+      if (r.read_data(value, sizeof(value))) set_logfile_folder(unescape_folder(value));
     } else if (parse_vote_tag(tag, &index, &is_url)) {
       if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
     } else if (!strcasecmp(tag, "bootloader_version")) {
@@ -357,6 +364,8 @@ void kx_system_config::load_system_config_file() {
           if (reader.read_tag(tag, sizeof(tag))) {
             if (!strcasecmp(tag, "system_config_list")) {
               read_system_config_list(reader);
+              settle_window(&main_window_, true);
+              settle_window(&automap_window_, false);
               read = true;
             } else {
               if (debug_level >= 1)
