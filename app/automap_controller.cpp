@@ -36,6 +36,7 @@ void pelk_automap_controller::automap_focus(wxWindow* window) { host_.transfer_f
 
 void pelk_automap_controller::create() {
   automap_frame_ = new pelk_automap_frame(&frame_, this);
+  frame_memory_ = std::make_unique<pelk_window_memory>(*automap_frame_, false);
   automap_display_ = new pelk_automap_display(&frame_, this, config_.get_automap_size());
   automap_display_->set_fonts(pelk_main_font, pelk_button_font);
   // The stored size may be beyond what the map draws; keep the one in use.
@@ -121,6 +122,14 @@ void pelk_automap_controller::show() {
   }
   // The title follows the connection ("  Map  " offline).
   automap_display_->request_repaint();
+}
+
+void pelk_automap_controller::restore_window(const kx_window_record& saved) {
+  if (frame_memory_) frame_memory_->restore(saved);
+}
+
+kx_window_record pelk_automap_controller::window_record() {
+  return frame_memory_ ? frame_memory_->record() : kx_window_record();
 }
 
 void pelk_automap_controller::fill_layout_panels(pelk_layout_panels* p) const {

@@ -5,6 +5,9 @@
 // host (pelk_automap_host).
 #pragma once
 
+#include <memory>
+
+#include "app/window_memory.h"
 #include "panels/automap_renderer.h"
 
 class wxFrame;
@@ -29,6 +32,10 @@ class pelk_automap_controller : public pelk_automap_host {
   void place();
   // Shown or hidden by the settings; the title follows the connection.
   void show();
+  // The map's own window back where the last run left it (its size
+  // follows the map), and its place to save.
+  void restore_window(const kx_window_record& saved);
+  kx_window_record window_record();
   void fill_layout_panels(pelk_layout_panels* panels) const;
   void apply_layout(const pelk_layout& layout);
 
@@ -77,4 +84,5 @@ class pelk_automap_controller : public pelk_automap_host {
   const pelk_frame_windows& windows_;
   pelk_automap_frame* automap_frame_ = nullptr;
   pelk_automap_display* automap_display_ = nullptr;
+  std::unique_ptr<pelk_window_memory> frame_memory_;
 };

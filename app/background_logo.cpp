@@ -41,6 +41,7 @@ void paint_parts(wxDC& dc, const pelk_bitmap& bg, const std::vector<pelk_rect>& 
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, surface, 0, 0);
+  pelk_sharp_scaling(cr);
   for (const pelk_rect& r : parts) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   cairo_fill(cr);
   cairo_restore(cr);

@@ -122,6 +122,7 @@ bool pelk_gui_app::OnInit() {
 
   // 11. The main frame.
   frame_ = new pelk_mw("Vornhold", wxDefaultPosition, wxSize(984, 728));
+  frame_->restore_windows();
   frame_->Show(true);
   SetTopWindow(frame_);
 

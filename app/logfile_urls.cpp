@@ -4,19 +4,24 @@
 #include "app/logfile_urls.h"
 
 #include <wx/filedlg.h>
+#include <wx/stdpaths.h>
 #include <wx/wx.h>
 
+#include <ctime>
 #include <string>
 
+#include "app/core/logfile_name.h"
 #include "app/display_target.h"
+#include "app/logfile_dialog.h"
 #include "config/kx_config.h"
+#include "config/system_config.h"
 #include "protocol/game_session.h"
 #include "support/debug_log.h"
 #include "support/platform.h"
 
 pelk_logfile_urls::pelk_logfile_urls(wxWindow& parent, pelk_game_session& session,
-                                     pelk_display_target& main_target)
-    : parent_(parent), session_(session), main_target_(main_target) {}
+                                     pelk_display_target& main_target, kx_system_config& system)
+    : parent_(parent), session_(session), main_target_(main_target), system_(system) {}
 
 void pelk_logfile_urls::open_url(const char* url) {
   if (!url) return;
@@ -80,12 +85,33 @@ void pelk_logfile_urls::browser_failed(const char* url) { queue_.browser_failed(
 
 // --- the log file -------------------------------------------------------------------
 
+namespace {
+
+std::string file_name_text(const wxString& path) {
+  const wxScopedCharBuffer name = path.fn_str();
+  return name.data() ? std::string(name.data(), name.length()) : std::string();
+}
+
+}  // namespace
+
 void pelk_logfile_urls::menu_save_logfile() {
+  const time_t now = time(nullptr);
+  struct tm day = {};
+  localtime_r(&now, &day);
+  const std::string name = pelk_logfile_name(kx_config().get_name(), day.tm_year + 1900,
+                                             day.tm_mon + 1, day.tm_mday, PELK_LOGFILE_HTML);
+  const std::string folder = pelk_logfile_start_folder(
+      system_.logfile_folder(), file_name_text(wxStandardPaths::Get().GetDocumentsDir()),
+      file_name_text(wxGetHomeDir()));
   wxFileDialog dialog(
-      &parent_, "Save Logfile", "", "", "Save as HTML|*.html|Save as Plain Text|*.txt",
+      &parent_, "Save Logfile", wxString(folder.c_str(), *wxConvFileName),
+      wxString::FromUTF8(name.c_str()), "Save as HTML|*.html|Save as Plain Text|*.txt",
       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+  pelk_name_follows_filter(dialog);
   if (dialog.ShowModal() != wxID_OK) return;
-  save_logfile(dialog.GetPath(), dialog.GetFilterIndex());
+  const wxString path = dialog.GetPath();
+  if (save_logfile(path, dialog.GetFilterIndex()))
+    system_.set_logfile_folder(pelk_logfile_folder_of(file_name_text(path)));
 }
 
 int pelk_logfile_urls::save_logfile(const wxString& path, int filter) {

@@ -14,11 +14,14 @@
 class wxWindow;
 class pelk_display_target;
 class pelk_game_session;
+class kx_system_config;
 
 class pelk_logfile_urls {
  public:
-  // parent: the frame, owner of the file dialog.
-  pelk_logfile_urls(wxWindow& parent, pelk_game_session& session, pelk_display_target& main_target);
+  // parent: the frame, owner of the file dialog; system keeps the folder
+  // the last log file went to.
+  pelk_logfile_urls(wxWindow& parent, pelk_game_session& session, pelk_display_target& main_target,
+                    kx_system_config& system);
 
   // The next tick asks the system to show url.
   void open_url(const char* url);
@@ -31,7 +34,9 @@ class pelk_logfile_urls {
   // openers went since.
   void tick();
 
-  // File > Save Logfile: the save dialog, then save_logfile with its choice.
+  // File > Save Logfile: the save dialog (suggesting a name of the
+  // character and the day, in the folder used last time), then
+  // save_logfile with its choice.
   void menu_save_logfile();
   // Saves the main scrollback to path (as the dialog gave it) in the
   // dialog's filter format (0 HTML, 1 plain text) and tells the player how
@@ -47,6 +52,7 @@ class pelk_logfile_urls {
   wxWindow& parent_;
   pelk_game_session& session_;
   pelk_display_target& main_target_;
+  kx_system_config& system_;
   pelk_deferred_output queue_;
   // The messages of started openers, shown when theirs has worked.
   struct waiting_message {

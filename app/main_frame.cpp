@@ -46,7 +46,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
     : pelk_frame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE),
       config_(kx_config()),
       session_(std::make_unique<pelk_game_session>(router_, &link_)),
-      links_(*this, *session_, main_target_),
+      links_(*this, *session_, main_target_, kx_system()),
       background_logo_(*this, config_, links_),
       status_panels_(*this, config_, *this, windows_, main_target_),
       popup_panels_(*this, config_, *session_, windows_, main_target_),
@@ -241,6 +241,7 @@ void pelk_mw::ping_tick() {
 void pelk_mw::save_tick() {
   if (!pelk_mw_constructed) return;
   popup_panels_.save_positions();
+  remember_windows();
   pelk_save_system_config();
 }
 
@@ -252,7 +253,18 @@ void pelk_mw::stop_timers() {
 
 void pelk_mw::save_for_exit() {
   popup_panels_.save_positions();
+  remember_windows();
   pelk_save_system_config();
+}
+
+void pelk_mw::restore_windows() {
+  window_memory_.restore(kx_system().main_window());
+  automap_.restore_window(kx_system().automap_window());
+}
+
+void pelk_mw::remember_windows() {
+  kx_system().set_main_window(window_memory_.record());
+  kx_system().set_automap_window(automap_.window_record());
 }
 
 // --- shutdown ---------------------------------------------------------------------

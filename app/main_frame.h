@@ -29,6 +29,7 @@
 #include "app/settings_listener.h"
 #include "app/speech_controller.h"
 #include "app/status_panels.h"
+#include "app/window_memory.h"
 #include "panels/popup_window.h"
 
 class KxConfig;
@@ -67,6 +68,9 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_confirm_dialog* dialog(pelk_dialog_kind kind) const { return dialogs_[kind]; }
   // Run a menu command as if chosen (tests, keyboard forwarders).
   void run_menu_command(int menu_id);
+  // Before the frame is first shown: the main window and the automap's
+  // window go back where the last run left them.
+  void restore_windows();
 
   pelk_game_session& session() { return *session_; }
   pelk_input_window* input_window() { return windows_.input; }
@@ -121,6 +125,8 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   void save_tick();
   void stop_timers();
   void save_for_exit();
+  // The windows' places into the system settings (saved next).
+  void remember_windows();
   // A confirmation flow's step: its line, then its dialog or the shutdown.
   void run_flow(const pelk_flow_step& step);
   void on_resize(wxSizeEvent& event);
@@ -166,6 +172,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_exit_countdown countdown_;
   int last_width_ = -1;
   int last_height_ = -1;
+  pelk_window_memory window_memory_{*this, true};
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -80,9 +80,109 @@ bool parse_vote_tag(const char* tag, int* index, bool* is_url) {
   return true;
 }
 
+// "<prefix>_x" and the rest of a window record; false for any other tag.
+bool read_window_value(pelk_xml_reader& r, const char* prefix, const char* tag,
+                       kx_window_record* record) {
+  const size_t n = strlen(prefix);
+  if (strncasecmp(tag, prefix, n) != 0 || tag[n] != '_') return false;
+  const char* field = tag + n + 1;
+  int value = 0;
+  if (!strcasecmp(field, "x")) {
+    if (r.read_data(&value)) {
+      record->x = value;
+      record->positioned = true;
+    }
+  } else if (!strcasecmp(field, "y")) {
+    if (r.read_data(&value)) {
+      record->y = value;
+      record->positioned = true;
+    }
+  } else if (!strcasecmp(field, "width")) {
+    if (r.read_data(&value)) record->width = value > 0 ? value : 0;
+  } else if (!strcasecmp(field, "height")) {
+    if (r.read_data(&value)) record->height = value > 0 ? value : 0;
+  } else if (!strcasecmp(field, "maximized")) {
+    if (r.read_data(&value)) record->maximized = value ? 1 : 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// What the file keeps of a record: a size only whole, and none (nor the
+// maximised flag) for a window that sizes itself.
+void settle_window(kx_window_record* record, bool with_size) {
+  if (!with_size || record->width <= 0 || record->height <= 0) record->width = record->height = 0;
+  if (!with_size) record->maximized = 0;
+}
+
+void write_window_values(pelk_xml_writer& w, const char* prefix, const kx_window_record& record,
+                         bool with_size) {
+  const std::string p(prefix);
+  if (record.positioned) {
+    write_int_value(w, (p + "_x").c_str(), record.x);
+    write_int_value(w, (p + "_y").c_str(), record.y);
+  }
+  if (with_size && record.width > 0 && record.height > 0) {
+    write_int_value(w, (p + "_width").c_str(), record.width);
+    write_int_value(w, (p + "_height").c_str(), record.height);
+  }
+  if (with_size && record.maximized) write_int_value(w, (p + "_maximized").c_str(), 1);
+}
+
+// The settings file keeps printable ASCII only: a folder name is written
+// with '%' and every other byte as %XX, and read back the same way.
+std::string escape_folder(const std::string& folder) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : folder) {
+    if (c > ' ' && c < 127 && c != '%') {
+      out += (char)c;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// "" for a damaged value (a stray '%' or a zero byte).
+std::string unescape_folder(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; p++) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    const int hi = hex_digit(p[1]);
+    const int lo = hi < 0 ? -1 : hex_digit(p[2]);
+    if (lo < 0 || (hi == 0 && lo == 0)) return std::string();
+    out += (char)(hi * 16 + lo);
+    p += 2;
+  }
+  return out;
+}
+
 }  // namespace
 
 kx_system_config::kx_system_config(KxConfig& config) : config_(config) {}
+
+void kx_system_config::set_logfile_folder(const std::string& folder) {
+  if (escape_folder(folder).size() >= (size_t)config_xml_text_limit) {
+    if (debug_level >= 2) debug_log("set_logfile_folder() - folder name too long, not kept.\n");
+    logfile_folder_.clear();
+    return;
+  }
+  logfile_folder_ = folder;
+}
 
 kx_system_config& kx_system() {
   static kx_system_config instance(kx_config());
@@ -219,6 +319,10 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
     } else if (!strcasecmp(tag, "reconnect_automatically")) {
       int flag = 0;
       if (r.read_data(&flag)) reconnect_automatically_ = flag & 1;
+    } else if (read_window_value(r, "main_window", tag, &main_window_) ||
+               read_window_value(r, "automap_window", tag, &automap_window_)) {
+    } else if (!strcasecmp(tag, "logfile_folder")) {
+      if (r.read_data(value, sizeof(value))) set_logfile_folder(unescape_folder(value));
     } else if (parse_vote_tag(tag, &index, &is_url)) {
       if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
     } else if (!strcasecmp(tag, "bootloader_version")) {
@@ -263,6 +367,8 @@ void kx_system_config::load_system_config_file() {
           if (reader.read_tag(tag, sizeof(tag))) {
             if (!strcasecmp(tag, "system_config_list")) {
               read_system_config_list(reader);
+              settle_window(&main_window_, true);
+              settle_window(&automap_window_, false);
               read = true;
             } else {
               if (debug_level >= 1)
@@ -341,6 +447,11 @@ int kx_system_config::save_system_config_file() {
   // Written only when on, so files of players who never touch it stay as
   // they were.
   if (reconnect_automatically_) write_int_value(w, "reconnect_automatically", 1);
+  // The automap's window sizes itself to the map: only its place is kept.
+  write_window_values(w, "main_window", main_window_, true);
+  write_window_values(w, "automap_window", automap_window_, false);
+  if (!logfile_folder_.empty())
+    write_text_value(w, "logfile_folder", escape_folder(logfile_folder_).c_str());
   config_.save_all_named();
   w.end_tag("system_config_list", 1);
   w.write_newline();

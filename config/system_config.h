@@ -13,6 +13,18 @@
 class KxConfig;
 class pelk_xml_reader;
 
+// A top-level window as it was left: its outer position (when it had one of
+// its own), its client size (0 when never saved) and whether it was
+// maximised.
+struct kx_window_record {
+  bool positioned = false;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  int maximized = 0;
+};
+
 class kx_system_config {
  public:
   static constexpr int uuid_capacity = 34;  // 33 characters and the zero
@@ -55,6 +67,16 @@ class kx_system_config {
   // Preferences > Reconnect Automatically (off unless the file says 1).
   int reconnect_automatically() const { return reconnect_automatically_; }
   void set_reconnect_automatically(int on) { reconnect_automatically_ = on ? 1 : 0; }
+  // The main window and the automap's own window as the last run left
+  // them, and the folder the last log file was saved in ("" when none);
+  // written at the end of the system record, only when known.
+  const kx_window_record& main_window() const { return main_window_; }
+  void set_main_window(const kx_window_record& record) { main_window_ = record; }
+  const kx_window_record& automap_window() const { return automap_window_; }
+  void set_automap_window(const kx_window_record& record) { automap_window_ = record; }
+  const std::string& logfile_folder() const { return logfile_folder_; }
+  // A folder the file cannot hold whole is not kept.
+  void set_logfile_folder(const std::string& folder);
   const std::string& vote_menu_name(int i) const { return vote_name_[i]; }
   const std::string& vote_menu_url(int i) const { return vote_url_[i]; }
 
@@ -73,6 +95,9 @@ class kx_system_config {
   int voting_reminders_ = 0;
   int scrollback_limit_mb_ = 0;
   int reconnect_automatically_ = 0;
+  kx_window_record main_window_;
+  kx_window_record automap_window_;
+  std::string logfile_folder_;
   std::string vote_name_[vote_menu_count];
   std::string vote_url_[vote_menu_count];
 };

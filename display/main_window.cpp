@@ -54,7 +54,8 @@ void pelk_main_window::resize_internal(bool changed) {
     if (!hidden) covered = std::min(covered, gx);
   }
   // Text wraps short of the overlays rather than running under them.
-  if (textctrl_->set_wrap_width(covered < w ? std::max(1, covered - 2) : 0)) {
+  if (textctrl_->set_wrap_width(covered < w ? std::max(1, covered - 2) * textctrl_->buffer_scale()
+                                            : 0)) {
     follow_output();
     update_scrollbar();
   }

@@ -28,13 +28,15 @@ pelk_textctrl::~pelk_textctrl() {
 
 void pelk_textctrl::set_font(pelk_font& font) {
   font_ = &font;
-  set_glyph_metrics(pelk_metrics_from_glyphs(font, host_.compact_mode()));
+  metrics_scale_ = buffer_scale();
+  set_glyph_metrics(pelk_metrics_from_glyphs(font.glyphs_at(metrics_scale_), host_.compact_mode()));
 }
 
 void pelk_textctrl::resize_internal(bool) {
+  if (font_ && buffer_scale() != metrics_scale_) set_font(*font_);
   int w = 0, h = 0;
   GetClientSize(&w, &h);
-  set_client_size(w, h);
+  set_client_size(w * metrics_scale_, h * metrics_scale_);
   request_repaint();
 }
 
@@ -43,7 +45,7 @@ void pelk_textctrl::repaint_internal(pelk_bitmap& back_buffer) {
     back_buffer.Clear(background());
     return;
   }
-  pelk_paint_text(*this, back_buffer, *font_);
+  pelk_paint_text(*this, back_buffer, font_->glyphs_at(metrics_scale_));
 }
 
 int pelk_textctrl::animation_callback(int elapsed_ms) {
@@ -109,8 +111,8 @@ void pelk_textctrl::on_mouse(wxMouseEvent& event) {
   else if (type == wxEVT_RIGHT_UP) in.kind = pelk_mouse_input::right_up;
   else if (type == wxEVT_MOTION) in.kind = pelk_mouse_input::motion;
   else if (type == wxEVT_MOUSEWHEEL) in.kind = pelk_mouse_input::wheel;
-  in.x = event.GetX();
-  in.y = event.GetY();
+  in.x = event.GetX() * metrics_scale_;
+  in.y = event.GetY() * metrics_scale_;
   in.left_held = event.LeftIsDown();
   in.middle_held = event.MiddleIsDown();
   in.right_held = event.RightIsDown();

@@ -27,6 +27,10 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
   void set_font(pelk_font& font);
   pelk_font* font() const { return font_; }
 
+  // The text is laid out and drawn at the screen's device pixels, with the
+  // font rendered at that size; the mouse is met in the window's pixels.
+  int buffer_scale() const override { return pelk_content_scale(*this); }
+
   void resize_internal(bool size_changed) override;
   void repaint_internal(pelk_bitmap& back_buffer) override;
   int animation_callback(int elapsed_ms) override;
@@ -53,6 +57,8 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
   pelk_display_host& host_;
   pelk_font* font_ = nullptr;
   pelk_embedded_window* follower_ = nullptr;
+  // The scale the glyph metrics were taken at.
+  int metrics_scale_ = 1;
 };
 
 // The system clipboard, retried for about 3 seconds (300 x 10 ms) while

@@ -18,7 +18,15 @@ struct system_state {
   int voting[3] = {0, 0, 0};
   std::string votes;
   std::string record;
+  std::string windows;
+  std::string logfile_folder;
 };
+
+std::string window_text(const kx_window_record& w) {
+  return std::to_string(w.positioned) + " " + std::to_string(w.x) + " " + std::to_string(w.y) +
+         " " + std::to_string(w.width) + " " + std::to_string(w.height) + " " +
+         std::to_string(w.maximized) + "\n";
+}
 
 system_state state_of(const kx_system_config& sys, KxConfig& cfg) {
   system_state s;
@@ -33,6 +41,8 @@ system_state state_of(const kx_system_config& sys, KxConfig& cfg) {
     if (sys.vote_menu_name(i).empty()) continue;  // only named entries are written
     s.votes += std::to_string(i) + "=" + sys.vote_menu_name(i) + "|" + sys.vote_menu_url(i) + "\n";
   }
+  s.windows = window_text(sys.main_window()) + window_text(sys.automap_window());
+  s.logfile_folder = sys.logfile_folder();
   // The current record comes back from its own file when its name may be one.
   if (char_config_name_is_safe(current->name)) s.record = fuzz::file_form(*current);
   return s;
@@ -55,6 +65,8 @@ void system_file(const std::string& bytes) {
   for (int i = 0; i < 3; i++)
     if (again.voting[i] != loaded.voting[i]) __builtin_trap();
   if (again.record != loaded.record) __builtin_trap();
+  if (again.windows != loaded.windows || again.logfile_folder != loaded.logfile_folder)
+    __builtin_trap();
 }
 
 void character_file(const std::string& bytes, bool old_place) {

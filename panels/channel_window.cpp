@@ -121,11 +121,12 @@ void pelk_channel_display::resize_internal(bool size_changed) {
   pelk_ansi_display::resize_internal(size_changed);
   // Lines are painted upwards from the bottom: the text control gives up
   // the rows of a line that would show cut off under the tabs.
-  const int fh = textctrl_->font_height();
+  const int fh = textctrl_->font_height(), scale = textctrl_->buffer_scale();
   if (fh <= 0 || textctrl_->is_top_anchored()) return;
   const wxRect r = textctrl_->GetRect();
-  const int rest = (r.height - 1) % fh;
-  if (rest > 0 && r.height - rest > fh)
+  // The text's lines are in device pixels, the window in its own.
+  const int rest = ((r.height * scale - 1) % fh + scale - 1) / scale;
+  if (rest > 0 && (r.height - rest) * scale > fh)
     textctrl_->set_dimensions(r.x, r.y + rest, r.width, r.height - rest);
 }
 

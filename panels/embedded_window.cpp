@@ -7,6 +7,7 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "support/debug_log.h"
 
@@ -44,10 +45,14 @@ int pelk_embedded_window::animation_callback(int) {
 }
 
 bool pelk_embedded_window::ensure_back_buffer(int width, int height) {
+  const int scale = std::max(1, buffer_scale());
+  width *= scale;
+  height *= scale;
   if (back_buffer_ && back_buffer_->GetWidth() == width && back_buffer_->GetHeight() == height)
     return false;
   delete back_buffer_;
   back_buffer_ = new pelk_bitmap(width, height);
+  back_buffer_scale_ = scale;
   return true;
 }
 
@@ -110,8 +115,14 @@ void pelk_embedded_window::on_paint(wxPaintEvent&) {
   repaint_requested_ = false;
   wxPaintDC dc(this);
   if (!IsShown()) return;
+  // Moved to a screen of another scale: a buffer of its device pixels.
+  if (buffer_scale() != back_buffer_scale_) {
+    const wxSize size = GetSize();
+    ensure_back_buffer(std::max(1, size.GetWidth()), std::max(1, size.GetHeight()));
+    resize_internal(true);
+  }
   repaint_internal(*back_buffer_);
-  pelk_copy_to_dc(dc, *back_buffer_, 0, 0);
+  pelk_copy_to_dc(dc, *back_buffer_, 0, 0, back_buffer_scale_);
 }
 
 void pelk_embedded_window::on_erase_background(wxEraseEvent&) {}
@@ -134,8 +145,21 @@ int animation_list_length() {
   return n;
 }
 
-int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y) {
+void pelk_sharp_scaling(cairo_t* cr) {
+  // On a scaled screen (GDK_SCALE=2) the window's surface has more device
+  // pixels than the buffer: each buffer pixel becomes a block of them
+  // instead of being smeared across its neighbours, so text edges stay
+  // sharp. At scale 1 the copy is one to one either way.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+}
+
+int pelk_content_scale(const wxWindow& window) {
+  return std::clamp(int(std::lround(window.GetContentScaleFactor())), 1, 4);
+}
+
+int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y, int scale) {
   if (!bitmap.IsOk()) return 0;
+  scale = std::max(1, scale);
   const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
   wxGraphicsContext* gc = dc.GetGraphicsContext();
   cairo_t* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
@@ -145,10 +169,12 @@ int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y) {
         reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bitmap.pixels())),
         CAIRO_FORMAT_RGB24, w, h, w * 4);
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+      cairo_surface_set_device_scale(surface, scale, scale);
       cairo_save(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
       cairo_set_source_surface(cr, surface, x, y);
-      cairo_rectangle(cr, x, y, w, h);
+      pelk_sharp_scaling(cr);
+      cairo_rectangle(cr, x, y, double(w) / scale, double(h) / scale);
       cairo_fill(cr);
       cairo_restore(cr);
       cairo_surface_destroy(surface);
@@ -166,6 +192,7 @@ int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y) {
     out[3 * i + 1] = (in[i] >> 8) & 0xff;
     out[3 * i + 2] = in[i] & 0xff;
   }
+  if (scale > 1) image.Rescale(std::max(1, w / scale), std::max(1, h / scale));
   dc.DrawBitmap(wxBitmap(image), x, y, false);
   return 1;
 }

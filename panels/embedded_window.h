@@ -11,6 +11,7 @@
 #include "panels/flash_counter.h"
 
 class wxDC;
+typedef struct _cairo cairo_t;
 
 class pelk_embedded_window : public wxWindow {
  public:
@@ -46,6 +47,11 @@ class pelk_embedded_window : public wxWindow {
   // 16 toggles of 200 ms; joins the animation list and repaints.
   void start_flash();
 
+  // Device pixels per pixel of the back buffer: 1 (a panel drawn at the
+  // window's size, its pixels doubled on a scaled screen) unless the panel
+  // draws at device resolution itself.
+  virtual int buffer_scale() const { return 1; }
+
   pelk_bitmap& back_buffer() { return *back_buffer_; }
   const pelk_bitmap& back_buffer() const { return *back_buffer_; }
   const pelk_flash_counter& flash() const { return flash_; }
@@ -64,6 +70,7 @@ class pelk_embedded_window : public wxWindow {
   bool ensure_back_buffer(int width, int height);
 
   pelk_bitmap* back_buffer_ = nullptr;
+  int back_buffer_scale_ = 1;
   pelk_embedded_window* animation_next_ = nullptr;
   bool animation_listed_ = false;
   bool repaint_requested_ = false;
@@ -80,4 +87,12 @@ int animation_list_length();
 // Copies bitmap to dc at (x, y) in one operation: a cairo image surface over
 // the pixels painted on the device context's cairo context, or the toolkit's
 // graphics context when no cairo context is reachable. Returns 1 or 0.
-int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y);
+// Pixels are copied whole: on a scaled screen each becomes a block of
+// device pixels (see pelk_sharp_scaling).
+// A bitmap of scale device pixels per pixel covers a scale times smaller
+// area.
+int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y, int scale = 1);
+// Makes the source just set on cr scale without smoothing.
+void pelk_sharp_scaling(cairo_t* cr);
+// Device pixels per pixel of the screen the window is on, 1 to 4.
+int pelk_content_scale(const wxWindow& window);

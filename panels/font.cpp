@@ -37,9 +37,33 @@ void pelk_font::set_point_size(int point_size) {
   render_glyphs();
 }
 
+namespace {
+
+int render_into(const wxFont& font, pelk_glyph_set& set);
+
+}  // namespace
+
 int pelk_font::render_glyphs() {
-  clear_glyphs();
-  if (!IsOk()) {
+  scaled_.reset();
+  scaled_scale_ = 0;
+  return render_into(*this, *this);
+}
+
+const pelk_glyph_set& pelk_font::glyphs_at(int scale) {
+  if (scale <= 1) return *this;
+  if (scaled_ && scaled_scale_ == scale) return *scaled_;
+  auto set = std::make_unique<pelk_glyph_set>();
+  if (!IsOk() || !render_into(Scaled(float(scale)), *set)) return *this;
+  scaled_ = std::move(set);
+  scaled_scale_ = scale;
+  return *scaled_;
+}
+
+namespace {
+
+int render_into(const wxFont& font, pelk_glyph_set& set) {
+  set.clear_glyphs();
+  if (!font.IsOk()) {
     if (debug_level >= 1) debug_log("Error in pelk_font::render_glyphs(), font not usable.\n");
     return 0;
   }
@@ -53,7 +77,7 @@ int pelk_font::render_glyphs() {
   {
     wxBitmap probe(1, 1, 24);
     wxMemoryDC dc(probe);
-    dc.SetFont(*this);
+    dc.SetFont(font);
     for (int c = first; c <= last; ++c) {
       wxCoord w = 0, h = 0;
       dc.GetTextExtent(wxString(wxUniChar(c)), &w, &h);
@@ -86,7 +110,7 @@ int pelk_font::render_glyphs() {
     wxMemoryDC dc(strip);
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
-    dc.SetFont(*this);
+    dc.SetFont(font);
     dc.SetTextForeground(*wxWHITE);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     for (int c = first; c <= last; ++c)
@@ -111,10 +135,12 @@ int pelk_font::render_glyphs() {
       for (int x = 0; x < w; ++x)
         coverage[size_t(y) * size_t(w) + size_t(x)] =
             rgb[(size_t(y) * size_t(image_w) + size_t(cell_x[c] + x)) * 3 + 1];  // green
-    rendered += set_glyph(c, w, h, coverage.data());
+    rendered += set.set_glyph(c, w, h, coverage.data());
   }
   return rendered > 0 ? 1 : 0;
 }
+
+}  // namespace
 
 int create_fonts(int main_point_size) {
   destroy_fonts();

@@ -6,6 +6,8 @@
 
 #include <wx/font.h>
 
+#include <memory>
+
 #include "panels/glyph_set.h"
 
 class pelk_font : public wxFont, public pelk_glyph_set {
@@ -24,6 +26,15 @@ class pelk_font : public wxFont, public pelk_glyph_set {
   // Renders all glyphs of this font again. Returns 1, or 0 (logged) when
   // the toolkit gave no usable extents; the slots are then left empty.
   int render_glyphs();
+
+  // The glyphs for a screen of scale device pixels per pixel: this set at
+  // 1, else the same font rendered that many times larger, made on first
+  // use and again after the font changed.
+  const pelk_glyph_set& glyphs_at(int scale);
+
+ private:
+  std::unique_ptr<pelk_glyph_set> scaled_;
+  int scaled_scale_ = 0;
 };
 
 // The three process-wide glyph fonts; null until create_fonts().

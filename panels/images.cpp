@@ -1,5 +1,6 @@
 #include "panels/images.h"
 
+#include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -72,4 +73,23 @@ const pelk_bitmap& pelk_lock_image() { return images().lock; }
 const pelk_bitmap& pelk_state_icon_image(int index) {
   if (index < 0 || index >= PELK_ICON_COUNT) index = 0;
   return images().icons[index];
+}
+
+wxIconBundle pelk_application_icons() {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxIconBundle bundle;
+  for (int i = 0; i < pelk_icon_png_count; ++i) {
+    wxMemoryInputStream stream(pelk_icon_png[i].bytes, pelk_icon_png[i].size);
+    wxImage image;
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG) || !image.IsOk()) {
+      if (debug_level >= 1)
+        debug_log("Error in pelk_application_icons(), cannot decode '%s'.\n",
+                  pelk_icon_png[i].name);
+      continue;
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(image));
+    bundle.AddIcon(icon);
+  }
+  return bundle;
 }

@@ -5,6 +5,7 @@
 
 #include "panels/bitmap.h"
 
+class wxIconBundle;
 class wxImage;
 
 enum pelk_state_icon {
@@ -28,3 +29,8 @@ const pelk_bitmap& pelk_state_icon_image(int index);
 
 // A toolkit image into a bitmap (alpha kept; opaque without one).
 pelk_bitmap pelk_bitmap_from_image(const wxImage& image);
+
+// The application icon in all its sizes, for a window's title bar and the
+// task switcher; decoded per call, so that no toolkit object outlives the
+// toolkit. A size that does not decode is left out (logged).
+wxIconBundle pelk_application_icons();

@@ -1,6 +1,7 @@
 #include "panels/popup_window.h"
 
 #include <wx/display.h>
+#include <wx/iconbndl.h>
 #include <wx/wx.h>
 
 #include <algorithm>
@@ -21,41 +22,6 @@ wxString wx_text(const std::string& text) {
   return wxString::FromAscii(out.c_str());
 }
 
-// The application icon: the logo centred on a dark square, the picture the
-// desktop entry uses. Made per frame (a few per session) so that no toolkit
-// object outlives the toolkit.
-wxIcon application_icon() {
-  constexpr int size = 128, logo_width = 122;
-  wxImage image(size, size);
-  image.InitAlpha();
-  unsigned char* rgb = image.GetData();
-  unsigned char* alpha = image.GetAlpha();
-  for (int i = 0; i < size * size; i++) {
-    rgb[3 * i] = 16;
-    rgb[3 * i + 1] = 16;
-    rgb[3 * i + 2] = 24;
-    alpha[i] = 255;
-  }
-  const pelk_bitmap& logo = pelk_logo_image();
-  const int lw = logo.GetWidth(), lh = logo.GetHeight();
-  if (logo.IsOk() && lw > 0 && lh > 0) {
-    const int h = std::max(1, lh * logo_width / lw);
-    const int x0 = (size - logo_width) / 2, y0 = (size - h) / 2;
-    for (int y = 0; y < h && y0 + y < size; y++) {
-      for (int x = 0; x < logo_width; x++) {
-        const uint32_t p = logo.GetPixel(x * lw / logo_width, y * lh / h);
-        const int a = int(p >> 24);
-        unsigned char* d = rgb + 3 * ((y0 + y) * size + x0 + x);
-        const int src[3] = {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
-        for (int c = 0; c < 3; c++) d[c] = (unsigned char)((src[c] * a + d[c] * (255 - a)) / 255);
-      }
-    }
-  }
-  wxIcon icon;
-  icon.CopyFromBitmap(wxBitmap(image));
-  return icon;
-}
-
 constexpr long popup_style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX |
                              wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT |
                              wxCLIP_CHILDREN;
@@ -67,7 +33,7 @@ constexpr long popup_style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZ
 pelk_frame::pelk_frame(wxWindow* parent, wxWindowID id, const wxString& title,
                        const wxPoint& position, const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style, "pelk frame " + title) {
-  SetIcon(application_icon());
+  SetIcons(pelk_application_icons());
 }
 
 // ---- pelk_popup_button ----

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ccache
-  libwxgtk3.2-dev libcairo2-dev
+  libwxgtk3.2-dev libcairo2-dev libgtk-3-dev
   libssl-dev openssl zlib1g-dev
   libogg-dev libvorbis-dev portaudio19-dev
   libgtest-dev libgmock-dev libbenchmark-dev nginx

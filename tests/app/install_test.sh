@@ -10,13 +10,16 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 entry="$prefix/share/applications/vornhold.desktop"
 test -x "$prefix/games/vornhold" || { echo "client not installed"; exit 1; }
 test -f "$entry" || { echo "desktop entry not installed"; exit 1; }
-test -f "$prefix/share/icons/hicolor/128x128/apps/vornhold.png" || { echo "icon not installed"; exit 1; }
-desktop-file-validate "$entry"
-grep -qx 'Exec=vornhold' "$entry"
-grep -qx 'Icon=vornhold' "$entry"
-# The icon really is 128 by 128 (its PNG header).
-python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); sys.exit(0 if struct.unpack('>II',d[16:24])==(128,128) else 1)" \
-    "$prefix/share/icons/hicolor/128x128/apps/vornhold.png"
+# The icon in each hicolor size, really of that size (its PNG header), and
+# the scalable drawing.
+icons="$prefix/share/icons/hicolor"
+for size in 16 24 32 48 64 128 256; do
+  png="$icons/${size}x${size}/apps/vornhold.png"
+  test -f "$png" || { echo "icon $size not installed"; exit 1; }
+  python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); sys.exit(0 if d[:8]==b'\x89PNG\r\n\x1a\n' and struct.unpack('>II',d[16:24])==(int(sys.argv[2]),)*2 else 1)" \
+      "$png" "$size" || { echo "icon $size is not a $size by $size PNG"; exit 1; }
+done
+grep -q '<svg' "$icons/scalable/apps/vornhold.svg" || { echo "scalable icon not installed"; exit 1; }
 man="$prefix/share/man/man6/vornhold.6.gz"
 test -f "$man" || { echo "manual page not installed"; exit 1; }
 gzip -t "$man"

@@ -60,7 +60,11 @@ while read -r path; do
 done <"$work/files"
 for f in /usr/games/vornhold /usr/share/applications/vornhold.desktop \
     /usr/share/man/man6/vornhold.6.gz /usr/share/metainfo/net.vornhold.Vornhold.metainfo.xml \
-    /usr/share/doc/vornhold/copyright /usr/share/icons/hicolor/128x128/apps/vornhold.png; do
+    /usr/share/doc/vornhold/copyright /usr/share/icons/hicolor/scalable/apps/vornhold.svg \
+    /usr/share/icons/hicolor/16x16/apps/vornhold.png /usr/share/icons/hicolor/24x24/apps/vornhold.png \
+    /usr/share/icons/hicolor/32x32/apps/vornhold.png /usr/share/icons/hicolor/48x48/apps/vornhold.png \
+    /usr/share/icons/hicolor/64x64/apps/vornhold.png /usr/share/icons/hicolor/128x128/apps/vornhold.png \
+    /usr/share/icons/hicolor/256x256/apps/vornhold.png; do
   grep -qx "$f" "$work/owned" || fail "package lacks $f"
 done
 desktop-file-validate /usr/share/applications/vornhold.desktop || fail "desktop entry"

@@ -196,6 +196,83 @@ TEST(SystemConfig, ReconnectAutomaticallyIsOffByDefaultAndWrittenOnlyWhenOn) {
   }
 }
 
+// The windows' places and the log file folder: absent in older files (the
+// defaults), written last in the record once known, read back as written;
+// the folder keeps any bytes, the file only printable ASCII.
+TEST(SystemConfig, WindowPlacesAndLogfileFolderSurviveARestart) {
+  system_fixture f;
+  f.sys.load_system_config();
+  EXPECT_FALSE(f.sys.main_window().positioned);
+  EXPECT_EQ(f.sys.main_window().width, 0);
+  EXPECT_FALSE(f.sys.automap_window().positioned);
+  EXPECT_EQ(f.sys.logfile_folder(), "");
+  ASSERT_EQ(f.sys.save_system_config(), 1);
+  EXPECT_EQ(read_file(f.system_file()).find("window"), std::string::npos);
+
+  kx_window_record main;
+  main.positioned = true;
+  main.x = -40;
+  main.y = 1100;
+  main.width = 900;
+  main.height = 700;
+  main.maximized = 1;
+  kx_window_record map;
+  map.positioned = true;
+  map.x = 5;
+  map.y = 6;
+  map.width = 300;  // the map's window sizes itself: not kept
+  map.height = 200;
+  f.sys.set_main_window(main);
+  f.sys.set_automap_window(map);
+  const std::string folder = "/home/p\xc3\xa9r 100%/<logs>";
+  f.sys.set_logfile_folder(folder);
+  ASSERT_EQ(f.sys.save_system_config(), 1);
+  const std::string file = read_file(f.system_file());
+  EXPECT_NE(file.find("  <main_window_x>-40</main_window_x>\n"
+                      "  <main_window_y>1100</main_window_y>\n"
+                      "  <main_window_width>900</main_window_width>\n"
+                      "  <main_window_height>700</main_window_height>\n"
+                      "  <main_window_maximized>1</main_window_maximized>\n"
+                      "  <automap_window_x>5</automap_window_x>\n"
+                      "  <automap_window_y>6</automap_window_y>\n"
+                      "  <logfile_folder>/home/p%C3%A9r%20100%25/&lt;logs&gt;</logfile_folder>\n"
+                      "</system_config_list>\n"),
+            std::string::npos)
+      << file;
+
+  KxConfig cfg2;
+  kx_system_config sys2(cfg2);
+  sys2.set_registry_opener([&] { return std::make_unique<kx_memory_config_store>(f.registry); });
+  sys2.load_system_config();
+  const kx_window_record& m = sys2.main_window();
+  EXPECT_TRUE(m.positioned);
+  EXPECT_EQ(m.x, -40);
+  EXPECT_EQ(m.y, 1100);
+  EXPECT_EQ(m.width, 900);
+  EXPECT_EQ(m.height, 700);
+  EXPECT_EQ(m.maximized, 1);
+  EXPECT_TRUE(sys2.automap_window().positioned);
+  EXPECT_EQ(sys2.automap_window().x, 5);
+  EXPECT_EQ(sys2.automap_window().width, 0);
+  EXPECT_EQ(sys2.logfile_folder(), folder);
+
+  // Damaged values: a negative size is no size, a stray '%' no folder; a
+  // folder too long for the file is not kept at all.
+  write_file(f.system_file(), std::string(header) +
+                                  "<system_config_list>\n"
+                                  "  <main_window_width>-5</main_window_width>\n"
+                                  "  <logfile_folder>/a%zz</logfile_folder>\n"
+                                  "</system_config_list>\n");
+  KxConfig cfg3;
+  kx_system_config sys3(cfg3);
+  sys3.load_system_config_file();
+  EXPECT_EQ(sys3.main_window().width, 0);
+  EXPECT_FALSE(sys3.main_window().positioned);
+  EXPECT_EQ(sys3.logfile_folder(), "");
+  sys3.set_logfile_folder("/" + std::string(400, '\xe9'));
+  EXPECT_EQ(sys3.logfile_folder(), "");
+}
+
 TEST(SystemConfig, SettingChangedThroughSetterSurvivesRestart) {
   config_env env;
   std::map<std::string, std::string> registry;

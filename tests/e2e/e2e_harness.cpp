@@ -244,22 +244,33 @@ bool session::start_client() {
     error_ = "client did not start";
     return false;
   }
-  // The window, found by the client's process id.
-  std::string out;
+  // The window, found by the client's process id; the automap's own window
+  // ("Vornhold Map") may be up first.
   bool found = wait_until(
       [&] {
-        out.clear();
+        std::string out;
         run_tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(client_), "--name",
                   "Vornhold"},
                  &out, 3000);
-        return !out.empty();
+        for (size_t at = 0; at < out.size();) {
+          size_t end = out.find('\n', at);
+          if (end == std::string::npos) end = out.size();
+          const std::string id = out.substr(at, end - at);
+          std::string name;
+          if (!id.empty() && run_tool({"xdotool", "getwindowname", id}, &name) == 0 &&
+              name != "Vornhold Map\n") {
+            window_ = id;
+            return true;
+          }
+          at = end + 1;
+        }
+        return false;
       },
       20000);
   if (!found) {
     error_ = "client window not found: " + read_file(dir_ + "/client.out");
     return false;
   }
-  window_ = out.substr(0, out.find('\n'));
   return focus();
 }
 

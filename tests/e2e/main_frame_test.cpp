@@ -119,28 +119,28 @@ TEST_F(MainFrameTest, InputLineAtTheBottomDisplayAboveIt) {
 
 TEST_F(MainFrameTest, TopLevelFramesShareTheBaseNameAndIcon) {
   // The main frame and the map's own window: "pelk frame " and the title,
-  // and the application icon.
+  // and the application icon in each size it is drawn for.
   ASSERT_NE(frame_->automap().frame(), nullptr);
   for (wxFrame* f :
        {static_cast<wxFrame*>(frame_), static_cast<wxFrame*>(frame_->automap().frame())}) {
     EXPECT_EQ(f->GetName(), "pelk frame " + f->GetTitle());
-    ASSERT_EQ(f->GetIcons().GetIconCount(), 1u);
-    EXPECT_EQ(f->GetIcons().GetIconByIndex(0).GetWidth(), 128);
+    const wxIconBundle& icons = f->GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), 7u);
+    size_t i = 0;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+      EXPECT_EQ(icons.GetIconByIndex(i++).GetWidth(), side);
   }
-  // With the built-in pictures loaded: the logo on a dark square.
-  ASSERT_EQ(load_builtin_images(), 1);
+  // A popup's 16-pixel icon is the small mark, not the large one shrunk:
+  // the gold V's left arm at its top corner, the dark tile between its arms.
   pelk_frame* popup =
       new pelk_frame(frame_, wxID_ANY, "journal", wxDefaultPosition, wxSize(200, 100), wxCAPTION);
   wxBitmap bitmap;
-  bitmap.CopyFromIcon(popup->GetIcons().GetIconByIndex(0));
+  bitmap.CopyFromIcon(popup->GetIcons().GetIcon(16));
   const wxImage image = bitmap.ConvertToImage();
   popup->Destroy();
-  EXPECT_EQ(image.GetRed(1, 1), 16);
-  int lit = 0;
-  for (int y = 40; y < 88; y++)
-    for (int x = 3; x < 125; x++)
-      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 200) lit++;
-  EXPECT_GT(lit, 100);
+  ASSERT_EQ(image.GetWidth(), 16);
+  EXPECT_GT(image.GetRed(3, 3), 200);
+  EXPECT_LT(image.GetRed(8, 4), 40);
 }
 
 TEST_F(MainFrameTest, FocusRuleWalksToTheFrame) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -145,6 +146,76 @@ TEST(ScrollbackEndToEnd, AWebPageSaysItOpensOrSaysSorryNeverBoth) {
     EXPECT_EQ(e2e::count_of(s.transcript(), opening), r.openings) << s.transcript();
     EXPECT_EQ(e2e::count_of(s.transcript(), sorry), r.sorries) << s.transcript();
   }
+}
+
+// File > Save Logfile, Return at once: the dialog's own choice.
+bool save_with_dialog_choice(e2e::session& s, const std::string& typed = std::string()) {
+  if (!s.open_menu("f") || !s.key("s")) return false;
+  std::string dialog;
+  if (!e2e::wait_until(
+          [&] { return !(dialog = e2e::session::find_window("Save Logfile")).empty(); }, 5000) ||
+      !s.focus_window(dialog))
+    return false;
+  if (!typed.empty() && !(s.key("ctrl+a") && s.type(typed))) return false;
+  if (!s.wait_only_windows({s.window(), dialog})) return false;
+  // Save is sensitive once the dialog has checked the name: its label turns
+  // from grey to the text colour.
+  const std::string png = s.dir() + "/dialog.png";
+  auto save_sensitive = [&] {
+    std::string darkest;
+    return e2e::run_tool({"import", "-window", dialog, png}, nullptr, 20000) == 0 &&
+           e2e::run_tool({"convert", png, "-gravity", "SouthEast", "-crop", "90x40+0+0", "+repage",
+                          "-format", "%[fx:minima]", "info:"},
+                         &darkest, 20000) == 0 &&
+           atof(darkest.c_str()) < 0.4;
+  };
+  return e2e::wait_until(save_sensitive, 10000) && s.key("Return");
+}
+
+std::string today() {
+  const time_t now = time(nullptr);
+  struct tm day = {};
+  localtime_r(&now, &day);
+  char text[16];
+  strftime(text, sizeof(text), "%Y-%m-%d", &day);
+  return text;
+}
+
+// The dialog suggests the character's and the day's name in the documents
+// folder the first time, and the folder last saved to after that, also
+// after a restart.
+TEST(ScrollbackEndToEnd, SaveLogfileSuggestsANameAndTheFolderUsedLastTime) {
+  const std::string why = e2e::session::missing_prerequisite();
+  if (!why.empty()) GTEST_SKIP() << why;
+  e2e::session s;
+  const std::string home = s.dir() + "/home", xdg = s.dir() + "/xdg";
+  const std::string papers = home + "/Papers", elsewhere = s.dir() + "/elsewhere";
+  for (const std::string& d : {home, xdg, papers, elsewhere}) mkdir(d.c_str(), 0700);
+  std::ofstream(xdg + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  s.set_client_environment("HOME", home);
+  s.set_client_environment("XDG_CONFIG_HOME", xdg);
+  ASSERT_TRUE(s.start()) << s.error();
+  ASSERT_TRUE(s.login("Tester")) << s.transcript();
+
+  auto saved_to = [&](const std::string& folder) {
+    const std::string day = today();
+    return s.wait_transcript("HTML log saved to file '" + folder + "/vornhold-Tester-" + day +
+                             ".html'.") &&
+           !e2e::read_file(folder + "/vornhold-Tester-" + day + ".html").empty();
+  };
+  ASSERT_TRUE(save_with_dialog_choice(s));
+  EXPECT_TRUE(saved_to(papers)) << s.transcript();
+
+  ASSERT_TRUE(save_with_dialog_choice(s, elsewhere + "/mine.html"));
+  ASSERT_TRUE(s.wait_transcript("HTML log saved to file '" + elsewhere + "/mine.html'."))
+      << s.transcript();
+  ASSERT_TRUE(s.fence());
+  ASSERT_TRUE(s.type("//quit") && s.key("Return"));
+  ASSERT_EQ(s.wait_exit(15000), 0);
+
+  ASSERT_TRUE(s.restart_client()) << s.error();
+  ASSERT_TRUE(save_with_dialog_choice(s));
+  EXPECT_TRUE(saved_to(elsewhere)) << s.transcript();
 }
 
 }  // namespace
