@@ -1,0 +1,398 @@
+// Scanning the stored text for a pattern: runs that follow each other in
+// the store are read as one stretch of memory (up to the end of a store
+// block), the pattern's rarest byte is looked for 16 bytes at a time, and
+// only where it occurs are the other bytes compared. A match that crosses
+// from one stretch into the next is checked at their border.
+#include "display/text_search.h"
+
+#include <cstdio>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// How common a byte is in game text; the search looks for the needle's
+// least common one, so that it stops at as few places as possible.
+int commonness(unsigned char c, bool match_case) {
+  static const char by_frequency[] = " etaoinshrdlcumwfgypbvkjxqz";
+  unsigned char lower = (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c;
+  const char* at = lower ? strchr(by_frequency, lower) : nullptr;
+  if (!at) return c >= '0' && c <= '9' ? 2 : 0;
+  int score = 40 - (int)(at - by_frequency);
+  // Capitals are rarer than small letters when case matters.
+  if (match_case && lower != c) score -= 14;
+  return score;
+}
+
+struct segment {
+  const unsigned char* p;
+  uint64_t pos;
+  size_t n;
+};
+
+constexpr uint64_t block = pelk_text_store::block_bytes;
+
+uint64_t run_end(const pelk_text_run& x) { return x.pos + x.length; }
+
+// Index of the first run that ends after pos.
+size_t first_run_ending_after(const pelk_text_buffer& b, uint64_t pos) {
+  size_t low = 0, high = b.stored_run_count();
+  while (low < high) {
+    size_t mid = low + (high - low) / 2;
+    if (run_end(b.stored_run(mid)) <= pos) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+// Index of the first run that starts at or after pos.
+size_t first_run_starting_from(const pelk_text_buffer& b, uint64_t pos) {
+  size_t low = 0, high = b.stored_run_count();
+  while (low < high) {
+    size_t mid = low + (high - low) / 2;
+    if (b.stored_run(mid).pos < pos) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+const unsigned char* at(const pelk_text_buffer& b, uint64_t pos, size_t n) {
+  size_t k = 0;
+  return reinterpret_cast<const unsigned char*>(b.text_store().piece(pos, n, &k));
+}
+
+// The longest stretch of text in one piece of memory that starts at or
+// after cursor; false when the text ends first.
+bool segment_from(const pelk_text_buffer& b, uint64_t cursor, segment* s) {
+  const size_t count = b.stored_run_count();
+  size_t r = first_run_ending_after(b, cursor);
+  if (r == count) return false;
+  pelk_text_run x = b.stored_run(r);
+  const uint64_t a = cursor > x.pos ? cursor : x.pos;
+  const uint64_t block_end = (a / block + 1) * block;
+  uint64_t e = run_end(x) < block_end ? run_end(x) : block_end;
+  while (e == run_end(x) && e < block_end && r + 1 < count && b.stored_run(r + 1).pos == e) {
+    x = b.stored_run(++r);
+    e = run_end(x) < block_end ? run_end(x) : block_end;
+  }
+  *s = {at(b, a, (size_t)(e - a)), a, (size_t)(e - a)};
+  return true;
+}
+
+// The longest stretch in one piece of memory that ends at or before
+// cursor, as late as possible; false when no text lies below cursor.
+bool segment_before(const pelk_text_buffer& b, uint64_t cursor, segment* s) {
+  size_t r = first_run_starting_from(b, cursor);
+  if (r == 0) return false;
+  pelk_text_run x = b.stored_run(--r);
+  const uint64_t e = cursor < run_end(x) ? cursor : run_end(x);
+  const uint64_t block_start = (e - 1) / block * block;
+  uint64_t a = x.pos > block_start ? x.pos : block_start;
+  while (a == x.pos && a > block_start && r > 0 && run_end(b.stored_run(r - 1)) == a) {
+    x = b.stored_run(--r);
+    a = x.pos > block_start ? x.pos : block_start;
+  }
+  *s = {at(b, a, (size_t)(e - a)), a, (size_t)(e - a)};
+  return true;
+}
+
+// Matches that start in s and go on past its end into the following text.
+template <class F>
+bool report_crossing(const pelk_text_buffer& b, const pelk_search_pattern& pattern,
+                     const segment& s, uint64_t limit, F&& f) {
+  const size_t m = pattern.length();
+  if (m < 2) return true;
+  unsigned char window[2 * pelk_search_pattern::max_length];
+  uint64_t after[pelk_search_pattern::max_length];
+  const size_t tail = s.n < m - 1 ? s.n : m - 1;
+  memcpy(window, s.p + s.n - tail, tail);
+  size_t got = 0;
+  segment next{};
+  for (uint64_t cursor = s.pos + s.n; got < m - 1 && segment_from(b, cursor, &next);) {
+    for (size_t i = 0; i < next.n && got < m - 1 && next.pos + i < limit; i++) {
+      window[tail + got] = next.p[i];
+      after[got++] = next.pos + i;
+    }
+    if (next.pos + next.n >= limit) break;
+    cursor = next.pos + next.n;
+  }
+  bool go = true;
+  for (size_t j = 0; j < tail && j + m <= tail + got; j++) {
+    if (!pattern.matches_at(window + j)) continue;
+    const pelk_search_hit hit{s.pos + s.n - tail + j, after[j + m - 1 - tail] + 1};
+    if (!f(hit)) go = false;
+  }
+  return go;
+}
+
+template <class F>
+bool report_segment(const pelk_text_buffer& b, const pelk_search_pattern& pattern, const segment& s,
+                    uint64_t limit, F&& f) {
+  const size_t m = pattern.length();
+  bool go = true;
+  pattern.find_all(s.p, s.n, [&](size_t offset) {
+    const pelk_search_hit hit{s.pos + offset, s.pos + offset + m};
+    if (hit.end <= limit && !f(hit)) go = false;
+  });
+  if (!report_crossing(b, pattern, s, limit, f)) go = false;
+  return go;
+}
+
+void spend(size_t* budget, size_t n) { *budget = *budget > n ? *budget - n : 0; }
+
+}  // namespace
+
+void pelk_search_pattern::set(const char* text, size_t length, bool match_case) {
+  match_case_ = match_case;
+  if (!text) length = 0;
+  if (length > max_length) length = max_length;
+  for (int c = 0; c < 256; c++)
+    fold_[c] = (unsigned char)(!match_case && c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  length_ = length;
+  anchor_ = 0;
+  int best = 1 << 30;
+  for (size_t i = 0; i < length; i++) {
+    needle_[i] = fold_[(unsigned char)text[i]];
+    const int score = commonness((unsigned char)text[i], match_case);
+    if (score < best) {
+      best = score;
+      anchor_ = i;
+    }
+  }
+  if (length == 0) return;
+  anchor_low_ = anchor_high_ = needle_[anchor_];
+  if (!match_case && anchor_low_ >= 'a' && anchor_low_ <= 'z')
+    anchor_high_ = (unsigned char)(anchor_low_ - 'a' + 'A');
+}
+
+size_t pelk_search_pattern::next_anchor(const unsigned char* p, size_t i, size_t end) const {
+#ifdef __SSE2__
+  const __m128i low = _mm_set1_epi8((char)anchor_low_);
+  const __m128i high = _mm_set1_epi8((char)anchor_high_);
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned mask =
+        (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, low), _mm_cmpeq_epi8(v, high)));
+    if (mask) return i + (size_t)__builtin_ctz(mask);
+  }
+#else
+  if (anchor_low_ == anchor_high_ && i < end) {
+    const void* q = memchr(p + i, anchor_low_, end - i);
+    return q ? (size_t)(static_cast<const unsigned char*>(q) - p) : end;
+  }
+#endif
+  for (; i < end; i++)
+    if (p[i] == anchor_low_ || p[i] == anchor_high_) return i;
+  return end;
+}
+
+namespace pelk_search_scan {
+
+uint64_t text_begin(const pelk_text_buffer& b) {
+  return b.stored_run_count() ? b.stored_run(0).pos : b.text_store().end();
+}
+
+uint64_t text_end(const pelk_text_buffer& b) {
+  const size_t n = b.stored_run_count();
+  return n ? run_end(b.stored_run(n - 1)) : b.text_store().end();
+}
+
+uint64_t back_by(const pelk_text_buffer& b, uint64_t pos, size_t n) {
+  segment s{};
+  uint64_t cursor = pos;
+  while (n > 0 && segment_before(b, cursor, &s)) {
+    if (s.n >= n) return s.pos + s.n - n;
+    n -= s.n;
+    cursor = s.pos;
+  }
+  return cursor;
+}
+
+uint64_t forward_by(const pelk_text_buffer& b, uint64_t pos, size_t n) {
+  segment s{};
+  uint64_t cursor = pos;
+  while (n > 0 && segment_from(b, cursor, &s)) {
+    if (s.n >= n) return s.pos + n;
+    n -= s.n;
+    cursor = s.pos + s.n;
+  }
+  return n > 0 ? text_end(b) : cursor;
+}
+
+stop backward(const pelk_text_buffer& b, const pelk_search_pattern& pattern, uint64_t cursor,
+              uint64_t limit, size_t* budget, report f, void* context) {
+  segment s{};
+  while (*budget > 0) {
+    if (pattern.empty() || !segment_before(b, cursor, &s)) return {cursor, true};
+    spend(budget, s.n);
+    cursor = s.pos;
+    const bool go = report_segment(b, pattern, s, limit,
+                                   [&](const pelk_search_hit& hit) { return f(context, hit); });
+    if (!go) break;
+  }
+  return {cursor, false};
+}
+
+stop forward(const pelk_text_buffer& b, const pelk_search_pattern& pattern, uint64_t cursor,
+             uint64_t limit, size_t* budget, report f, void* context) {
+  segment s{};
+  while (*budget > 0) {
+    if (pattern.empty() || !segment_from(b, cursor, &s) || s.pos + pattern.length() > limit)
+      return {cursor, true};
+    spend(budget, s.n);
+    cursor = s.pos + s.n;
+    const bool go = report_segment(b, pattern, s, limit,
+                                   [&](const pelk_search_hit& hit) { return f(context, hit); });
+    if (!go) break;
+  }
+  return {cursor, false};
+}
+
+}  // namespace pelk_search_scan
+
+// --- the search -------------------------------------------------------------------
+
+void pelk_text_search::set_query(const std::string& text, bool match_case) {
+  pattern_.set(text.data(), text.size(), match_case);
+  if (has_current()) moves_++;
+  current_ = {none, none};
+  counted_ = counting_ = false;
+  total_ = newer_ = 0;
+  find_ = find_none;
+  if (!pattern_.empty()) restart();
+}
+
+void pelk_text_search::restart() {
+  if (has_current()) moves_++;
+  current_ = {none, none};
+  find_ = find_older;
+  find_cursor_ = pelk_search_scan::text_end(buffer_);
+  restart_count();
+}
+
+void pelk_text_search::restart_count() {
+  counting_ = true;
+  counted_ = false;
+  total_ = newer_ = 0;
+  count_top_ = count_high_ = count_cursor_ = count_low_ = pelk_search_scan::text_end(buffer_);
+}
+
+void pelk_text_search::older() {
+  if (!has_current() || find_ != find_none) return;
+  find_ = find_older;
+  find_cursor_ = current_.start;
+}
+
+void pelk_text_search::newer() {
+  if (!has_current() || find_ != find_none) return;
+  find_ = find_newer;
+  find_cursor_ = current_.start + 1;
+}
+
+bool pelk_text_search::step(size_t bytes) {
+  if (pattern_.empty()) return false;
+  const uint64_t begin = pelk_search_scan::text_begin(buffer_);
+  // The current match went with the oldest text: start from the newest.
+  if (has_current() && current_.start < begin) restart();
+  // Counted matches went with the oldest text: count again.
+  else if ((counting_ || counted_) && begin > count_low_) restart_count();
+  size_t budget = bytes;
+  if (find_ != find_none && step_find(&budget)) return true;
+  return step_count(&budget);
+}
+
+bool pelk_text_search::step_find(size_t* budget) {
+  struct found_t {
+    pelk_search_hit hit;
+    bool any;
+  } found{{none, none}, false};
+  const uint64_t end = pelk_search_scan::text_end(buffer_);
+  pelk_search_scan::stop at{};
+  if (find_ == find_older) {
+    at = pelk_search_scan::backward(
+        buffer_, pattern_, find_cursor_, end, budget,
+        [](void* c, const pelk_search_hit& hit) {
+          // The segment's matches come in order: the last is the newest.
+          static_cast<found_t*>(c)->hit = hit;
+          static_cast<found_t*>(c)->any = true;
+          return false;
+        },
+        &found);
+  } else {
+    at = pelk_search_scan::forward(
+        buffer_, pattern_, find_cursor_, end, budget,
+        [](void* c, const pelk_search_hit& hit) {
+          found_t* f = static_cast<found_t*>(c);
+          if (!f->any) f->hit = hit;
+          f->any = true;
+          return false;
+        },
+        &found);
+  }
+  if (found.any) {
+    // newer_ counts the counted matches after the current one.
+    auto is_counted = [&](const pelk_search_hit& h) {
+      if (counted_ || h.end > count_top_) return h.end <= count_high_;
+      return counting_ && h.start >= count_cursor_;
+    };
+    if (has_current()) {
+      if (find_ == find_older && is_counted(current_)) newer_++;
+      if (find_ == find_newer && is_counted(found.hit)) newer_--;
+    }
+    current_ = found.hit;
+    moves_++;
+    find_ = find_none;
+    return false;
+  }
+  if (at.done) {
+    find_ = find_none;
+    return false;
+  }
+  find_cursor_ = at.cursor;
+  return true;
+}
+
+bool pelk_text_search::step_count(size_t* budget) {
+  struct tally {
+    pelk_text_search* self;
+    uint64_t after_end;  // only matches that end beyond it
+  } t{this, 0};
+  auto count = [](void* c, const pelk_search_hit& hit) {
+    tally* t = static_cast<tally*>(c);
+    if (hit.end <= t->after_end) return true;
+    t->self->total_++;
+    if (t->self->has_current() && hit.start > t->self->current_.start) t->self->newer_++;
+    return true;
+  };
+  // Text appended since: its matches (also those that begin before it).
+  const uint64_t end = pelk_search_scan::text_end(buffer_);
+  if (end > count_high_) {
+    const uint64_t from = pelk_search_scan::back_by(buffer_, count_high_, pattern_.length() - 1);
+    size_t unlimited = SIZE_MAX;
+    t.after_end = count_high_;
+    pelk_search_scan::forward(buffer_, pattern_, from, end, &unlimited, count, &t);
+    count_high_ = end;
+    spend(budget, (size_t)(end - from));
+  }
+  if (!counting_) return false;
+  t.after_end = 0;
+  const pelk_search_scan::stop at =
+      pelk_search_scan::backward(buffer_, pattern_, count_cursor_, count_top_, budget, count, &t);
+  count_cursor_ = count_low_ = at.cursor;
+  if (!at.done) return true;
+  counting_ = false;
+  counted_ = true;
+  count_low_ = pelk_search_scan::text_begin(buffer_);
+  return false;
+}
+
+std::string pelk_text_search::counter_text() const {
+  if (pattern_.empty()) return std::string();
+  if (!has_current()) return find_ == find_none ? "no match" : "";
+  if (!counted_) return "";
+  char text[64];
+  snprintf(text, sizeof text, "%lld of %lld", newer_ + 1, total_);
+  return text;
+}
