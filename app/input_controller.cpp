@@ -117,6 +117,7 @@ void pelk_input_controller::run_shortcut(const pelk_ctrl_shortcut& s) {
     case CA_MAP_BIGGER: automap_.map_bigger(); break;
     case CA_TOGGLE_POPUP: popups_.toggle_popup_by_index(s.argument); break;
     case CA_TOGGLE_AUTOMAP: automap_.toggle(); break;
+    case CA_FIND: host_.find_in_scrollback(); break;
     case CA_TOGGLE_SETTING:
       switch (s.argument) {
         case TS_GROUP_STATUS_DISPLAY:

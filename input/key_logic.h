@@ -62,6 +62,7 @@ enum pelk_ctrl_action : int {
   CA_MAP_BIGGER,
   CA_INPUT_SMALLER,
   CA_INPUT_BIGGER,
+  CA_FIND,  // Ctrl+F: the find bar over the scrollback
 };
 
 // Character settings that Ctrl+Shift+digit flips.

@@ -26,6 +26,8 @@ const char* const keyboard_lines[] = {
     "\nControl }         - increase input window size",
     "\nControl 1-9       - quick open/close of popup windows",
     "\nControl-Shift 1-9 - quick enable/disable of various features",
+    "\nControl F         - find in the scrollback (Enter/Down older, Shift+Enter/Up",
+    "\n                    newer, Escape closes)",
 };
 
 const char* const command_help_lines[] = {
