@@ -35,8 +35,10 @@ class pelk_find_controller::watcher : public wxEventFilter {
       owner_.pressed_in(wxDynamicCast(event.GetEventObject(), wxWindow));
     } else if (type == wxEVT_CHAR_HOOK) {
       const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
-      if (key.GetModifiers() == wxMOD_CONTROL && (key.GetKeyCode() == 'F' || key.GetKeyCode() == 'f'))
-        if (owner_.popup_ctrl_f(wxDynamicCast(event.GetEventObject(), wxWindow))) return Event_Processed;
+      if (key.GetModifiers() == wxMOD_CONTROL &&
+          (key.GetKeyCode() == 'F' || key.GetKeyCode() == 'f'))
+        if (owner_.popup_ctrl_f(wxDynamicCast(event.GetEventObject(), wxWindow)))
+          return Event_Processed;
     }
     return Event_Skip;
   }

@@ -100,7 +100,11 @@ void BM_SearchMissingWord(benchmark::State& state) {
   }
   describe(state, s);
 }
-BENCHMARK(BM_SearchMissingWord)->Arg(0)->Arg(1)->ArgName("match_case")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMissingWord)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("match_case")
+    ->Unit(benchmark::kMillisecond);
 
 // A word found only in the first line: the newest-first walk crosses the
 // whole scrollback before it shows the match.
@@ -160,7 +164,11 @@ void BM_PaintPageWithMatches(benchmark::State& state) {
   s.buffer.set_search(nullptr);
   describe(state, s);
 }
-BENCHMARK(BM_PaintPageWithMatches)->Arg(0)->Arg(1)->ArgName("search")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPageWithMatches)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("search")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
