@@ -151,41 +151,62 @@ void pelk_search_pattern::set(const char* text, size_t length, bool match_case) 
   for (int c = 0; c < 256; c++)
     fold_[c] = (unsigned char)(!match_case && c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   length_ = length;
-  anchor_ = 0;
-  int best = 1 << 30;
+  for (size_t i = 0; i < length; i++) needle_[i] = fold_[(unsigned char)text[i]];
+  if (length == 0) return;
+  // The rarest byte, then the rarest at another place (the same when the
+  // needle has one byte).
+  int best[2] = {1 << 30, 1 << 30};
+  anchor_[0] = anchor_[1] = 0;
   for (size_t i = 0; i < length; i++) {
-    needle_[i] = fold_[(unsigned char)text[i]];
     const int score = commonness((unsigned char)text[i], match_case);
-    if (score < best) {
-      best = score;
-      anchor_ = i;
+    if (score < best[0]) {
+      best[1] = best[0];
+      anchor_[1] = anchor_[0];
+      best[0] = score;
+      anchor_[0] = i;
+    } else if (score < best[1]) {
+      best[1] = score;
+      anchor_[1] = i;
     }
   }
-  if (length == 0) return;
-  anchor_low_ = anchor_high_ = needle_[anchor_];
-  if (!match_case && anchor_low_ >= 'a' && anchor_low_ <= 'z')
-    anchor_high_ = (unsigned char)(anchor_low_ - 'a' + 'A');
+  if (length == 1) anchor_[1] = anchor_[0];
+  for (int k = 0; k < 2; k++) {
+    const unsigned char c = needle_[anchor_[k]];
+    anchor_low_[k] = anchor_high_[k] = c;
+    if (!match_case && c >= 'a' && c <= 'z') anchor_high_[k] = (unsigned char)(c - 'a' + 'A');
+  }
 }
 
-size_t pelk_search_pattern::next_anchor(const unsigned char* p, size_t i, size_t end) const {
+size_t pelk_search_pattern::next_candidate(const unsigned char* p, size_t s, size_t last) const {
+  const size_t a = anchor_[0], b = anchor_[1];
+  const size_t reach = (a > b ? a : b) + 16;  // bytes a vector step reads past s
 #ifdef __SSE2__
-  const __m128i low = _mm_set1_epi8((char)anchor_low_);
-  const __m128i high = _mm_set1_epi8((char)anchor_high_);
-  for (; i + 16 <= end; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const unsigned mask =
-        (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, low), _mm_cmpeq_epi8(v, high)));
-    if (mask) return i + (size_t)__builtin_ctz(mask);
+  const __m128i low_a = _mm_set1_epi8((char)anchor_low_[0]);
+  const __m128i high_a = _mm_set1_epi8((char)anchor_high_[0]);
+  const __m128i low_b = _mm_set1_epi8((char)anchor_low_[1]);
+  const __m128i high_b = _mm_set1_epi8((char)anchor_high_[1]);
+  // 16 starts at a time: both anchor bytes must fit.
+  for (; s <= last && s + reach <= last + length_; s += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + s + a));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + s + b));
+    const __m128i fit_a = _mm_or_si128(_mm_cmpeq_epi8(va, low_a), _mm_cmpeq_epi8(va, high_a));
+    const __m128i fit_b = _mm_or_si128(_mm_cmpeq_epi8(vb, low_b), _mm_cmpeq_epi8(vb, high_b));
+    const unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(fit_a, fit_b));
+    if (mask) {
+      const size_t at = s + (size_t)__builtin_ctz(mask);
+      return at <= last ? at : last + 1;
+    }
   }
 #else
-  if (anchor_low_ == anchor_high_ && i < end) {
-    const void* q = memchr(p + i, anchor_low_, end - i);
-    return q ? (size_t)(static_cast<const unsigned char*>(q) - p) : end;
-  }
+  (void)reach;
 #endif
-  for (; i < end; i++)
-    if (p[i] == anchor_low_ || p[i] == anchor_high_) return i;
-  return end;
+  for (; s <= last; s++) {
+    const unsigned char ca = p[s + a], cb = p[s + b];
+    if ((ca == anchor_low_[0] || ca == anchor_high_[0]) &&
+        (cb == anchor_low_[1] || cb == anchor_high_[1]))
+      return s;
+  }
+  return last + 1;
 }
 
 namespace pelk_search_scan {

@@ -37,15 +37,17 @@ class pelk_search_pattern {
   void find_all(const unsigned char* p, size_t n, F&& f) const;
 
  private:
-  // Offset of the next byte at or after i (and before end) that may be the
-  // anchor byte of a match; end when there is none.
-  size_t next_anchor(const unsigned char* p, size_t i, size_t end) const;
+  // The first start at or after s (and at most last) where both anchor
+  // bytes fit; last + 1 when there is none.
+  size_t next_candidate(const unsigned char* p, size_t s, size_t last) const;
 
   unsigned char needle_[max_length] = {};
   unsigned char fold_[256] = {};
   size_t length_ = 0;
-  size_t anchor_ = 0;  // the needle's rarest byte, which the scan looks for
-  unsigned char anchor_low_ = 0, anchor_high_ = 0;
+  // The needle's two rarest bytes, which the scan looks for, in both cases
+  // when case does not matter.
+  size_t anchor_[2] = {};
+  unsigned char anchor_low_[2] = {}, anchor_high_[2] = {};
   bool match_case_ = false;
 };
 
@@ -53,11 +55,8 @@ template <class F>
 void pelk_search_pattern::find_all(const unsigned char* p, size_t n, F&& f) const {
   if (length_ == 0 || n < length_) return;
   const size_t last = n - length_;  // last offset a match may start at
-  for (size_t i = next_anchor(p, anchor_, last + anchor_ + 1); i <= last + anchor_;
-       i = next_anchor(p, i + 1, last + anchor_ + 1)) {
-    const size_t start = i - anchor_;
-    if (matches_at(p + start)) f(start);
-  }
+  for (size_t s = next_candidate(p, 0, last); s <= last; s = next_candidate(p, s + 1, last))
+    if (matches_at(p + s)) f(s);
 }
 
 // A match: store positions of its first byte and one past its last.

@@ -87,24 +87,24 @@ void describe(benchmark::State& state, const scrollback& s) {
   state.SetLabel(s.corpus ? "corpus mix" : "generated game text (no corpus)");
 }
 
-// A word that is not there: every byte is looked at, and the counter says
-// "no match".
+// Words that are not there: every byte is looked at, and the counter says
+// "no match". The scan stops only at the word's least common letter: "x"
+// in the first two cases, "t" in "tea set here" (common letters only).
 void BM_SearchMissingWord(benchmark::State& state) {
   scrollback& s = full();
   pelk_text_search search(s.buffer);
+  const char* word = state.range(0) == 2 ? "tea set here" : "xylophone";
   for (auto _ : state) {
-    search.set_query("xylophone", state.range(0) != 0);
+    search.set_query(word, state.range(0) == 1);
     while (search.step(SIZE_MAX)) {
     }
     if (search.counter_text() != "no match") state.SkipWithError("found a missing word");
   }
   describe(state, s);
+  state.SetLabel(std::string(word) + (state.range(0) == 1 ? ", match case" : "") + ", " +
+                 (s.corpus ? "corpus mix" : "generated game text (no corpus)"));
 }
-BENCHMARK(BM_SearchMissingWord)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("match_case")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchMissingWord)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // A word found only in the first line: the newest-first walk crosses the
 // whole scrollback before it shows the match.
