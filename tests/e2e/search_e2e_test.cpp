@@ -2,12 +2,17 @@
 // command sends 5,000 numbered lines with a word in the first; Ctrl+F and
 // the word typed with real key presses find it 5,000 lines back, the
 // display locks (red frame) and draws the match on its own background, the
-// counter says so; Older and Newer (Enter, Shift+Enter, Down, Up) walk the
-// matches; Escape takes the marks away and returns to the end.
+// counter says so (read from the accessibility bus); Older and Newer (Enter, Shift+Enter, Down, Up)
+// walk the matches; Escape takes the marks away and returns to the end.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e_harness.h"
 #include "screen_picture.h"
@@ -16,6 +21,50 @@ namespace {
 
 using e2e::picture;
 using e2e::rgb;
+
+// A session bus of the test's own: the client's accessibility bridge
+// starts the accessibility bus on it (the daemon activates its service),
+// and the find bar's counter is read from there as a screen reader reads
+// it. Without dbus-daemon or Debian's python3-pyatspi it stays unusable.
+class accessibility_bus {
+ public:
+  accessibility_bus() {
+    std::string out, unused;
+    if (access("/usr/bin/python3", X_OK) != 0 ||
+        e2e::run_tool({"/usr/bin/python3", "-c", "import pyatspi"}, &unused) != 0 ||
+        e2e::run_tool({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"},
+                      &out) != 0)
+      return;
+    std::istringstream lines(out);
+    std::string pid;
+    std::getline(lines, address_);
+    std::getline(lines, pid);
+    pid_ = atoi(pid.c_str());
+    if (pid_ <= 0) address_.clear();
+  }
+  ~accessibility_bus() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  bool usable() const { return !address_.empty(); }
+  const std::string& address() const { return address_; }
+  // Whether a label of the client reads text, within timeout_ms.
+  bool shows_label(const std::string& text, int timeout_ms = 10000) const {
+    const char* d = getenv("VH_SOURCE_DIR");
+    const std::string script =
+        std::string(d && *d ? d : VH_E2E_SOURCE_DIR) + "/tests/e2e/a11y_labels.py";
+    return e2e::wait_until(
+        [&] {
+          std::string labels;
+          return e2e::run_tool({"/usr/bin/python3", script, address_}, &labels) == 0 &&
+                 ("\n" + labels).find("\n" + text + "\n") != std::string::npos;
+        },
+        timeout_ms);
+  }
+
+ private:
+  std::string address_;
+  pid_t pid_ = -1;
+};
 
 // The current match's background and the other matches' (the painter's
 // colours), and the outer line of the frame while scrolled back.
@@ -47,6 +96,15 @@ TEST(SearchEndToEnd, FindsALineFiveThousandBackAndWalksTheMatches) {
   const std::string why = e2e::session::missing_prerequisite();
   if (!why.empty()) GTEST_SKIP() << why;
   e2e::session s;
+  accessibility_bus bus;
+  if (bus.usable()) s.set_client_environment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  // The counter's text as the accessibility bus reads it (when it can).
+  auto counter_reads = [&](const std::string& text) {
+    if (!bus.usable()) return true;
+    const bool shown = bus.shows_label(text);
+    EXPECT_TRUE(shown) << "the counter does not read \"" << text << "\"";
+    return shown;
+  };
   ASSERT_TRUE(s.start()) << s.error();
   ASSERT_TRUE(s.focus());
   ASSERT_TRUE(s.login("Seeker"));
@@ -68,6 +126,7 @@ TEST(SearchEndToEnd, FindsALineFiveThousandBackAndWalksTheMatches) {
   // before it (where "Line 1 of 5000" begins the chronicle) on its own.
   EXPECT_GT(found.count(0, 0, found.width, found.height, current_match), 300);
   EXPECT_EQ(found.count(0, 0, found.width, found.height, other_match), 0);
+  counter_reads("1 of 1");
   ASSERT_TRUE(s.client_running());
 
   // Escape: the marks go, the display follows the end again.
@@ -91,6 +150,7 @@ TEST(SearchEndToEnd, FindsALineFiveThousandBackAndWalksTheMatches) {
     return top > old_match_y + 40;
   });
   ASSERT_GT(top, old_match_y + 40) << "the newest match is not near the end";
+  counter_reads("1 of 2");
   const int new_match_y = top;
   struct walk_step {
     const char* key;
@@ -107,6 +167,7 @@ TEST(SearchEndToEnd, FindsALineFiveThousandBackAndWalksTheMatches) {
       return top == want;
     });
     EXPECT_EQ(top, want);
+    counter_reads(step.to_old ? "2 of 2" : "1 of 2");
   }
   ASSERT_TRUE(s.key("Escape"));
   shot_when(s, "end",
