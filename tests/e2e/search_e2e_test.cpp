@@ -142,9 +142,11 @@ TEST(SearchEndToEnd, FindsALineFiveThousandBackAndWalksTheMatches) {
   ASSERT_TRUE(s.wait_received("chronicle 3 amethyst"));
   ASSERT_TRUE(s.wait_transcript("Line 3 of 3"));
 
-  // Opened again: the newest of the two matches, near the bottom; Older
-  // and Newer by every key that does it.
-  ASSERT_TRUE(s.key("ctrl+f"));
+  // Opened again, from File > "Find in Scrollback...": the newest of the
+  // two matches, near the bottom; Older and Newer by every key that does it
+  // (the field has the keyboard).
+  ASSERT_TRUE(s.open_menu("f"));
+  ASSERT_TRUE(s.key("f"));
   picture newest = shot_when(s, "newest", [&](const picture& p) {
     match_rows(p, &top, &bottom);
     return top > old_match_y + 40;

@@ -16,6 +16,7 @@
 #include "display/ansi_display.h"
 #include "display/find_bar.h"
 #include "display/text_search.h"
+#include "display/textctrl.h"
 #include "panels/channel_window.h"
 #include "panels/popup_window.h"
 #include "protocol/game_session.h"
@@ -50,10 +51,26 @@ class SearchFrame : public frame_test {
 
 TEST_F(SearchFrame, TheMenuEntryDocksTheBarAndTypingFindsAsItGoes) {
   pelk_ansi_display_core* core = frame_->main_target().display();
-  std::string text;
-  for (int i = 0; i < 3000; i++) text += "Line " + std::to_string(i) + " of the log\n";
-  text.insert(0, "The ruby lies in the well.\n");
-  core->display_ansi_text(text.data(), (int)text.size());
+  std::string shown;
+  for (int i = 0; i < 3000; i++) shown += "Line " + std::to_string(i) + " of the log\n";
+  shown.insert(0, "The ruby lies in the well.\n");
+  core->display_ansi_text(shown.data(), (int)shown.size());
+  // A selection made first (and copied, as a release copies it) stays.
+  pelk_text_buffer* text = core->text();
+  pelk_mouse_input in;
+  in.kind = pelk_mouse_input::left_down;
+  in.left_held = true;
+  in.x = 5;
+  in.y = text->client_height() - 3 * text->font_height() / 2;  // the last line of text
+  text->handle_mouse(in);
+  in.kind = pelk_mouse_input::left_up;
+  in.left_held = false;
+  in.x = 60;
+  text->handle_mouse(in);
+  ASSERT_TRUE(text->has_selection());
+  const pelk_text_position start = text->selection_start(), end = text->selection_end();
+  std::string clipboard;
+  ASSERT_TRUE(get_clipboard_data(clipboard));
   const wxRect full = display_()->GetRect();
   ASSERT_NE(find_menu_id(), wxNOT_FOUND);
   menu(find_menu_id());
@@ -72,7 +89,9 @@ TEST_F(SearchFrame, TheMenuEntryDocksTheBarAndTypingFindsAsItGoes) {
   EXPECT_FALSE(core->is_following());
   const int line = core->text()->position_of(bar_->search()->current().start).line;
   EXPECT_EQ(line, 0);
-  EXPECT_FALSE(core->text()->has_selection());
+  EXPECT_TRUE(text->has_selection());
+  EXPECT_EQ(text->selection_start(), start);
+  EXPECT_EQ(text->selection_end(), end);
   bar_->match_case()->SetValue(true);
   wxCommandEvent toggled(wxEVT_CHECKBOX, bar_->match_case()->GetId());
   toggled.SetEventObject(bar_->match_case());
@@ -84,6 +103,10 @@ TEST_F(SearchFrame, TheMenuEntryDocksTheBarAndTypingFindsAsItGoes) {
   EXPECT_TRUE(core->is_following());
   EXPECT_EQ(core->text()->search(), nullptr);
   EXPECT_EQ(display_()->GetRect(), full);
+  std::string after;
+  ASSERT_TRUE(get_clipboard_data(after));
+  EXPECT_EQ(after, clipboard);
+  EXPECT_EQ(text->selection_start(), start);
 }
 
 TEST_F(SearchFrame, ThePressedChannelDisplayIsSearchedThenTheMainOneAgain) {
