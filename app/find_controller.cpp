@@ -4,6 +4,8 @@
 
 #include <wx/wx.h>
 
+#include <vector>
+
 #include "app/display_target.h"
 #include "app/frame_host.h"
 #include "app/popup_panels.h"
@@ -97,7 +99,17 @@ void pelk_find_controller::create() {
   watcher_ = std::make_unique<watcher>(*this);
 }
 
-void pelk_find_controller::destroy() { watcher_.reset(); }
+void pelk_find_controller::destroy() {
+  watcher_.reset();
+  // The bars go before this controller, their host, and before the
+  // displays they search.
+  std::vector<wxWindow*> bars;
+  for (const auto& entry : popup_bars_) bars.push_back(entry.first);
+  for (wxWindow* bar : bars) bar->Destroy();
+  popup_bars_.clear();
+  if (bar_) bar_->Destroy();
+  bar_ = nullptr;
+}
 
 pelk_ansi_display_core* pelk_find_controller::channel_display() const {
   pelk_channel_window* channels = popups_.channel_window();

@@ -26,8 +26,8 @@ class pelk_find_controller : public pelk_find_bar_host {
   ~pelk_find_controller() override;
 
   // The main bar, hidden, as a child of the frame; the watch on presses
-  // and on Ctrl+F in popups. destroy() ends the watch (before the frame's
-  // members go).
+  // and on Ctrl+F in popups. destroy() ends the watch and destroys the
+  // bars (before the frame's members and its windows go).
   void create();
   void destroy();
   // Opens the bar for the display the player is reading: the channel

@@ -58,8 +58,11 @@ pelk_find_bar::pelk_find_bar(wxWindow* parent, pelk_find_bar_host& host, const w
 }
 
 pelk_find_bar::~pelk_find_bar() {
+  // The host may be going too: only the display is let go of.
   timer_.Stop();
-  forget(display_);
+  if (display_ && display_->text()) display_->text()->set_search(nullptr);
+  if (display_window_)
+    display_window_->Unbind(wxEVT_DESTROY, &pelk_find_bar::on_target_destroyed, this);
 }
 
 int pelk_find_bar::bar_height() const {

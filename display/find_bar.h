@@ -39,6 +39,7 @@ class pelk_find_bar : public wxPanel {
   static constexpr int tick_ms = 20;
 
   pelk_find_bar(wxWindow* parent, pelk_find_bar_host& host, const wxString& name);
+  // Asks nothing of the host any more (it may be gone).
   ~pelk_find_bar() override;
 
   // Shows the bar for display (the search starts over when it is another

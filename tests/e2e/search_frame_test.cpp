@@ -170,4 +170,16 @@ TEST_F(SearchFrame, APopupHasItsOwnBarThatGoesWithIt) {
   EXPECT_TRUE(frame_->IsShown());
 }
 
+TEST_F(SearchFrame, TheFrameClosesWithItsBarsOpen) {
+  receive(";swindow_create;who\nWho list\n40 20\nwho\n;ewindow_create;");
+  pelk_popup_window* popup = frame_->popup_panels().popup_manager()->find_button("who")->target();
+  ASSERT_NE(popup, nullptr);
+  popup->Show();
+  ASSERT_TRUE(frame_->find().popup_ctrl_f(popup->display()->text_control()));
+  menu(find_menu_id());
+  bar_->field()->SetValue("who");
+  ASSERT_TRUE(bar_->IsShown());
+  // TearDown destroys the frame: bars, displays and popups in their order.
+}
+
 }  // namespace
