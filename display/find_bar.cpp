@@ -23,6 +23,7 @@ pelk_find_bar::pelk_find_bar(wxWindow* parent, pelk_find_bar_host& host, const w
   label->SetForegroundColour(*wxWHITE);
   field_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, name + " field");
+  field_->SetMaxLength(pelk_search_pattern::max_length);
   older_ = new wxButton(this, wxID_ANY, "Older");
   newer_ = new wxButton(this, wxID_ANY, "Newer");
   counter_ = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(120, -1),
