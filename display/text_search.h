@@ -137,7 +137,7 @@ class pelk_text_search {
   long long moves_ = 0;
 };
 
-// The scans under the search, over the buffer's runs (text_search.cpp).
+// The scans under the search, over the buffer's runs (text_search_scan.cpp).
 namespace pelk_search_scan {
 // Where a scan stopped: the position to go on from, and whether the text
 // in its direction is done.
