@@ -25,6 +25,8 @@ class pelk_frame_host {
   virtual void character_switched() = 0;
   // Starts the exit countdown.
   virtual void system_shutdown_handler() = 0;
+  // Opens the find bar over the scrollback the player reads.
+  virtual void find_in_scrollback() {}
 };
 
 // The input line and the main display: the frame builds them first and

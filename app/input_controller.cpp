@@ -132,6 +132,7 @@ void pelk_input_controller::run_shortcut(const pelk_ctrl_shortcut& s) {
     case CA_SPEECH_REREAD:
       if (speech_) speech_->reread(s.argument);
       break;
+    case CA_FIND: host_.find_in_scrollback(); break;
     case CA_TOGGLE_SETTING:
       switch (s.argument) {
         case TS_GROUP_STATUS_DISPLAY:

@@ -50,6 +50,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       background_logo_(*this, config_, links_),
       status_panels_(*this, config_, *this, windows_, main_target_),
       popup_panels_(*this, config_, *session_, windows_, main_target_),
+      find_(*this, *this, windows_, main_target_, popup_panels_),
       button_panels_(*this, *session_, popup_panels_),
       automap_(*this, config_, *session_, *this, windows_),
       fonts_(config_, *this, windows_, main_target_, status_panels_, button_panels_, popup_panels_,
@@ -94,6 +95,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // window.
   button_panels_.create();
   popup_panels_.create();
+  // The find bar, hidden until Ctrl+F or the File menu opens it.
+  find_.create();
   // Group display, vitals display and status bar.
   status_panels_.create();
   // The automap's own window, then the map (the main display's overlay).
@@ -149,6 +152,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
 
 pelk_mw::~pelk_mw() {
   stop_timers();
+  find_.destroy();
   automap_.destroy();
   // The shutdown tick stops audio; a frame closed another way does it here.
   if (audio_enabled()) ::stop_audio();
@@ -453,7 +457,9 @@ void pelk_mw::apply_layout(const pelk_layout& l) {
   button_panels_.apply_layout(l);
   popup_panels_.apply_layout(l);
   windows_.input->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
-  pelk_main_display_set_dimensions(windows_.main_display, l.main.x, l.main.y, l.main.width,
-                                   l.main.height);
+  // An open find bar takes its height off the bottom of the main display.
+  pelk_rect main = l.main;
+  find_.place(&main);
+  pelk_main_display_set_dimensions(windows_.main_display, main.x, main.y, main.width, main.height);
   main_target_.follow_output();
 }

@@ -18,6 +18,7 @@
 #include "app/core/dialog_actions.h"
 #include "app/core/exit_countdown.h"
 #include "app/display_target.h"
+#include "app/find_controller.h"
 #include "app/fonts_themes.h"
 #include "app/frame_host.h"
 #include "app/input_controller.h"
@@ -91,6 +92,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_logfile_urls& links() { return links_; }
   pelk_reconnect_controller& reconnect() { return reconnect_; }
   pelk_speech_controller& speech() { return speech_; }
+  pelk_find_controller& find() { return find_; }
 
   // --- pelk_frame_host -----------------------------------------------------------
   // Asks each controller for its panels' part of the layout input and hands
@@ -105,6 +107,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   void set_frame_title(const char* title) override;
   void character_switched() override;
   void system_shutdown_handler() override;
+  void find_in_scrollback() override { find_.open(); }
 
   // --- pelk_dialog_host ----------------------------------------------------------
   bool dialog_connected() override;
@@ -154,6 +157,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_background_logo background_logo_;
   pelk_status_panels status_panels_;
   pelk_popup_panels popup_panels_;
+  pelk_find_controller find_;
   pelk_button_panels button_panels_;
   pelk_automap_controller automap_;
   pelk_fonts_themes fonts_;

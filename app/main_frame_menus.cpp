@@ -18,6 +18,7 @@ enum {
   MENU_DISCONNECT = 2,
   MENU_SAVE_LOGFILE = 3,
   MENU_SAVE_AND_QUIT = 4,
+  MENU_FIND_IN_SCROLLBACK = 5,
   MENU_CLEAR_SCROLLBACK = 6,
   MENU_USE_DEFAULTS = 35,
   MENU_DEFAULT_THEME = 60,
@@ -88,6 +89,8 @@ void pelk_mw::build_menus() {
   add(file, MENU_CLEAR_SCROLLBACK, "C&lear Scrollback");
   file->AppendSeparator();
   add(file, MENU_SAVE_AND_QUIT, "Save and &Quit");
+  file->AppendSeparator();
+  add(file, MENU_FIND_IN_SCROLLBACK, "&Find in Scrollback...");
   menu_bar_->Append(file, "&File");
 
   wxMenu* prefs = new wxMenu();
@@ -320,6 +323,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       return;
     case MENU_SAVE_LOGFILE: links_.menu_save_logfile(); return;
     case MENU_SAVE_AND_QUIT: menu_file_save_and_quit(); return;
+    case MENU_FIND_IN_SCROLLBACK: find_.open(); return;
     case KX_MENU_LAYOUT_EMBEDDED: c.set_current_layout(0); return;
     case KX_MENU_LAYOUT_LEFT_TOP: c.set_current_layout(1); return;
     case KX_MENU_LAYOUT_LEFT_BOTTOM: c.set_current_layout(2); return;

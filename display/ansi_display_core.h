@@ -74,6 +74,9 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   void page_forward();
   void on_scroll(int thumb);
   void restore_position(int thumb);
+  // Scroll-locks the view with display line index in the middle (as near
+  // as the ends allow), as a search shows its match.
+  void show_line(int index);
   virtual int get_thumb_position() const { return thumb_position_; }
   void update_scrollbar();
   void refresh();

@@ -149,3 +149,31 @@ void pelk_ansi_display_core::restore_position(int thumb) {
   view_position_ = text_->scroll_to_thumb(thumb);
   update_scrollbar();
 }
+
+void pelk_ansi_display_core::show_line(int index) {
+  const int v = text_->get_visible_line_count();
+  const int last = text_->last_line();
+  int p, lower, upper;
+  if (text_->is_top_anchored()) {
+    p = index - v / 2;
+    lower = 0;
+    upper = last - v + 1;
+  } else {
+    p = index + v / 2;
+    lower = v - 1;
+    upper = last;
+  }
+  // The upper bound wins: with fewer lines than fit the view stays at the end.
+  if (p < lower) p = lower;
+  if (p > upper) p = upper;
+  if (p < 0) p = 0;
+  // Locked even where scrolling back never locks (popups): the match stays
+  // in view while text arrives.
+  following_ = 0;
+  text_->set_scrolled_back(1);
+  view_position_ = p;
+  text_->scroll_to(p);
+  update_scrollbar();
+  repaint_all();
+  repaint_status_bar();
+}

@@ -56,6 +56,27 @@ const pelk_textctrl_line* pelk_text_buffer::line_at(int index) const {
   return &lines_[(size_t)index];
 }
 
+uint64_t pelk_text_buffer::line_store_position(int index) const {
+  if (index < 0 || (size_t)index >= lines_.size()) return pelk_text_store_user::nothing;
+  return store_position(lines_[(size_t)index].run, lines_[(size_t)index].offset);
+}
+
+pelk_text_position pelk_text_buffer::position_of(uint64_t pos) const {
+  const size_t r =
+      runs_.partition_point([&](const pelk_text_run& x) { return x.pos + x.length <= pos; });
+  if (r == runs_.size() || runs_[r].pos > pos || lines_.empty() || pos < oldest_text())
+    return {-1, 0};
+  // Line starts only grow with the index; the last one at or before pos.
+  size_t line = lines_.partition_point(
+      [&](const pelk_textctrl_line& l) { return store_position(l.run, l.offset) <= pos; });
+  if (line == 0) return {-1, 0};
+  line--;
+  const pelk_textctrl_line& l = lines_[line];
+  const long long offset =
+      bytes_between({l.run, l.offset}, {runs_front_ + (uint32_t)r, (uint32_t)(pos - runs_[r].pos)});
+  return {(int)line, (int)offset};
+}
+
 int pelk_text_buffer::line_capacity() const {
   long long n = (long long)lines_.size();
   long long steps = n <= line_table_step ? 1 : (n + line_table_step - 1) / line_table_step;

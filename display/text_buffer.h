@@ -25,6 +25,8 @@
 #include "display/text_store.h"
 #include "support/platform.h"
 
+class pelk_text_search;
+
 // One run of text in one colour: a range of the store.
 struct pelk_text_run {
   uint64_t pos;  // store position of the first byte
@@ -224,6 +226,30 @@ class pelk_text_buffer : private pelk_text_store_user {
   // ordinary selection. The opener must outlive the buffer.
   void set_link_opener(pelk_link_opener* opener) { link_opener_ = opener; }
 
+  // The stored text as search reads it (display/text_search.h): the runs
+  // in store order (the first without its released head) and where a store
+  // position lies on the display lines.
+  size_t stored_run_count() const { return runs_.size(); }
+  pelk_text_run stored_run(size_t i) const {
+    pelk_text_run x = runs_[i];
+    if (i == 0) {
+      x.pos += front_skip_;
+      x.length -= front_skip_;
+    }
+    return x;
+  }
+  const pelk_text_store& text_store() const { return store_; }
+  // Display line and byte offset of the stored byte at pos; {-1, 0} when
+  // no run holds it.
+  pelk_text_position position_of(uint64_t pos) const;
+  // Store position of the first byte of display line index (the end of the
+  // text for a line with no bytes yet); nothing for a missing line.
+  uint64_t line_store_position(int index) const;
+  // The search whose matches the painter marks; null (the default) paints
+  // as before. It must outlive its use here.
+  void set_search(const pelk_text_search* search) { search_ = search; }
+  const pelk_text_search* search() const { return search_; }
+
  protected:
   // Window hooks; the plain buffer does nothing.
   virtual void capture_mouse(bool) {}
@@ -296,6 +322,7 @@ class pelk_text_buffer : private pelk_text_store_user {
   void release_text_before(uint64_t cut) override;
 
   pelk_text_store store_;
+  const pelk_text_search* search_ = nullptr;
   pelk_block_array<pelk_text_run> runs_;
   uint32_t runs_front_ = 0;  // number of runs_[0]
   uint32_t front_skip_ = 0;  // bytes of runs_[0] already released

@@ -93,6 +93,7 @@ pelk_ctrl_shortcut ctrl_shortcut(int key, bool shift) {
     case 'Q': s.action = CA_UNFREEZE; return s;
     case 'V': s.action = CA_PASTE; return s;
     case 'R': s.action = CA_RECONNECT; return s;
+    case 'F': s.action = CA_FIND; return s;
     case '[':
     case '{': s.action = shift ? CA_INPUT_SMALLER : CA_MAP_SMALLER; return s;
     case ']':

@@ -30,6 +30,8 @@ const char* const keyboard_lines[] = {
     "\nMiddle click      - paste the selected text into the input line",
     "\nControl-Shift H   - stop speaking and drop the lines waiting to be spoken",
     "\nAlt 1-9, Alt 0    - speak one of the last ten lines again (1 the latest)",
+    "\nControl F         - find in the scrollback (Enter/Down older, Shift+Enter/Up",
+    "\n                    newer, Escape closes)",
 };
 
 const char* const command_help_lines[] = {

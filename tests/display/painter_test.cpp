@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "display/text_painter.h"
+#include "display/text_search.h"
 #include "panels/bitmap.h"
 #include "panels/glyph_set.h"
 #include "tests/display/test_support.h"
@@ -115,6 +116,44 @@ TEST_F(PainterTest, SelectedRunsGetTheHighlight) {
   EXPECT_EQ(bitmap.GetPixelColor(1 + 7 + 6, y), pelk_selection_color);   // gap of 'b'
   EXPECT_EQ(bitmap.GetPixelColor(1 + 21 + 6, y), pelk_selection_color);  // gap of 'd'
   EXPECT_EQ(bitmap.GetPixelColor(1 + 28 + 6, y), pelk_color(0, 0, 0));   // gap of 'e'
+}
+
+TEST_F(PainterTest, SearchMatchesAreMarkedTheCurrentOneApart) {
+  pelk_glyph_set gapped;  // as above: the background shows in each cell's last column
+  std::vector<uint8_t> coverage(7 * 15, 255);
+  for (int y = 0; y < 15; y++) coverage[(size_t)y * 7 + 6] = 0;
+  for (int c = 32; c <= 126; c++) gapped.set_glyph(c, 7, 15, coverage.data());
+  text.set_glyph_metrics(pelk_metrics_from_glyphs(gapped, 0));
+  const pelk_color white(255, 255, 255), black(0, 0, 0);
+  text.set_colors(white, black);
+  text.append_text("ab ab ab");
+  pelk_text_search search(text);
+  search.set_query("ab", false);
+  while (search.step()) {
+  }
+  const int y = 100 - 15 - 1;
+  auto gap = [&](int cell) { return bitmap.GetPixelColor(1 + 7 * cell + 6, y); };
+  auto body = [&](int cell) { return bitmap.GetPixelColor(1 + 7 * cell + 2, y); };
+  // Without the search on the buffer nothing is marked.
+  pelk_paint_text(text, bitmap, gapped);
+  EXPECT_EQ(gap(0), black);
+  text.set_search(&search);
+  pelk_paint_text(text, bitmap, gapped);
+  // The newest "ab" is current: its own background and text colour.
+  EXPECT_EQ(gap(6), pelk_current_match_color);
+  EXPECT_EQ(body(6), pelk_current_match_text);
+  for (int cell : {0, 1, 3, 4}) {
+    EXPECT_EQ(gap(cell), pelk_match_color) << cell;
+    EXPECT_TRUE(near(body(cell), white)) << cell;
+  }
+  EXPECT_EQ(gap(2), black);  // the blank between two matches
+  search.older();
+  while (search.step()) {
+  }
+  pelk_paint_text(text, bitmap, gapped);
+  EXPECT_EQ(gap(3), pelk_current_match_color);
+  EXPECT_EQ(gap(6), pelk_match_color);
+  text.set_search(nullptr);
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ TEST(KeyLogic, CtrlShortcutTable) {
       {'Z', false, CA_FREEZE, 0},
       {'Q', false, CA_UNFREEZE, 0},
       {'V', false, CA_PASTE, 0},
+      {'f', false, CA_FIND, 0},
       {'[', false, CA_MAP_SMALLER, 0},
       {'[', true, CA_INPUT_SMALLER, 0},
       {']', false, CA_MAP_BIGGER, 0},

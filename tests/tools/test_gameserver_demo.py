@@ -176,6 +176,23 @@ class DemoWorldTest(unittest.TestCase):
         c.send_line("south")
         self.assertEqual("on AR", c.wait_tag("dirs"))
 
+    def test_chronicle_sends_numbered_lines_with_the_word_in_the_first(self):
+        c = self.client()
+        c.login("Reader")
+        c.wait_text("mv> ")
+        for command, count, word in [("chronicle 5000 ruby", 5000, "ruby"),
+                                     ("chronicle 3", 3, "amethyst"),
+                                     ("chronicle 0 opal", 1, "opal")]:
+            with self.subTest(command=command):
+                c.send_line(command)
+                events = c.wait_text("mv> ")
+                text = b"".join(e[1] for e in events if e[0] == "text").decode()
+                lines = [l for l in text.split("\n") if l.startswith("Line ")]
+                self.assertEqual(count, len(lines))
+                self.assertIn("where the %s was found" % word, lines[0])
+                self.assertTrue(lines[-1].startswith("Line %d of %d: " % (count, count)))
+                self.assertEqual(1, text.count(word))
+
     def test_ping_is_answered_with_kxpong_before_and_after_login(self):
         c = self.client()
         c.send_line("kxping")

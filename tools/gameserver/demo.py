@@ -51,6 +51,17 @@ ROUND_SECONDS = 0.6
 TUTORIAL_SECONDS = 1.0
 
 
+# The chronicle command: at most this many lines, and what they say.
+CHRONICLE_MAX = 100000
+CHRONICLE_TEXT = [
+    "the watch changed at the south gate.",
+    "a merchant sold three barrels of salt fish.",
+    "rain over the Greenwood, the path turned to mud.",
+    "the tavern keeper swept the cellar steps.",
+    "two travellers asked the way to the old oak.",
+]
+
+
 def clock_text(minute):
     hour = (minute // 60) % 24
     suffix = "am" if hour < 12 else "pm"
@@ -324,7 +335,8 @@ class DemoSession:
                   "  say <text>  gossip <text>  newbie <text>\n"
                   "  kill <monster>  flee  rest  wield  remove  sleep  wake\n"
                   "  cast '<spell>'  dispel  wait  time  recall  tutorial  quit\n"
-                  "  crash (drop the connection: try Ctrl+R, or Reconnect Automatically)\n")
+                  "  crash (drop the connection: try Ctrl+R, or Reconnect Automatically)\n"
+                  "  chronicle [N] [word]  (N numbered lines to search with Ctrl+F)\n")
 
     def popup_text(self, popup, body):
         """Into the popup while it is open, else into the main window."""
@@ -373,6 +385,19 @@ class DemoSession:
 
     def cmd_group(self, _rest):
         self.send_group()
+
+    def cmd_chronicle(self, rest):
+        """N numbered lines of the town chronicle, the first one carrying
+        WORD: something to find in a long scrollback."""
+        words = rest.split()
+        count = int(words[0]) if words and words[0].isdigit() else 1000
+        count = max(1, min(count, CHRONICLE_MAX))
+        marker = words[1] if len(words) > 1 else "amethyst"
+        lines = ["Line 1 of %d: the chronicle begins where the %s was found.\n" % (count, marker)]
+        lines += ["Line %d of %d: %s\n" % (n, count, CHRONICLE_TEXT[n % len(CHRONICLE_TEXT)])
+                  for n in range(2, count + 1)]
+        lines.append("The chronicle ends.\n")
+        self.send("".join(lines))
 
     def cmd_time(self, _rest):
         self.send("It is %s.\n" % clock_text(self.minute))
