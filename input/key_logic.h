@@ -65,7 +65,7 @@ enum pelk_ctrl_action : int {
   CA_RECONNECT,      // Ctrl+R
   CA_SPEECH_STOP,    // Ctrl+Shift+H: silence speech, drop what waits
   CA_SPEECH_REREAD,  // Alt+digit: argument the line to say again, 1..10
-  CA_FIND,  // Ctrl+F: the find bar over the scrollback
+  CA_FIND,           // Ctrl+F: the find bar over the scrollback
 };
 
 // Character settings that Ctrl+Shift+digit flips.
