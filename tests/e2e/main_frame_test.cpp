@@ -49,7 +49,7 @@ TEST_F(MainFrameTest, MenuBarFollowsTheTable) {
       {24, "D&uplicate Channel Sends in Main Window", wxITEM_CHECK},
       {29, "Move Using &Number Pad", wxITEM_CHECK},
       {34, "Enable Sounds", wxITEM_CHECK},
-      {140, "Speak Incoming Text", wxITEM_CHECK},
+      {150, "Speak Incoming Text", wxITEM_CHECK},
       {35, "Use Default Preferences", wxITEM_NORMAL},
       {36, "Red", wxITEM_RADIO},
       {44, "Grey", wxITEM_RADIO},
