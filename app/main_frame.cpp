@@ -59,6 +59,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
                 background_logo_),
       router_(config_, kx_system(), *this, windows_, main_target_, status_panels_, button_panels_,
               popup_panels_, automap_),
+      screen_reader_(*this, kx_system(), *this, *session_, windows_, main_target_, status_panels_,
+                     automap_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -101,6 +103,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // 3. Menus with their check marks.
   build_menus();
   sync_check_marks();
+  // Screen reader mode, by its setting or the desktop's screen reader; its
+  // commands are tried after the session's own.
+  router_.commands().add(&screen_reader_);
+  screen_reader_.start();
 
   // 4. Colours, fonts, focus.
   SetBackgroundColour(*wxBLACK);
@@ -145,6 +151,7 @@ pelk_mw::~pelk_mw() {
   // The shutdown tick stops audio; a frame closed another way does it here.
   if (audio_enabled()) ::stop_audio();
   config_.set_listener(nullptr);
+  screen_reader_.stop();
   // The session closes the connection; the display goes with the frame.
   main_target_.attach(nullptr);
   session_.reset();
@@ -185,6 +192,7 @@ void pelk_mw::main_tick() {
   }
   // 3. Connect on the first tick; afterwards read, parse, write.
   session_->socket_handler();
+  screen_reader_.tick();
   // 4.
   animate_windows(main_tick_ms);
   // 5.
@@ -418,7 +426,8 @@ void pelk_mw::layout_windows() {
   automap_.fill_layout_panels(&panels);
   const pelk_layout_input in = pelk_make_layout_input(
       layout_settings(c), panels, W, H, login_state() == pelk_game_session::LOGIN_PLAYING);
-  const pelk_layout l = pelk_compute_layout(in);
+  pelk_layout l = pelk_compute_layout(in);
+  screen_reader_.fit_layout(&l);
   apply_layout(l);
 }
 
@@ -431,5 +440,6 @@ void pelk_mw::apply_layout(const pelk_layout& l) {
   windows_.input->set_dimensions(l.input.x, l.input.y, l.input.width, l.input.height);
   pelk_main_display_set_dimensions(windows_.main_display, l.main.x, l.main.y, l.main.width,
                                    l.main.height);
+  screen_reader_.apply_layout();
   main_target_.follow_output();
 }

@@ -127,6 +127,7 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
   check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
+  check(prefs, PELK_MENU_SCREEN_READER, "Screen Reader Mode");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
   menu_bar_->Append(prefs, "&Preferences");
@@ -213,6 +214,7 @@ void pelk_mw::sync_check_marks() {
     if (s.menu.kind == kx_menu_ref::check_item) set_menu_check(s.menu.id, c.get_setting(s.id) != 0);
   }
   set_menu_check(KX_MENU_ENABLE_SOUNDS, c.get_system_audio() != 0);
+  set_menu_check(PELK_MENU_SCREEN_READER, screen_reader_.enabled());
   const int layout = c.get_current_layout();
   set_menu_check(kx_radio_menu_id(KX_RADIO_LAYOUT, layout >= 0 && layout <= 2 ? layout : 0), true);
   const int g = c.get_group_status_display();
@@ -317,6 +319,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       c.SetSystemAudio(c.get_system_audio() ? 0 : 1);
       set_menu_check(KX_MENU_ENABLE_SOUNDS, c.get_system_audio() != 0);
       return;
+    case PELK_MENU_SCREEN_READER: screen_reader_.set_enabled(!screen_reader_.enabled()); return;
     case MENU_USE_DEFAULTS:
       c.reset_to_defaults();
       sync_check_marks();

@@ -216,6 +216,12 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
     } else if (!strcasecmp(tag, "scrollback_limit_mb")) {
       int mb = 0;
       if (r.read_data(&mb)) scrollback_limit_mb_ = mb > 0 ? mb : 0;
+    } else if (!strcasecmp(tag, "screen_reader_mode")) {
+      int flag = 0;
+      if (r.read_data(&flag)) screen_reader_mode_ = flag & 1;
+    } else if (!strcasecmp(tag, "screen_reader_lines")) {
+      int lines = 0;
+      if (r.read_data(&lines) && lines >= 10 && lines <= 100000) screen_reader_lines_ = lines;
     } else if (parse_vote_tag(tag, &index, &is_url)) {
       if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
     } else if (!strcasecmp(tag, "bootloader_version")) {
@@ -335,6 +341,10 @@ int kx_system_config::save_system_config_file() {
     snprintf(key, sizeof(key), "vote_menu%d_url", i);
     write_text_value(w, key, vote_url_[i].c_str());
   }
+  // Written only when changed, as the scrollback limit: files stay as
+  // they were for players who never use them.
+  if (screen_reader_mode_) write_int_value(w, "screen_reader_mode", screen_reader_mode_);
+  if (screen_reader_lines_ != 2000) write_int_value(w, "screen_reader_lines", screen_reader_lines_);
   config_.save_all_named();
   w.end_tag("system_config_list", 1);
   w.write_newline();

@@ -53,6 +53,11 @@ class kx_system_config {
   // machine's memory). Read from "scrollback_limit_mb", written when set.
   int scrollback_limit_mb() const { return scrollback_limit_mb_; }
   const std::string& vote_menu_name(int i) const { return vote_name_[i]; }
+  // Screen reader mode: the game text also in a native text control of
+  // its last screen_reader_lines lines, the panels in words.
+  int screen_reader_mode() const { return screen_reader_mode_; }
+  void set_screen_reader_mode(int on) { screen_reader_mode_ = on ? 1 : 0; }
+  int screen_reader_lines() const { return screen_reader_lines_; }
   const std::string& vote_menu_url(int i) const { return vote_url_[i]; }
 
  private:
@@ -69,6 +74,8 @@ class kx_system_config {
   int last_voting_reminder_time_ = 0;
   int voting_reminders_ = 0;
   int scrollback_limit_mb_ = 0;
+  int screen_reader_mode_ = 0;
+  int screen_reader_lines_ = 2000;
   std::string vote_name_[vote_menu_count];
   std::string vote_url_[vote_menu_count];
 };
