@@ -6,23 +6,32 @@
 
 namespace {
 
-AtkObject* accessible_of(wxWindow* window) {
+// The widget a screen reader reads: a text control's text view inside its
+// scrolled window, a panel's own drawing area.
+AtkObject* accessible_of(wxWindow* window, bool inner) {
   if (!window) return nullptr;
-  GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+  GtkWidget* widget =
+      inner ? window->GetConnectWidget() : static_cast<GtkWidget*>(window->GetHandle());
   return widget ? gtk_widget_get_accessible(widget) : nullptr;
 }
 
-}  // namespace
-
-void pelk_set_accessible_text(wxWindow* window, const char* name, const char* description) {
-  AtkObject* atk = accessible_of(window);
+void set_text(AtkObject* atk, const char* name, const char* description) {
   if (!atk) return;
   if (name) atk_object_set_name(atk, name);
   if (description) atk_object_set_description(atk, description);
 }
 
+}  // namespace
+
+void pelk_set_accessible_text(wxWindow* window, const char* name, const char* description) {
+  AtkObject* outer = accessible_of(window, false);
+  AtkObject* inner = accessible_of(window, true);
+  set_text(outer, name, description);
+  if (inner != outer) set_text(inner, name, description);
+}
+
 const char* pelk_accessible_description(wxWindow* window) {
-  AtkObject* atk = accessible_of(window);
+  AtkObject* atk = accessible_of(window, false);
   const char* text = atk ? atk_object_get_description(atk) : nullptr;
   return text ? text : "";
 }

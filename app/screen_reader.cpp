@@ -110,7 +110,7 @@ void pelk_screen_reader::tick() {
     const pelk_shown_line partial = display->line_tap().pending();
     reader_.set_partial(partial.text, partial.length);
   }
-  apply_update(reader_.take_update());
+  apply_update(reader_.tick());
   update_panel_words();
 }
 

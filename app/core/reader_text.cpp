@@ -7,14 +7,21 @@ void pelk_reader_text::set_line_limit(int lines) {
   limit_ = std::max(min_lines, std::min(max_lines, lines));
 }
 
-void pelk_append_readable(std::string& out, const char* text, int length) {
+namespace {
+
+void append_readable(std::string& out, const char* text, int length, bool keep_newlines) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char* end = p + (length > 0 ? length : 0);
   while (p < end) {
+    // Printable ASCII, the bulk of game text, goes in runs.
+    const unsigned char* run = p;
+    while (p < end && *p >= 0x20 && *p < 0x7f) ++p;
+    if (p > run) out.append(reinterpret_cast<const char*>(run), p - run);
+    if (p == end) break;
     const unsigned char c = *p;
     if (c < 0x80) {
-      if (c >= 0x20 && c != 0x7f) out += static_cast<char>(c);
-      else if (c == '\t') out += ' ';
+      if (c == '\t') out += ' ';
+      else if (c == '\n' && keep_newlines) out += '\n';
       ++p;
       continue;
     }
@@ -48,8 +55,22 @@ void pelk_append_readable(std::string& out, const char* text, int length) {
   }
 }
 
+}  // namespace
+
+void pelk_append_readable(std::string& out, const char* text, int length) {
+  append_readable(out, text, length, false);
+}
+
 void pelk_reader_text::add_line(const char* text, int length) {
-  pelk_append_readable(batch_, text, length);
+  // Kept as shown (a line holds no newline) and made readable only if it is
+  // still among the last lines when the control gets it: a flood drops most.
+  const size_t at = batch_.size();
+  if (length > 0) batch_.append(text, length);
+  // The count of lines depends on the newlines: one inside a line would
+  // make two.
+  char* p = &batch_[0] + at;
+  char* const end = &batch_[0] + batch_.size();
+  while ((p = static_cast<char*>(memchr(p, '\n', end - p))) != nullptr) *p++ = ' ';
   batch_ += '\n';
   // A flood longer than the control keeps is cut while it gathers, so the
   // batch never holds more than twice the limit.
@@ -77,22 +98,31 @@ void pelk_reader_text::clear() {
   cleared_ = true;
 }
 
+pelk_reader_update pelk_reader_text::tick() {
+  if (wait_ > 0) --wait_;
+  const bool flood = batch_lines_ >= std::max(1, limit_ / 4);
+  if (flood && wait_ > 0) return pelk_reader_update();
+  if (flood) wait_ = flood_ticks;
+  return take_update();
+}
+
 pelk_reader_update pelk_reader_text::take_update() {
   pelk_reader_update u;
   u.keep_lines = shown_lines_;
   if (cleared_ || batch_lines_ >= limit_) {
     trim_batch();
     u.replace = true;
-    u.text = batch_ + partial_;
     shown_lines_ = batch_lines_;
   } else {
     if (batch_lines_ == 0 && partial_ == partial_shown_) return u;
     u.drop_tail = !partial_shown_.empty();
     const int total = shown_lines_ + batch_lines_;
     u.drop_lines = std::max(0, total - limit_);
-    u.text = batch_ + partial_;
     shown_lines_ = total - u.drop_lines;
   }
+  u.text.reserve(batch_.size() + partial_.size());
+  append_readable(u.text, batch_.data(), static_cast<int>(batch_.size()), true);
+  u.text += partial_;
   partial_shown_ = partial_;
   batch_.clear();
   batch_lines_ = 0;

@@ -31,8 +31,8 @@ class pelk_reader_text {
   void set_line_limit(int lines);
   int line_limit() const { return limit_; }
 
-  // A complete line as shown (no newline). Control characters go; bytes
-  // that are no UTF-8 count as Latin-1.
+  // A complete line as shown. In the control, control characters go and
+  // bytes that are no UTF-8 count as Latin-1.
   void add_line(const char* text, int length);
   // The line shown so far without its newline (a prompt); "" for none.
   void set_partial(const char* text, int length);
@@ -41,6 +41,13 @@ class pelk_reader_text {
 
   // Everything gathered since the last call; empty when nothing changed.
   pelk_reader_update take_update();
+  // The same once per tick, except that during a flood (a tick's lines
+  // fill a quarter of the control or more) the control gets it only every
+  // flood_ticks ticks: laying out thousands of lines a tick would take the
+  // time the scrollback needs, and no one reads that fast. The last lines
+  // arrive at most flood_ticks ticks late.
+  static constexpr int flood_ticks = 10;
+  pelk_reader_update tick();
   // Complete lines the control holds after the updates taken so far.
   int shown_lines() const { return shown_lines_; }
 
@@ -55,6 +62,7 @@ class pelk_reader_text {
   std::string partial_shown_;
   int shown_lines_ = 0;
   bool cleared_ = false;
+  int wait_ = 0;  // ticks until a flood's next update
 };
 
 // Appends text to out as valid UTF-8 without control characters.

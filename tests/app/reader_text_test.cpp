@@ -71,6 +71,30 @@ TEST(ReaderText, KeepsTheLastLinesHoweverTheyArriveInTicks) {
   }
 }
 
+TEST(ReaderText, AFloodReachesTheControlEveryFewTicksAndEndsComplete) {
+  pelk_reader_text r(100);
+  control_model c;
+  int n = 0;
+  int ticks_with_change = 0;
+  auto tick = [&](int lines) {
+    for (int i = 0; i < lines; i++) add(r, "line " + std::to_string(++n));
+    const int before = c.updates;
+    c.apply(r.tick());
+    if (c.updates != before) ticks_with_change++;
+  };
+  // Thirty lines a tick is a flood for a control of 100 lines.
+  for (int t = 0; t < 3 * pelk_reader_text::flood_ticks; t++) tick(30);
+  EXPECT_EQ(ticks_with_change, 3);
+  // When it ends, the last lines arrive within flood_ticks ticks, whole.
+  for (int t = 0; t < pelk_reader_text::flood_ticks; t++) tick(0);
+  EXPECT_EQ(c.text, numbered(n - 99, n));
+  // Normal play changes the control at every tick.
+  ticks_with_change = 0;
+  for (int t = 0; t < 5; t++) tick(2);
+  EXPECT_EQ(ticks_with_change, 5);
+  EXPECT_EQ(c.text, numbered(n - 99, n));
+}
+
 TEST(ReaderText, PromptShowsAtTheEndUntilItsLineIsComplete) {
   pelk_reader_text r(10);
   control_model c;
