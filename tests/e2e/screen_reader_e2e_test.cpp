@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -128,6 +129,54 @@ TEST_F(ScreenReaderBus, TheBusReadsTheGameTextAndTheVitalsInWords) {
       },
       30000))
       << seen;
+}
+
+// The desktop's screen reader setting at start: a schema of the test's own
+// that says it is on, and a desktop that has no such schema at all (the
+// client must neither abort nor switch on).
+TEST_F(ScreenReaderBus, TheDesktopsSettingSwitchesItOnAtStartAndItsAbsenceIsHarmless) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  if (e2e::run_tool({"glib-compile-schemas", "--help"}) != 0)
+    GTEST_SKIP() << "glib-compile-schemas missing";
+  struct desktop_case {
+    bool schema;
+    bool on;
+  };
+  for (const desktop_case c : {desktop_case{true, true}, desktop_case{false, false}}) {
+    SCOPED_TRACE(c.schema ? "schema says on" : "no schema");
+    e2e::session s;
+    const std::string schemas = s.dir() + "/schemas";
+    ASSERT_EQ(e2e::run_tool({"mkdir", "-p", schemas}), 0);
+    if (c.schema) {
+      FILE* f = fopen((schemas + "/org.gnome.desktop.a11y.applications.gschema.xml").c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      fputs(
+          "<schemalist><schema id=\"org.gnome.desktop.a11y.applications\" "
+          "path=\"/org/gnome/desktop/a11y/applications/\"><key name=\"screen-reader-enabled\" "
+          "type=\"b\"><default>true</default></key></schema></schemalist>\n",
+          f);
+      fclose(f);
+      ASSERT_EQ(e2e::run_tool({"glib-compile-schemas", schemas}), 0);
+    }
+    // Only the folder of this test: the machine's own schemas are not seen.
+    s.set_client_environment("GSETTINGS_SCHEMA_DIR", schemas);
+    s.set_client_environment("XDG_DATA_DIRS", s.dir() + "/no-data");
+    s.set_client_environment("GSETTINGS_BACKEND", "memory");
+    s.set_client_environment("GTK_MODULES", "gail:atk-bridge");
+    s.set_client_environment("NO_AT_BRIDGE", "0");
+    ASSERT_TRUE(s.start("expect~ ^_Tarnlink\nline Hello there.\n")) << s.error();
+    ASSERT_TRUE(s.wait_transcript("Hello there."));
+    std::string seen;
+    if (c.on) {
+      EXPECT_TRUE(wait_dump({"text Game text: ", "Hello there."}, &seen)) << seen;
+    } else {
+      // On the bus with its input line (a text object without a name),
+      // and no text box.
+      ASSERT_TRUE(wait_dump({"text : "}, &seen)) << seen;
+      EXPECT_EQ(seen.find("Game text"), std::string::npos) << seen;
+      EXPECT_TRUE(s.client_running());
+    }
+  }
 }
 
 }  // namespace
