@@ -126,8 +126,8 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_LOCKING_SCROLLBACK, "Locking Scrollback");
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
-  check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
   check(prefs, PELK_MENU_SCREEN_READER, "Screen Reader Mode");
+  check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
   menu_bar_->Append(prefs, "&Preferences");
