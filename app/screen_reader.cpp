@@ -84,8 +84,6 @@ void pelk_screen_reader::switch_to(bool on) {
                          wxDefaultValidator, "game text");
   text_->SetBackgroundColour(*wxBLACK);
   text_->SetForegroundColour(wxColour(192, 192, 192));
-  // Right after the input line in the keyboard's order.
-  if (windows_.input) text_->MoveAfterInTabOrder(windows_.input);
   pelk_set_accessible_text(text_, "Game text", "The game's text, newest at the end");
   if (area_set_) apply_layout();
 }
