@@ -139,9 +139,14 @@ void pelk_screen_reader::apply_update(const pelk_reader_update& u) {
 }
 
 void pelk_screen_reader::update_panel_words() {
-  auto set = [this](int slot, wxWindow* window, const char* name, std::string words) {
-    if (!window || words == words_[slot]) return;
-    words_[slot] = std::move(words);
+  auto set = [this](int slot, wxWindow* window, const char* name, const std::string& words) {
+    if (!window) return;
+    // Names from the server are any bytes; the accessibility bus carries
+    // only UTF-8.
+    std::string readable;
+    pelk_append_readable(readable, words.data(), static_cast<int>(words.size()));
+    if (readable == words_[slot]) return;
+    words_[slot] = std::move(readable);
     pelk_set_accessible_text(window, name, words_[slot].c_str());
   };
   if (pelk_status_display* v = status_.status_display())

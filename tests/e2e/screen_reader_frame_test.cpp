@@ -115,16 +115,22 @@ TEST_F(ScreenReaderFrame, PanelsCarryTheirWordsAndStatusSaysThemAll) {
                "Health 80 of 120, mana 40 of 100, movement 90 of 110";
       },
       5000));
-  // Updated when the values change.
+  // Updated when the values change; the server's bytes become UTF-8.
   tag("hp", "75 120 40 100 90 110");
+  tag("enemyhp", "60 a caf\xe9 rat");
   EXPECT_TRUE(wait_until(
       [&] {
-        return std::string(pelk_accessible_description(vitals)).rfind("Health 75 of 120", 0) == 0;
+        return std::string(pelk_accessible_description(vitals)) ==
+               "Health 75 of 120, mana 40 of 100, movement 90 of 110, enemy a caf\xc3\xa9 rat at "
+               "60 percent";
       },
-      5000));
+      5000))
+      << pelk_accessible_description(vitals);
 
   command("//status");
-  EXPECT_TRUE(reader_shows("Health 75 of 120, mana 40 of 100, movement 90 of 110\nNo group\n"));
+  EXPECT_TRUE(
+      reader_shows("Health 75 of 120, mana 40 of 100, movement 90 of 110, enemy a caf\xc3\xa9 "
+                   "rat at 60 percent\nNo group\n"));
   EXPECT_TRUE(reader_shows("Ping not measured yet"));
 }
 
