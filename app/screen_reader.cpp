@@ -12,6 +12,7 @@
 #include "app/frame_host.h"
 #include "app/status_panels.h"
 #include "config/system_config.h"
+#include "display/text_buffer.h"
 #include "input/input_window.h"
 #include "panels/group_display.h"
 #include "panels/panel_words.h"
@@ -85,7 +86,34 @@ void pelk_screen_reader::switch_to(bool on) {
   text_->SetBackgroundColour(*wxBLACK);
   text_->SetForegroundColour(wxColour(192, 192, 192));
   pelk_set_accessible_text(text_, "Game text", "The game's text, newest at the end");
+  prefill(*display->text());
   if (area_set_) apply_layout();
+}
+
+void pelk_screen_reader::prefill(const pelk_text_buffer& text) {
+  // The last complete lines the scrollback already shows, found from the
+  // end: a display line that ends in a newline ends a line of the game's.
+  const int limit = reader_.line_limit();
+  int first = text.last_line() + 1;
+  for (int lines = 0; first > 0; first--) {
+    const pelk_textctrl_line* before = text.line_at(first - 1);
+    if (!before) break;
+    if (before->hard_newline && lines++ == limit) break;
+  }
+  std::string line;
+  for (int i = first; i <= text.last_line(); i++) {
+    const pelk_textctrl_line* l = text.line_at(i);
+    if (!l) break;
+    text.for_each_piece(i, [&line](const char* bytes, int n, const pelk_color&) {
+      line.append(bytes, static_cast<size_t>(n));
+    });
+    if (!l->hard_newline) continue;
+    reader_.add_line(line.data(), static_cast<int>(line.size()));
+    line.clear();
+  }
+  // The tap collects only from now on: the start of the unfinished last
+  // line goes in front of what it gives next.
+  carry_ = line;
 }
 
 void pelk_screen_reader::fit_layout(pelk_layout* layout) {
@@ -106,7 +134,13 @@ void pelk_screen_reader::tick() {
   if (!text_) return;
   if (pelk_ansi_display_core* display = main_target_.display()) {
     const pelk_shown_line partial = display->line_tap().pending();
-    reader_.set_partial(partial.text, partial.length);
+    if (carry_.empty()) {
+      reader_.set_partial(partial.text, partial.length);
+    } else {
+      std::string joined = carry_;
+      joined.append(partial.text, static_cast<size_t>(partial.length));
+      reader_.set_partial(joined.data(), static_cast<int>(joined.size()));
+    }
   }
   apply_update(reader_.tick());
   update_panel_words();
@@ -183,10 +217,19 @@ std::string pelk_screen_reader::status_summary() const {
 }
 
 void pelk_screen_reader::line_shown(const pelk_shown_line& line) {
-  reader_.add_line(line.text, line.length);
+  if (carry_.empty()) {
+    reader_.add_line(line.text, line.length);
+    return;
+  }
+  carry_.append(line.text, static_cast<size_t>(line.length));
+  reader_.add_line(carry_.data(), static_cast<int>(carry_.size()));
+  carry_.clear();
 }
 
-void pelk_screen_reader::display_cleared() { reader_.clear(); }
+void pelk_screen_reader::display_cleared() {
+  carry_.clear();
+  reader_.clear();
+}
 
 void pelk_screen_reader::message(const char* text) {
   session_.start_client_message();

@@ -22,6 +22,7 @@ class pelk_display_target;
 class pelk_frame_host;
 class pelk_game_session;
 class pelk_status_panels;
+class pelk_text_buffer;
 struct pelk_frame_windows;
 struct pelk_layout;
 
@@ -64,6 +65,8 @@ class pelk_screen_reader : public pelk_line_listener, public pelk_program_comman
 
  private:
   void switch_to(bool on);
+  // The text control starts with what the scrollback already shows.
+  void prefill(const pelk_text_buffer& text);
   void apply_update(const pelk_reader_update& update);
   void update_panel_words();
   void on_char_hook(wxKeyEvent& event);
@@ -79,6 +82,8 @@ class pelk_screen_reader : public pelk_line_listener, public pelk_program_comman
   pelk_automap_controller& automap_;
 
   pelk_reader_text reader_;
+  // The start of the line the scrollback was showing when the mode began.
+  std::string carry_;
   wxTextCtrl* text_ = nullptr;  // a child of the frame while on
   bool listening_ = false;
   pelk_rect area_;

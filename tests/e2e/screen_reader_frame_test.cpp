@@ -83,8 +83,18 @@ TEST_F(ScreenReaderFrame, OffByDefaultThenTheMenuAndTheCommandSwitchIt) {
 }
 
 TEST_F(ScreenReaderFrame, GameTextArrivesInTheControlTrimmedToItsLastLines) {
+  // What the scrollback showed before comes first.
+  server_text(
+      "\nShown before, in a line long enough to be wrapped by the scrollback at its width " +
+      std::string(300, 'x') + "\nand a prompt> ");
   command("//screenreader on");
   ASSERT_NE(reader().text_control(), nullptr);
+  // The wrapped line whole; the prompt's line, which the echoed command
+  // ended, whole too.
+  EXPECT_TRUE(reader_shows(
+      "Shown before, in a line long enough to be wrapped by the scrollback at its width " +
+      std::string(300, 'x') + "\nand a prompt> \n"));
+  EXPECT_TRUE(reader_shows(">//screenreader on<\n"));
   server_text("\x1b[1;32mYou are in the Town Square.\x1b[0m\nA fountain splashes.\nWhat now? ");
   EXPECT_TRUE(reader_shows("You are in the Town Square.\nA fountain splashes.\nWhat now? "));
 
