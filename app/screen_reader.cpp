@@ -143,7 +143,11 @@ void pelk_screen_reader::tick() {
     }
   }
   apply_update(reader_.tick());
-  update_panel_words();
+  // Five times a second is as often as anyone can hear a panel change.
+  if (++words_tick_ >= words_every_ticks) {
+    words_tick_ = 0;
+    update_panel_words();
+  }
 }
 
 void pelk_screen_reader::apply_update(const pelk_reader_update& u) {

@@ -91,4 +91,6 @@ class pelk_screen_reader : public pelk_line_listener, public pelk_program_comman
   // The words last handed to each panel's accessible object.
   enum { WORDS_VITALS, WORDS_GROUP, WORDS_STATUS, WORDS_SKY, WORDS_MAP, WORDS_COUNT };
   std::string words_[WORDS_COUNT];
+  static constexpr int words_every_ticks = 10;
+  int words_tick_ = words_every_ticks;  // the first tick says them
 };
