@@ -73,6 +73,7 @@ void pelk_screen_reader::switch_to(bool on) {
     text_->Destroy();
     text_ = nullptr;
     area_set_ = false;
+    carry_.clear();
     for (std::string& w : words_) w.clear();
     return;
   }
@@ -86,7 +87,8 @@ void pelk_screen_reader::switch_to(bool on) {
   text_->SetBackgroundColour(*wxBLACK);
   text_->SetForegroundColour(wxColour(192, 192, 192));
   pelk_set_accessible_text(text_, "Game text", "The game's text, newest at the end");
-  prefill(*display->text());
+  if (display->text()) prefill(*display->text());
+  words_tick_ = words_every_ticks;
   if (area_set_) apply_layout();
 }
 
@@ -104,8 +106,12 @@ void pelk_screen_reader::prefill(const pelk_text_buffer& text) {
   for (int i = first; i <= text.last_line(); i++) {
     const pelk_textctrl_line* l = text.line_at(i);
     if (!l) break;
+    // Cut as the tap cuts a line.
     text.for_each_piece(i, [&line](const char* bytes, int n, const pelk_color&) {
-      line.append(bytes, static_cast<size_t>(n));
+      const size_t room = pelk_line_assembler::max_line -
+                          std::min(line.size(), size_t(pelk_line_assembler::max_line));
+      line.append(bytes, std::min(room, static_cast<size_t>(n)));
+      return room > 0;
     });
     if (!l->hard_newline) continue;
     reader_.add_line(line.data(), static_cast<int>(line.size()));
