@@ -62,6 +62,8 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
               popup_panels_, automap_),
       reconnect_(*session_, kx_system(), main_target_),
       speech_(config_, *session_, main_target_),
+      screen_reader_(*this, kx_system(), *this, *session_, windows_, main_target_, status_panels_,
+                     automap_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -112,6 +114,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // 3. Menus with their check marks.
   build_menus();
   sync_check_marks();
+  // Screen reader mode, by its setting or the desktop's screen reader; its
+  // commands are tried after the session's own.
+  router_.commands().add(&screen_reader_);
+  screen_reader_.start();
 
   // 4. Colours, fonts, focus.
   SetBackgroundColour(*wxBLACK);
@@ -159,6 +165,7 @@ pelk_mw::~pelk_mw() {
   config_.set_listener(nullptr);
   input_host_.set_speech(nullptr);
   if (main_target_.display()) main_target_.display()->line_tap().remove_listener(&speech_);
+  screen_reader_.stop();
   // The session closes the connection; the display goes with the frame.
   main_target_.attach(nullptr);
   session_.reset();
@@ -200,6 +207,7 @@ void pelk_mw::main_tick() {
   // 3. Connect on the first tick; afterwards read, parse, write.
   session_->socket_handler();
   reconnect_.tick();
+  screen_reader_.tick();
   // 4.
   animate_windows(main_tick_ms);
   // 5.
@@ -446,7 +454,8 @@ void pelk_mw::layout_windows() {
   automap_.fill_layout_panels(&panels);
   const pelk_layout_input in = pelk_make_layout_input(
       layout_settings(c), panels, W, H, login_state() == pelk_game_session::LOGIN_PLAYING);
-  const pelk_layout l = pelk_compute_layout(in);
+  pelk_layout l = pelk_compute_layout(in);
+  screen_reader_.fit_layout(&l);
   apply_layout(l);
 }
 
@@ -461,5 +470,6 @@ void pelk_mw::apply_layout(const pelk_layout& l) {
   pelk_rect main = l.main;
   find_.place(&main);
   pelk_main_display_set_dimensions(windows_.main_display, main.x, main.y, main.width, main.height);
+  screen_reader_.apply_layout();
   main_target_.follow_output();
 }

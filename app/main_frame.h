@@ -26,6 +26,7 @@
 #include "app/metered_link.h"
 #include "app/popup_panels.h"
 #include "app/reconnect_controller.h"
+#include "app/screen_reader.h"
 #include "app/session_router.h"
 #include "app/settings_listener.h"
 #include "app/speech_controller.h"
@@ -93,6 +94,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_reconnect_controller& reconnect() { return reconnect_; }
   pelk_speech_controller& speech() { return speech_; }
   pelk_find_controller& find() { return find_; }
+  pelk_screen_reader& screen_reader() { return screen_reader_; }
 
   // --- pelk_frame_host -----------------------------------------------------------
   // Asks each controller for its panels' part of the layout input and hands
@@ -166,6 +168,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_session_router router_;
   pelk_reconnect_controller reconnect_;
   pelk_speech_controller speech_;
+  pelk_screen_reader screen_reader_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

@@ -133,6 +133,7 @@ void pelk_mw::build_menus() {
   prefs->AppendSeparator();
   check(prefs, PELK_MENU_RECONNECT_AUTOMATICALLY, "Reconnect Automatically");
   check(prefs, KX_MENU_SPEAK_INCOMING_TEXT, "Speak Incoming Text");
+  check(prefs, PELK_MENU_SCREEN_READER, "Screen Reader Mode");
   check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
@@ -221,6 +222,7 @@ void pelk_mw::sync_check_marks() {
   }
   set_menu_check(KX_MENU_ENABLE_SOUNDS, c.get_system_audio() != 0);
   set_menu_check(PELK_MENU_RECONNECT_AUTOMATICALLY, reconnect_.automatic());
+  set_menu_check(PELK_MENU_SCREEN_READER, screen_reader_.enabled());
   const int layout = c.get_current_layout();
   set_menu_check(kx_radio_menu_id(KX_RADIO_LAYOUT, layout >= 0 && layout <= 2 ? layout : 0), true);
   const int g = c.get_group_status_display();
@@ -334,6 +336,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       c.SetSystemAudio(c.get_system_audio() ? 0 : 1);
       set_menu_check(KX_MENU_ENABLE_SOUNDS, c.get_system_audio() != 0);
       return;
+    case PELK_MENU_SCREEN_READER: screen_reader_.set_enabled(!screen_reader_.enabled()); return;
     case MENU_USE_DEFAULTS:
       c.reset_to_defaults();
       sync_check_marks();

@@ -323,6 +323,12 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
                read_window_value(r, "automap_window", tag, &automap_window_)) {
     } else if (!strcasecmp(tag, "logfile_folder")) {
       if (r.read_data(value, sizeof(value))) set_logfile_folder(unescape_folder(value));
+    } else if (!strcasecmp(tag, "screen_reader_mode")) {
+      int flag = 0;
+      if (r.read_data(&flag)) screen_reader_mode_ = flag & 1;
+    } else if (!strcasecmp(tag, "screen_reader_lines")) {
+      int lines = 0;
+      if (r.read_data(&lines) && lines >= 10 && lines <= 100000) screen_reader_lines_ = lines;
     } else if (parse_vote_tag(tag, &index, &is_url)) {
       if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
     } else if (!strcasecmp(tag, "bootloader_version")) {
@@ -452,6 +458,10 @@ int kx_system_config::save_system_config_file() {
   write_window_values(w, "automap_window", automap_window_, false);
   if (!logfile_folder_.empty())
     write_text_value(w, "logfile_folder", escape_folder(logfile_folder_).c_str());
+  // Written only when changed, as the scrollback limit: files stay as
+  // they were for players who never use them.
+  if (screen_reader_mode_) write_int_value(w, "screen_reader_mode", screen_reader_mode_);
+  if (screen_reader_lines_ != 2000) write_int_value(w, "screen_reader_lines", screen_reader_lines_);
   config_.save_all_named();
   w.end_tag("system_config_list", 1);
   w.write_newline();

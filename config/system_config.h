@@ -78,6 +78,11 @@ class kx_system_config {
   // A folder the file cannot hold whole is not kept.
   void set_logfile_folder(const std::string& folder);
   const std::string& vote_menu_name(int i) const { return vote_name_[i]; }
+  // Screen reader mode: the game text also in a native text control of
+  // its last screen_reader_lines lines, the panels in words.
+  int screen_reader_mode() const { return screen_reader_mode_; }
+  void set_screen_reader_mode(int on) { screen_reader_mode_ = on ? 1 : 0; }
+  int screen_reader_lines() const { return screen_reader_lines_; }
   const std::string& vote_menu_url(int i) const { return vote_url_[i]; }
 
  private:
@@ -98,6 +103,8 @@ class kx_system_config {
   kx_window_record main_window_;
   kx_window_record automap_window_;
   std::string logfile_folder_;
+  int screen_reader_mode_ = 0;
+  int screen_reader_lines_ = 2000;
   std::string vote_name_[vote_menu_count];
   std::string vote_url_[vote_menu_count];
 };

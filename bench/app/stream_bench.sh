@@ -10,6 +10,8 @@
 #
 # With PANEL_TAGS_EVERY=N in the environment the stream also carries one
 # panel record ("hp", "group" or "skystate" in turn) for every N lines.
+# With SCREEN_READER_MODE=1 the client starts in screen reader mode (the
+# game text also goes to its native text control).
 #
 # BUILD_DIR (relative to the project or absolute) defaults to build; the
 # client is BUILD_DIR/app/vornhold, the generated stream is kept there.
@@ -34,6 +36,11 @@ stream="$build/bench-stream-${size_mb}mb.bin"
   --panel-tags-every "$panel_tags" >/dev/null
 
 start_server "$work/server.out" --stream "$stream" --once
+if [ "${SCREEN_READER_MODE:-0}" = 1 ]; then
+  mkdir -p "$work/appdata/Vornhold"
+  printf '<?xml version="1.0" encoding="ISO-8859-1"?>\n<system_config_list>\n  <screen_reader_mode>1</screen_reader_mode>\n</system_config_list>\n' \
+    >"$work/appdata/Vornhold/vornhold.cfg"
+fi
 start_client "$client" "$work/client.out"
 
 # CPU seconds the client has used so far (utime + stime).

@@ -67,6 +67,8 @@ TEST(GoldenFiles, BothFilesLoadAndSaveBackUnchanged) {
   EXPECT_EQ(sys.voting_reminders(), 3);
   EXPECT_EQ(sys.scrollback_limit_mb(), 512);
   EXPECT_EQ(sys.vote_menu_name(15), "Last & <best>");
+  EXPECT_EQ(sys.screen_reader_mode(), 1);
+  EXPECT_EQ(sys.screen_reader_lines(), 500);
 
   // Both files are written anew from what was loaded.
   remove((env.dir() + "/vornhold.cfg").c_str());

@@ -273,6 +273,39 @@ TEST(SystemConfig, WindowPlacesAndLogfileFolderSurviveARestart) {
   EXPECT_EQ(sys3.logfile_folder(), "");
 }
 
+TEST(SystemConfig, ScreenReaderSettingsLoadWithTheirDefaultsAndRange) {
+  struct reader_case {
+    const char* elements;
+    int mode;
+    int lines;
+  };
+  const reader_case cases[] = {
+      {"", 0, 2000},  // an older file
+      {"<screen_reader_mode>1</screen_reader_mode><screen_reader_lines>300</screen_reader_lines>",
+       1, 300},
+      {"<screen_reader_mode>3</screen_reader_mode><screen_reader_lines>5</screen_reader_lines>", 1,
+       2000},
+      {"<screen_reader_lines>100001</screen_reader_lines>", 0, 2000},
+  };
+  for (const reader_case& c : cases) {
+    SCOPED_TRACE(c.elements);
+    system_fixture f;
+    mkdir(f.env.dir().c_str(), 0700);
+    write_file(f.system_file(), std::string(header) + "<system_config_list>\n" + c.elements +
+                                    "\n</system_config_list>\n");
+    f.sys.load_system_config();
+    EXPECT_EQ(f.sys.screen_reader_mode(), c.mode);
+    EXPECT_EQ(f.sys.screen_reader_lines(), c.lines);
+    // What was loaded is written back and read again.
+    ASSERT_EQ(f.sys.save_system_config(), 1);
+    KxConfig cfg;
+    kx_system_config again(cfg);
+    again.load_system_config_file();
+    EXPECT_EQ(again.screen_reader_mode(), c.mode);
+    EXPECT_EQ(again.screen_reader_lines(), c.lines);
+  }
+}
+
 TEST(SystemConfig, SettingChangedThroughSetterSurvivesRestart) {
   config_env env;
   std::map<std::string, std::string> registry;
