@@ -132,8 +132,10 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
   check(prefs, PELK_MENU_RECONNECT_AUTOMATICALLY, "Reconnect Automatically");
-  check(prefs, KX_MENU_SPEAK_INCOMING_TEXT, "Speak Incoming Text");
   check(prefs, PELK_MENU_SCREEN_READER, "Screen Reader Mode");
+  // Speech sits right above Enable Sounds, itself above the last entry:
+  // keyboard players (and the tests) reach both from the end.
+  check(prefs, KX_MENU_SPEAK_INCOMING_TEXT, "Speak Incoming Text");
   check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
