@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/automap_controller.h"
+#include "app/automation_controller.h"
 #include "app/display_target.h"
 #include "app/fonts_themes.h"
 #include "app/frame_host.h"
@@ -36,6 +37,10 @@ pelk_input_controller::pelk_input_controller(KxConfig& config, pelk_game_session
       popups_(popups) {}
 
 void pelk_input_controller::input_command(const char* text, int echo) {
+  if (automation_) {
+    automation_->typed_line(text, echo);
+    return;
+  }
   session_.process_command_line(text, echo);
 }
 

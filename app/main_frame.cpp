@@ -59,6 +59,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
                 background_logo_),
       router_(config_, kx_system(), *this, windows_, main_target_, status_panels_, button_panels_,
               popup_panels_, automap_),
+      automation_(*session_, router_, main_target_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -74,6 +75,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   windows_.main_display = create_main_display(this, &core);
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
+  // Aliases, triggers and the command separator.
+  main_target_.set_stage(&automation_);
+  router_.commands().add(&automation_);
+  input_host_.set_automation(&automation_);
   // The server may hand out the client identifier.
   session_->dispatcher().register_tag(
       "uuid", [](const char*, const char* data, int) { kx_system().set_uuid(data); });
@@ -146,6 +151,7 @@ pelk_mw::~pelk_mw() {
   if (audio_enabled()) ::stop_audio();
   config_.set_listener(nullptr);
   // The session closes the connection; the display goes with the frame.
+  main_target_.set_stage(nullptr);
   main_target_.attach(nullptr);
   session_.reset();
   // The button groups' buttons are children of the frame and go with it.
@@ -185,6 +191,7 @@ void pelk_mw::main_tick() {
   }
   // 3. Connect on the first tick; afterwards read, parse, write.
   session_->socket_handler();
+  automation_.after_read();
   // 4.
   animate_windows(main_tick_ms);
   // 5.
@@ -349,6 +356,7 @@ void pelk_mw::set_frame_title(const char* title) {
 }
 
 void pelk_mw::character_switched() {
+  automation_.character_switched(config_.get_name());
   sync_check_marks();
   select_palette_from_setting();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/automap_controller.h"
+#include "app/automation_controller.h"
 #include "app/background_logo.h"
 #include "app/button_panels.h"
 #include "app/core/dialog_actions.h"
@@ -83,6 +84,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_background_logo& background_logo() { return background_logo_; }
   pelk_fonts_themes& fonts() { return fonts_; }
   pelk_logfile_urls& links() { return links_; }
+  pelk_automation_controller& automation() { return automation_; }
 
   // --- pelk_frame_host -----------------------------------------------------------
   // Asks each controller for its panels' part of the layout input and hands
@@ -150,6 +152,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_input_controller input_host_;
   pelk_settings_listener settings_;
   pelk_session_router router_;
+  pelk_automation_controller automation_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

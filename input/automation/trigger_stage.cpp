@@ -235,12 +235,13 @@ void pelk_trigger_stage::put_flush() {
   out_length_ = 0;
 }
 
-void pelk_trigger_stage::flush() {
-  if (held_length_ == 0) return;
+bool pelk_trigger_stage::flush() {
+  if (held_length_ == 0) return false;
   const int n = held_length_;
   held_length_ = 0;
   line_shown_ = true;
   show(held_, n);
+  return true;
 }
 
 void pelk_trigger_stage::drop() {

@@ -63,8 +63,8 @@ class pelk_trigger_stage {
   pelk_trigger_stage(pelk_line_judge& judge, pelk_stage_sink& sink);
 
   void text(const char* raw, int length);
-  // Shows what is held back (the line so far).
-  void flush();
+  // Shows what is held back (the line so far); true when there was some.
+  bool flush();
   // The display was cleared: what is held back goes, the line starts anew.
   void drop();
   // The stream went past the stage for a while (nothing to judge): the line
