@@ -43,6 +43,28 @@ TEST(AutomationEndToEnd, AliasesAndTheSeparatorShapeWhatIsSentAndStay) {
   EXPECT_TRUE(s.wait_received("get bread from corpse")) << s.transcript();
 }
 
+TEST(AutomationEndToEnd, ADamagedFileIsRefusedAndKeptAside) {
+  e2e::session s;
+  const std::string folder = s.dir() + "/appdata/Vornhold/char_configs";
+  ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::string damaged =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<automation>\n<trigger><pattern>(x"
+      "</pattern><action>quit</action></trigger>\n</automation>\n";
+  std::ofstream(file_path(s, "Aldric"), std::ios::binary) << damaged;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  ASSERT_TRUE(
+      s.wait_transcript("Aliases and triggers not loaded: Aldric.auto.xml: Trigger 1: "
+                        "Invalid pattern"))
+      << s.transcript();
+  EXPECT_TRUE(s.wait_transcript("The file is kept as Aldric.auto.xml.bad."));
+  EXPECT_EQ(e2e::read_file(file_path(s, "Aldric") + ".bad"), damaged);
+  // The character goes on without it, and a new alias makes a new file.
+  ASSERT_TRUE(enter(s, "//alias gg get $1"));
+  ASSERT_TRUE(s.wait_transcript("Alias \"gg\" set."));
+  EXPECT_NE(e2e::read_file(file_path(s, "Aldric")).find("get $1"), std::string::npos);
+}
+
 // Bright magenta (ff40ff) text, anti-aliased on black: red equal to blue,
 // about four times green.
 int bright_magenta_pixels(const std::string& shot) {
