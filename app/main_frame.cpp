@@ -79,6 +79,10 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   main_target_.set_stage(&automation_);
   router_.commands().add(&automation_);
   input_host_.set_automation(&automation_);
+  // The last character's automation, so its aliases work before the login
+  // as its settings do.
+  const char* last = config_.get_name();
+  automation_.character_switched(last && *last ? last : kx_system().curr_config().c_str());
   // The server may hand out the client identifier.
   session_->dispatcher().register_tag(
       "uuid", [](const char*, const char* data, int) { kx_system().set_uuid(data); });

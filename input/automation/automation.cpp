@@ -189,6 +189,29 @@ bool pelk_automation::typed_line(const std::string& line, std::vector<std::strin
 
 // --- triggers on server lines -------------------------------------------------------
 
+const std::vector<pelk_automation::action_piece>* pelk_automation::action_of(size_t trigger) {
+  if (actions_generation_ != triggers_.generation() || actions_separator_ != separator_) {
+    actions_generation_ = triggers_.generation();
+    actions_separator_ = separator_;
+    const std::vector<pelk_trigger>& list = triggers_.list();
+    actions_.assign(list.size(), {});
+    actions_ok_.assign(list.size(), true);
+    std::vector<std::string> pieces;
+    for (size_t t = 0; t < list.size(); ++t) {
+      if (!pelk_split_commands(list[t].action, separator_, max_commands + 1, &pieces)) {
+        actions_ok_[t] = false;
+        continue;
+      }
+      for (const std::string& p : pieces) {
+        const parsed_action a = classify(p);
+        actions_[t].push_back({a.kind, a.bright, a.color, pelk_is_client_command(p),
+                               a.kind == ACT_COMMAND ? p : a.rest});
+      }
+    }
+  }
+  return actions_ok_[trigger] ? &actions_[trigger] : nullptr;
+}
+
 void pelk_automation::judge_line(const char* text, int length, bool can_change,
                                  pelk_line_verdict* verdict) {
   const int n = triggers_.scan(text, (size_t)length, matches_, 64);
@@ -196,20 +219,19 @@ void pelk_automation::judge_line(const char* text, int length, bool can_change,
   const size_t first = pending_.size();
   size_t commands = 0;
   bool ok = true;
-  for (int i = 0; i < n && ok; ++i)
-    ok = run_action(triggers_.list()[(size_t)matches_[i].trigger].action, text, length, matches_[i],
-                    can_change, verdict, &commands);
+  for (int i = 0; i < n && ok; ++i) {
+    const std::vector<action_piece>* action = action_of((size_t)matches_[i].trigger);
+    ok = action && run_action(*action, text, length, matches_[i], can_change, verdict, &commands);
+  }
   if (!ok) {
     pending_.resize(first);
     pending_.push_back({3, "Triggers made more than 100 commands for one line; nothing sent."});
   }
 }
 
-bool pelk_automation::run_action(const std::string& action, const char* line, int length,
-                                 const pelk_trigger_match& m, bool can_change,
+bool pelk_automation::run_action(const std::vector<action_piece>& action, const char* line,
+                                 int length, const pelk_trigger_match& m, bool can_change,
                                  pelk_line_verdict* verdict, size_t* commands) {
-  std::vector<std::string> pieces;
-  if (!pelk_split_commands(action, separator_, max_commands + 1, &pieces)) return false;
   pelk_marker_values values;
   for (int g = 0; g < 10; ++g) {
     if (m.begin[g] < 0) continue;
@@ -220,8 +242,7 @@ bool pelk_automation::run_action(const std::string& action, const char* line, in
   values.rest_length = (size_t)length;
   pelk_expand_limits limits;
   limits.max_commands = max_commands;
-  for (const std::string& piece : pieces) {
-    const parsed_action a = classify(piece);
+  for (const action_piece& a : action) {
     switch (a.kind) {
       case ACT_GAG:
         if (can_change) verdict->gag = true;
@@ -234,24 +255,22 @@ bool pelk_automation::run_action(const std::string& action, const char* line, in
         break;
       case ACT_SOUND: {
         std::string name;
-        pelk_fill_markers(a.rest, values, 256, &name);
+        pelk_fill_markers(a.text, values, 256, &name);
         pending_.push_back({2, name});
         break;
       }
       case ACT_BAD: break;
       case ACT_COMMAND: {
-        if (pelk_is_client_command(piece)) {
-          // The player wrote this "//" command into the trigger.
-          if (++*commands > max_commands) return false;
-          std::string filled;
-          pelk_fill_markers(piece, values, limits.max_command_length, &filled);
-          pending_.push_back({1, filled});
-          break;
-        }
         std::string filled;
-        if (!pelk_fill_markers(piece, values, limits.max_command_length, &filled)) {
+        if (!pelk_fill_markers(a.text, values, limits.max_command_length, &filled)) {
           pending_.push_back(
               {3, "A trigger made a command longer than 10000 characters; not sent."});
+          break;
+        }
+        if (a.client) {
+          // The player wrote this "//" command into the trigger.
+          if (++*commands > max_commands) return false;
+          pending_.push_back({1, filled});
           break;
         }
         std::vector<std::string> out;

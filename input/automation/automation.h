@@ -78,7 +78,16 @@ class pelk_automation : public pelk_line_judge {
     int kind;  // 0 command, 1 client command, 2 sound, 3 message
     std::string text;
   };
-  bool run_action(const std::string& action, const char* line, int length,
+  // One piece of a trigger's action, read once per separator and list.
+  struct action_piece {
+    int kind;
+    int bright;
+    int color;
+    bool client;       // a "//" command the player wrote
+    std::string text;  // the command or sound name, with its markers
+  };
+  const std::vector<action_piece>* action_of(size_t trigger);
+  bool run_action(const std::vector<action_piece>& action, const char* line, int length,
                   const pelk_trigger_match& m, bool can_change, pelk_line_verdict* verdict,
                   size_t* commands);
   std::string list_aliases() const;
@@ -91,6 +100,10 @@ class pelk_automation : public pelk_line_judge {
   std::vector<pending> pending_;
   size_t first_pending_ = 0;
   pelk_trigger_match matches_[64];
+  std::vector<std::vector<action_piece>> actions_;  // per trigger; empty: too many pieces
+  std::vector<bool> actions_ok_;
+  unsigned long actions_generation_ = ~0ul;
+  std::string actions_separator_;
 };
 
 // "red", "bright green"...: the colour code (0x31..0x37) and brightness; 0

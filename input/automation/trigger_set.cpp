@@ -69,6 +69,7 @@ std::string pelk_trigger_set::add(const std::string& pattern, const std::string&
   compiled_.push_back(std::make_unique<compiled>(pattern));
   if (enabled) ++enabled_;
   dirty_ = true;
+  ++generation_;
   return std::string();
 }
 
@@ -84,6 +85,7 @@ std::string pelk_trigger_set::replace(size_t index, const std::string& pattern,
   compiled_[index] = std::make_unique<compiled>(pattern);
   if (enabled) ++enabled_;
   dirty_ = true;
+  ++generation_;
   return std::string();
 }
 
@@ -93,6 +95,7 @@ bool pelk_trigger_set::remove(size_t index) {
   triggers_.erase(triggers_.begin() + (long)index);
   compiled_.erase(compiled_.begin() + (long)index);
   dirty_ = true;
+  ++generation_;
   return true;
 }
 
@@ -102,6 +105,7 @@ bool pelk_trigger_set::set_enabled(size_t index, bool enabled) {
   triggers_[index].enabled = enabled;
   enabled_ += enabled ? 1 : -1;
   dirty_ = true;
+  ++generation_;
   return true;
 }
 
@@ -110,6 +114,7 @@ void pelk_trigger_set::clear() {
   compiled_.clear();
   enabled_ = 0;
   dirty_ = true;
+  ++generation_;
 }
 
 void pelk_trigger_set::rebuild() {

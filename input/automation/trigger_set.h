@@ -47,6 +47,8 @@ class pelk_trigger_set {
   void clear();
   const std::vector<pelk_trigger>& list() const { return triggers_; }
   size_t enabled_count() const { return enabled_; }
+  // Grows with every change, so what is made from the list can be kept.
+  unsigned long generation() const { return generation_; }
 
   // Matches one line against every enabled trigger; fills at most
   // max_matches entries, in the triggers' order, and returns their number.
@@ -63,4 +65,5 @@ class pelk_trigger_set {
   struct set_state;
   std::unique_ptr<set_state> set_;
   bool dirty_ = true;
+  unsigned long generation_ = 0;
 };

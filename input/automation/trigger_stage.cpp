@@ -40,7 +40,17 @@ void pelk_trigger_stage::text(const char* raw, int length) {
   for (int i = 0; i < length; ++i) {
     const unsigned char c = (unsigned char)raw[i];
     if (a.mode == 0) {
-      if ((c >= 28 && c <= 126) || c == '\t') {
+      if (c >= 32 && c <= 126) {
+        // Most bytes are plain text: take the whole run at once.
+        int end = i + 1;
+        while (end < length && (unsigned char)raw[end] >= 32 && (unsigned char)raw[end] <= 126)
+          ++end;
+        const int room = max_line - line_length_;
+        const int n = end - i < room ? end - i : room;
+        memcpy(line_ + line_length_, raw + i, (size_t)n);
+        line_length_ += n;
+        i = end - 1;
+      } else if ((c >= 28 && c <= 126) || c == '\t') {
         if (line_length_ < max_line) line_[line_length_++] = (char)c;
       } else if (c >= 128) {
         if (line_length_ < max_line) line_[line_length_++] = '.';
