@@ -1,11 +1,13 @@
 #include "app/automation_controller.h"
 
 #include <sys/stat.h>
+#include <wx/window.h>
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "app/automation_dialog.h"
 #include "config/char_config.h"
 #include "input/automation/automation_file.h"
 #include "protocol/game_session.h"
@@ -68,6 +70,15 @@ void pelk_automation_controller::automation_message(const std::string& text) { s
 
 void pelk_automation_controller::automation_changed() {
   if (!loading_) save();
+  if (dialog_) dialog_->refresh_lists();
+}
+
+void pelk_automation_controller::show_dialog(wxWindow* parent) {
+  if (!dialog_) dialog_ = new pelk_automation_dialog(parent, *this);
+  dialog_->refresh_lists();
+  dialog_->Show();
+  dialog_->Raise();
+  dialog_->focus_alias_name();
 }
 
 // --- the stage in front of the main display ------------------------------------------
@@ -106,6 +117,11 @@ void pelk_automation_controller::stage_drop() {
 // --- the file -------------------------------------------------------------------------
 
 void pelk_automation_controller::character_switched(const char* name) {
+  load_character(name);
+  if (dialog_) dialog_->refresh_lists();
+}
+
+void pelk_automation_controller::load_character(const char* name) {
   const char* dir = get_config_directory();
   if (!name || !*name || !dir || !char_config_name_is_safe(name)) {
     path_.clear();

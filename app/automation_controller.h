@@ -13,8 +13,10 @@
 #include "input/automation/automation.h"
 #include "input/automation/trigger_stage.h"
 
+class pelk_automation_dialog;
 class pelk_game_session;
 class pelk_protocol_host;
+class wxWindow;
 
 class pelk_automation_controller : public pelk_program_command,
                                    public pelk_automation_host,
@@ -38,6 +40,10 @@ class pelk_automation_controller : public pelk_program_command,
   pelk_automation& automation() { return automation_; }
   // Shows a message on the main display as the program's own text.
   void show_message(const std::string& text);
+  // Preferences > "Aliases and Triggers...": the editor, made on first use
+  // (a child of parent), shown and raised; null before.
+  void show_dialog(wxWindow* parent);
+  pelk_automation_dialog* dialog() const { return dialog_; }
 
   // --- pelk_program_command ------------------------------------------------
   int run_command(const char* text) override;
@@ -56,6 +62,8 @@ class pelk_automation_controller : public pelk_program_command,
   void stage_drop() override;
 
  private:
+  void load_character(const char* name);
+
   pelk_game_session& session_;
   pelk_protocol_host& protocol_;
   pelk_display_target& main_;
@@ -64,4 +72,5 @@ class pelk_automation_controller : public pelk_program_command,
   bool active_ = false;
   bool loading_ = false;
   std::string path_;
+  pelk_automation_dialog* dialog_ = nullptr;  // a child of the frame
 };

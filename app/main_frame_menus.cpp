@@ -47,6 +47,7 @@ enum {
   MENU_CHANGES = 92,
   MENU_ABOUT = 93,
   MENU_POPUPS_NOT_CONNECTED = 110,
+  MENU_AUTOMATION = 140,
 };
 
 // The nine colour names in menu order and the theme id of each.
@@ -129,6 +130,8 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
+  prefs->AppendSeparator();
+  add(prefs, MENU_AUTOMATION, "Aliases and &Triggers...");
   menu_bar_->Append(prefs, "&Preferences");
 
   wxMenu* themes = new wxMenu();
@@ -352,6 +355,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     case MENU_SMALLER_FONT: fonts_.font_smaller(); return;
     case MENU_CHANGE_FONT: fonts_.show_font_dialog(*this, false); return;
     case MENU_CHANGE_BUTTON_FONT: fonts_.show_font_dialog(*this, true); return;
+    case MENU_AUTOMATION: automation_.show_dialog(this); return;
     case MENU_KEYBOARD_SHORTCUTS: s.show_keyboard_shortcuts(); return;
     case MENU_ABOUT: s.show_version(); return;
     case MENU_BASIC_COMMANDS:

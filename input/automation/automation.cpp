@@ -119,6 +119,13 @@ std::string pelk_automation::add_trigger(const std::string& pattern, const std::
   return triggers_.add(pattern, action, enabled);
 }
 
+std::string pelk_automation::replace_trigger(size_t index, const std::string& pattern,
+                                             const std::string& action, bool enabled) {
+  std::string why = check_action(action);
+  if (!why.empty()) return why;
+  return triggers_.replace(index, pattern, action, enabled);
+}
+
 void pelk_automation::clear() {
   separator_.clear();
   aliases_.clear();

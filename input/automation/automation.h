@@ -49,6 +49,8 @@ class pelk_automation : public pelk_line_judge {
   // A trigger added through check_action and the set; empty on success.
   std::string add_trigger(const std::string& pattern, const std::string& action,
                           bool enabled = true);
+  std::string replace_trigger(size_t index, const std::string& pattern, const std::string& action,
+                              bool enabled);
   void clear();
   pelk_automation_data snapshot() const;
   // Replaces everything with data when all of it is valid (empty result);

@@ -58,6 +58,23 @@ std::string pelk_trigger_set::check_pattern(const std::string& pattern) {
   return std::string();
 }
 
+std::string pelk_trigger_set::describe_match(const std::string& pattern,
+                                             const std::string& sample) {
+  std::string why = check_pattern(pattern);
+  if (!why.empty()) return why;
+  const RE2 re(pattern, pattern_options());
+  re2::StringPiece groups[10];
+  const int want = std::min(re.NumberOfCapturingGroups() + 1, 10);
+  if (!re.Match(sample, 0, sample.size(), RE2::UNANCHORED, groups, want)) return "No match.";
+  std::string text = "Matches:";
+  for (int g = 0; g < want; ++g) {
+    text += " $" + std::to_string(g) + "=";
+    text +=
+        groups[g].data() ? "\"" + std::string(groups[g].data(), groups[g].size()) + "\"" : "(none)";
+  }
+  return text;
+}
+
 std::string pelk_trigger_set::add(const std::string& pattern, const std::string& action,
                                   bool enabled) {
   if (triggers_.size() >= max_triggers) return "There are 500 triggers already.";

@@ -38,6 +38,10 @@ class pelk_trigger_set {
   // own message for a bad expression.
   static std::string check_pattern(const std::string& pattern);
 
+  // What pattern makes of sample, for the player's test: the match and its
+  // groups, "No match.", or why the pattern is refused.
+  static std::string describe_match(const std::string& pattern, const std::string& sample);
+
   // Empty on success, else why not.
   std::string add(const std::string& pattern, const std::string& action, bool enabled = true);
   std::string replace(size_t index, const std::string& pattern, const std::string& action,

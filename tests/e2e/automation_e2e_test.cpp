@@ -145,4 +145,33 @@ TEST(AutomationEndToEnd, PathologicalPatternAgainstAHundredThousandCharacterLine
   EXPECT_TRUE(probes::wait_in_tail(s.dir() + "/transcript.txt", "still here", 20000));
 }
 
+TEST(AutomationEndToEnd, TheEditorAddsAnAliasThatWorks) {
+  e2e::session s;
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.login("Aldric")) << s.transcript();
+  ASSERT_TRUE(s.open_menu("p"));
+  ASSERT_TRUE(s.key("t"));
+  std::string dialog;
+  ASSERT_TRUE(e2e::wait_until(
+      [&] { return !(dialog = e2e::session::find_window("Aliases and Triggers")).empty(); },
+      10000));
+  ASSERT_TRUE(s.focus_window(dialog));
+  // The name field has the keyboard; the expansion field is next.
+  ASSERT_TRUE(s.type("gg"));
+  ASSERT_TRUE(s.key("Tab"));
+  ASSERT_TRUE(s.type("get $1 from corpse"));
+  ASSERT_TRUE(s.key("alt+a"));
+  ASSERT_TRUE(e2e::wait_until(
+      [&] {
+        return e2e::read_file(file_path(s, "Aldric")).find("get $1 from corpse") !=
+               std::string::npos;
+      },
+      10000));
+  // Not modal: the game goes on with the dialog open.
+  ASSERT_TRUE(s.focus());
+  ASSERT_TRUE(enter(s, "gg gold"));
+  EXPECT_TRUE(s.wait_received("get gold from corpse")) << s.transcript();
+  EXPECT_FALSE(e2e::session::find_window("Aliases and Triggers").empty());
+}
+
 }  // namespace

@@ -131,4 +131,20 @@ TEST(TriggerSet, PathologicalPatternOnALongLineStaysLinear) {
   EXPECT_EQ(s.scan(line.data(), line.size(), m, 8), 1);
 }
 
+TEST(TriggerSet, ThePlayersTestOfAPattern) {
+  struct row {
+    const char* pattern;
+    const char* sample;
+    const char* result;
+  } rows[] = {
+      {"^You are (\\w+) hungry", "You are very hungry.",
+       "Matches: $0=\"You are very hungry\" $1=\"very\""},
+      {"(a)|(b)", "b", "Matches: $0=\"b\" $1=(none) $2=\"b\""},
+      {"goblin", "a troll", "No match."},
+      {"(x", "x", "Invalid pattern: missing ): (x"},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(pelk_trigger_set::describe_match(r.pattern, r.sample), r.result) << r.pattern;
+}
+
 }  // namespace
