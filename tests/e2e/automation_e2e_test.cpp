@@ -132,12 +132,14 @@ TEST(AutomationEndToEnd, PathologicalPatternAgainstAHundredThousandCharacterLine
                 "line \n"
                 "line Long lines done.\n");
   ASSERT_TRUE(e2e::wait_until([&] { return !s.received().empty(); }, 10000));
-  for (const char* t : {"//trigger (a|aa)*c => x", "//trigger (.*a){20}!$ => saw it",
+  for (const char* t : {"//trigger (a|aa)*c => x", "//trigger (.*a){20} => saw it",
                         "//trigger ^(a+)+b => y", "//trigger [a-q][^u-z]{13}x => z"})
     ASSERT_TRUE(enter(s, t));
   ASSERT_TRUE(s.wait_transcript("Trigger 4 added.")) << s.transcript();
   ASSERT_TRUE(enter(s, "ready"));
   ASSERT_TRUE(probes::wait_in_tail(s.dir() + "/transcript.txt", "Long lines done.", 30000));
+  // The long lines were judged (on their first 16 KiB), not skipped.
+  EXPECT_TRUE(s.wait_received("saw it"));
   const double ms = probes::window_ping_ms(s.window());
   EXPECT_GE(ms, 0) << "the window did not answer";
   EXPECT_LE(ms, 2000);
