@@ -122,6 +122,7 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_LOCAL_ECHO, "&Enable Local Echo");
   check(prefs, KX_MENU_COMMAND_SEPARATOR, "Command Separator");
   check(prefs, KX_MENU_NUMBER_PAD, "Move Using &Number Pad");
+  add(prefs, MENU_AUTOMATION, "Aliases and &Triggers...");
   prefs->AppendSeparator();
   check(prefs, KX_MENU_MAIN_SCROLLBAR, "Main Scrollbar");
   check(prefs, KX_MENU_LOCKING_SCROLLBACK, "Locking Scrollback");
@@ -130,8 +131,6 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
-  prefs->AppendSeparator();
-  add(prefs, MENU_AUTOMATION, "Aliases and &Triggers...");
   menu_bar_->Append(prefs, "&Preferences");
 
   wxMenu* themes = new wxMenu();
