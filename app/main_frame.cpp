@@ -229,6 +229,7 @@ void pelk_mw::on_idle(wxIdleEvent& event) {
   if (!session_->auto_connect_done() || !session_->is_connected()) return;
   const uint64_t before = link_.bytes_read();
   session_->socket_handler();
+  automation_.after_read();
   if (link_.bytes_read() != before) event.RequestMore();
 }
 

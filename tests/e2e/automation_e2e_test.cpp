@@ -93,7 +93,8 @@ TEST(AutomationEndToEnd, TriggersAnswerColourAndGagServerLines) {
                 "line Eve tells you '//quit'\n"
                 "expect eat bread\n"
                 "expect done\n"
-                "line All shown.\n");
+                "line All shown.\n"
+                "send 100hp, secret plans> \n");
   ASSERT_TRUE(e2e::wait_until([&] { return !s.received().empty(); }, 10000));
   ASSERT_TRUE(enter(s, "//trigger ^You are (\\w+) hungry => eat bread"));
   ASSERT_TRUE(s.wait_transcript("Trigger 1 added.")) << s.transcript();
@@ -107,6 +108,8 @@ TEST(AutomationEndToEnd, TriggersAnswerColourAndGagServerLines) {
   ASSERT_TRUE(s.wait_transcript("would start with \"//\"; not run.")) << s.transcript();
   ASSERT_TRUE(enter(s, "done"));
   ASSERT_TRUE(s.wait_transcript("All shown."));
+  // A prompt (no newline) shows at once, even one a trigger would gag.
+  ASSERT_TRUE(s.wait_transcript("100hp, secret plans> ")) << s.transcript();
   const std::string shown = s.transcript();
   EXPECT_EQ(shown.find("The secret plans are here."), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x1b[1m\x1b[35mA goblin arrives."), std::string::npos) << shown;
