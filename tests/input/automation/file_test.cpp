@@ -10,6 +10,7 @@
 #include "automation_test_host.h"
 #include "input/automation/automation.h"
 #include "input/automation/automation_file.h"
+#include "tests/support/test_dir.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ bool same(const pelk_automation_data& a, const pelk_automation_data& b) {
 }
 
 TEST(AutomationFile, RoundTripsThroughTheDisk) {
-  char dir[] = "/tmp/automation_file_XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  const std::string path = std::string(dir) + "/Aldric.auto.xml";
+  test_dir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string path = dir / "Aldric.auto.xml";
   std::string why;
   pelk_automation_data loaded;
   EXPECT_EQ(pelk_load_automation_file(path, &loaded, &why), 0);
@@ -54,8 +55,6 @@ TEST(AutomationFile, RoundTripsThroughTheDisk) {
   pelk_automation a(host);
   ASSERT_EQ(a.assign(loaded), "");
   EXPECT_TRUE(same(a.snapshot(), sample()));
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 TEST(AutomationFile, DamagedOrHostileFilesAreRefusedWhole) {
@@ -106,16 +105,14 @@ TEST(AutomationFile, DamagedOrHostileFilesAreRefusedWhole) {
 }
 
 TEST(AutomationFile, OnlyRegularFilesAreRead) {
-  char dir[] = "/tmp/automation_fifo_XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  const std::string path = std::string(dir) + "/x.auto.xml";
+  test_dir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string path = dir / "x.auto.xml";
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   pelk_automation_data d;
   std::string why;
   EXPECT_EQ(pelk_load_automation_file(path, &d, &why), -1);
   EXPECT_EQ(why, "not a regular file");
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace
