@@ -10,6 +10,19 @@
 #include "display/ansi_display_core.h"
 #include "protocol/protocol_host.h"
 
+// What stands in front of the main display for server text (the
+// triggers): it gets the raw stream while active and hands back what is to
+// be shown through show_stream_text(); the program's own text makes it show
+// what it holds first.
+class pelk_text_stage {
+ public:
+  virtual ~pelk_text_stage() = default;
+  virtual bool stage_active() = 0;
+  virtual void stage_text(const char* text, int length) = 0;
+  virtual void stage_flush() = 0;
+  virtual void stage_drop() = 0;
+};
+
 class pelk_display_target : public pelk_text_target {
  public:
   ~pelk_display_target() override {
@@ -26,7 +39,18 @@ class pelk_display_target : public pelk_text_target {
     transcript_ = path && *path ? fopen(path, "ab") : nullptr;
   }
 
+  // Null: server text goes straight to the display.
+  void set_stage(pelk_text_stage* stage) { stage_ = stage; }
+
   void display_ansi_text(const char* text, int length) override {
+    if (stage_ && stage_->stage_active()) {
+      stage_->stage_text(text, length);
+      return;
+    }
+    show_stream_text(text, length);
+  }
+  // Server text as it is to be shown.
+  void show_stream_text(const char* text, int length) {
     if (transcript_ && length > 0) {
       fwrite(text, 1, (size_t)length, transcript_);
       fflush(transcript_);
@@ -34,6 +58,7 @@ class pelk_display_target : public pelk_text_target {
     if (display_) display_->display_ansi_text(text, length);
   }
   void add_text(const char* text) override {
+    if (stage_) stage_->stage_flush();
     if (transcript_ && text) {
       fwrite(text, 1, strlen(text), transcript_);
       fflush(transcript_);
@@ -41,9 +66,11 @@ class pelk_display_target : public pelk_text_target {
     if (display_) display_->add_text(text);
   }
   void set_text_style(int attribute, int color) override {
+    if (stage_) stage_->stage_flush();
     if (display_) display_->set_text_style(attribute, color);
   }
   void reset_colors() override {
+    if (stage_) stage_->stage_flush();
     if (display_) display_->reset_colors();
   }
   void refresh() override {
@@ -53,6 +80,7 @@ class pelk_display_target : public pelk_text_target {
     if (display_) display_->follow_output();
   }
   void clear() override {
+    if (stage_) stage_->stage_drop();
     if (display_) display_->clear();
   }
   int got_data() const override { return display_ ? display_->got_data() : 0; }
@@ -78,5 +106,6 @@ class pelk_display_target : public pelk_text_target {
 
  private:
   pelk_ansi_display_core* display_ = nullptr;
+  pelk_text_stage* stage_ = nullptr;
   FILE* transcript_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/automap_controller.h"
+#include "app/automation_controller.h"
 #include "app/display_target.h"
 #include "app/fonts_themes.h"
 #include "app/frame_host.h"
@@ -40,6 +41,10 @@ void pelk_input_controller::input_command(const char* text, int echo) {
   // A line, keypad step or function key while connected: this character
   // is really played.
   if (session_.is_connected()) config_.mark_played();
+  if (automation_) {
+    automation_->typed_line(text, echo);
+    return;
+  }
   session_.process_command_line(text, echo);
 }
 

@@ -9,6 +9,7 @@
 #include "input/input_host.h"
 
 class KxConfig;
+class pelk_automation_controller;
 class pelk_automap_controller;
 class pelk_display_target;
 class pelk_fonts_themes;
@@ -22,6 +23,9 @@ class pelk_input_controller : public pelk_input_host {
   pelk_input_controller(KxConfig& config, pelk_game_session& session, pelk_frame_host& host,
                         pelk_display_target& main_target, pelk_fonts_themes& fonts,
                         pelk_automap_controller& automap, pelk_popup_panels& popups);
+
+  // Typed lines go through the player's aliases and separator from now on.
+  void set_automation(pelk_automation_controller* automation) { automation_ = automation; }
 
   // Size operations of the keyboard shortcuts, and break and abort.
   void input_bigger();
@@ -70,4 +74,5 @@ class pelk_input_controller : public pelk_input_host {
   pelk_popup_panels& popups_;
   std::function<bool()> escape_taker_;
   pelk_speech_controller* speech_ = nullptr;
+  pelk_automation_controller* automation_ = nullptr;
 };

@@ -64,6 +64,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       speech_(config_, *session_, main_target_),
       screen_reader_(*this, kx_system(), *this, *session_, windows_, main_target_, status_panels_,
                      automap_),
+      automation_(*session_, router_, main_target_),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -85,6 +86,14 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   if (core) core->line_tap().add_listener(&speech_);
   router_.commands().add(&speech_);
   input_host_.set_speech(&speech_);
+  // Aliases, triggers and the command separator.
+  main_target_.set_stage(&automation_);
+  router_.commands().add(&automation_);
+  input_host_.set_automation(&automation_);
+  // The last character's automation, so its aliases work before the login
+  // as its settings do.
+  const char* last = config_.get_name();
+  automation_.character_switched(last && *last ? last : kx_system().curr_config().c_str());
   // The server may hand out the client identifier.
   session_->dispatcher().register_tag(
       "uuid", [](const char*, const char* data, int) { kx_system().set_uuid(data); });
@@ -167,6 +176,7 @@ pelk_mw::~pelk_mw() {
   if (main_target_.display()) main_target_.display()->line_tap().remove_listener(&speech_);
   screen_reader_.stop();
   // The session closes the connection; the display goes with the frame.
+  main_target_.set_stage(nullptr);
   main_target_.attach(nullptr);
   session_.reset();
   // The button groups' buttons are children of the frame and go with it.
@@ -208,6 +218,7 @@ void pelk_mw::main_tick() {
   session_->socket_handler();
   reconnect_.tick();
   screen_reader_.tick();
+  automation_.after_read();
   // 4.
   animate_windows(main_tick_ms);
   // 5.
@@ -242,6 +253,7 @@ void pelk_mw::on_idle(wxIdleEvent& event) {
   if (!session_->auto_connect_done() || !session_->is_connected()) return;
   const uint64_t before = link_.bytes_read();
   session_->socket_handler();
+  automation_.after_read();
   if (link_.bytes_read() != before) event.RequestMore();
 }
 
@@ -385,6 +397,7 @@ void pelk_mw::set_frame_title(const char* title) {
 }
 
 void pelk_mw::character_switched() {
+  automation_.character_switched(config_.get_name());
   sync_check_marks();
   select_palette_from_setting();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/automap_controller.h"
+#include "app/automation_controller.h"
 #include "app/background_logo.h"
 #include "app/button_panels.h"
 #include "app/core/dialog_actions.h"
@@ -95,6 +96,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_speech_controller& speech() { return speech_; }
   pelk_find_controller& find() { return find_; }
   pelk_screen_reader& screen_reader() { return screen_reader_; }
+  pelk_automation_controller& automation() { return automation_; }
 
   // --- pelk_frame_host -----------------------------------------------------------
   // Asks each controller for its panels' part of the layout input and hands
@@ -169,6 +171,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_reconnect_controller reconnect_;
   pelk_speech_controller speech_;
   pelk_screen_reader screen_reader_;
+  pelk_automation_controller automation_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

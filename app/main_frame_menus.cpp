@@ -48,6 +48,7 @@ enum {
   MENU_CHANGES = 92,
   MENU_ABOUT = 93,
   MENU_POPUPS_NOT_CONNECTED = 110,
+  MENU_AUTOMATION = 140,
 };
 
 // The nine colour names in menu order and the theme id of each.
@@ -125,6 +126,7 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_LOCAL_ECHO, "&Enable Local Echo");
   check(prefs, KX_MENU_COMMAND_SEPARATOR, "Command Separator");
   check(prefs, KX_MENU_NUMBER_PAD, "Move Using &Number Pad");
+  add(prefs, MENU_AUTOMATION, "Aliases and &Triggers...");
   prefs->AppendSeparator();
   check(prefs, KX_MENU_MAIN_SCROLLBAR, "Main Scrollbar");
   check(prefs, KX_MENU_LOCKING_SCROLLBACK, "Locking Scrollback");
@@ -374,6 +376,7 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
     case MENU_SMALLER_FONT: fonts_.font_smaller(); return;
     case MENU_CHANGE_FONT: fonts_.show_font_dialog(*this, false); return;
     case MENU_CHANGE_BUTTON_FONT: fonts_.show_font_dialog(*this, true); return;
+    case MENU_AUTOMATION: automation_.show_dialog(this); return;
     case MENU_KEYBOARD_SHORTCUTS: s.show_keyboard_shortcuts(); return;
     case MENU_ABOUT: s.show_version(); return;
     case MENU_BASIC_COMMANDS:

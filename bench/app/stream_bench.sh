@@ -12,6 +12,10 @@
 # panel record ("hp", "group" or "skystate" in turn) for every N lines.
 # With SCREEN_READER_MODE=1 the client starts in screen reader mode (the
 # game text also goes to its native text control).
+# With AUTOMATION_TRIGGERS=N the client starts with N triggers of the last
+# character: half literal words, half patterns with groups. One word ("rat",
+# in about 9 % of the lines) colours its match and one pattern (in about
+# 1 %) sends a command; the rest watch for what the stream never says.
 #
 # BUILD_DIR (relative to the project or absolute) defaults to build; the
 # client is BUILD_DIR/app/vornhold, the generated stream is kept there.
@@ -40,6 +44,33 @@ if [ "${SCREEN_READER_MODE:-0}" = 1 ]; then
   mkdir -p "$work/appdata/Vornhold"
   printf '<?xml version="1.0" encoding="ISO-8859-1"?>\n<system_config_list>\n  <screen_reader_mode>1</screen_reader_mode>\n</system_config_list>\n' \
     >"$work/appdata/Vornhold/vornhold.cfg"
+fi
+if [ "${AUTOMATION_TRIGGERS:-0}" -gt 0 ]; then
+  mkdir -p "$work/appdata/Vornhold/char_configs"
+  python3 - "$work/appdata/Vornhold" "$AUTOMATION_TRIGGERS" <<'PY'
+import sys
+folder, count = sys.argv[1], int(sys.argv[2])
+head = '<?xml version="1.0" encoding="ISO-8859-1"?>\n'
+with open(folder + "/vornhold.cfg", "w") as f:
+    f.write(head + "<system_config_list>\n  <curr_config>Streamer</curr_config>\n</system_config_list>\n")
+seen = ["rat"]
+groups = ["^(\\w+) whispers (\\w+)", "(\\w+) shouts (\\w+) river", "^Tavern (\\w+)$",
+          "coin (\\w+) (\\w+) market", "(\\d+) (\\d+) (\\d+)"]
+matching = 1
+triggers = []
+for i in range(count // 2):
+    word = seen[i] if i < len(seen) else "goblin%d" % i
+    triggers.append((word, "color bright yellow"))
+for i in range(count - count // 2):
+    pattern = groups[i] if i < matching else "zq%d %s" % (i, groups[i % len(groups)])
+    triggers.append((pattern, "say $1" if i == 0 else "color line cyan"))
+esc = lambda t: t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+with open(folder + "/char_configs/Streamer.auto.xml", "w") as f:
+    f.write(head + "<automation>\n")
+    for p, a in triggers:
+        f.write("<trigger><pattern>%s</pattern><action>%s</action></trigger>\n" % (esc(p), esc(a)))
+    f.write("</automation>\n")
+PY
 fi
 start_client "$client" "$work/client.out"
 
@@ -72,6 +103,8 @@ kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0
 [ -n "$kb" ] && [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
 
 echo "stream: $result"
+[ "${AUTOMATION_TRIGGERS:-0}" -gt 0 ] &&
+  echo "lines the triggers sent: $(grep -c '^say ' "$work/state/received.log" || true)"
 echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
 awk -v a="$cpu_start" -v b="$cpu_end" -v mb="$size_mb" \
   'BEGIN { s = b - a; printf "client CPU time for the stream: %.2f s (%.1f MB per CPU second)\n", s, (s > 0 ? mb / s : 0) }'

@@ -464,6 +464,17 @@ class DemoSession:
         self.send(BOLD, ansi(33), "A short tour of your screen:\n", RESET)
         for step, (words, command) in enumerate(TUTORIAL):
             self.after(TUTORIAL_SECONDS * step, self._tutorial_step(words, command))
+        self.after(TUTORIAL_SECONDS * len(TUTORIAL), self._tutorial_automation)
+
+    def _tutorial_automation(self):
+        # The client's own automation: an alias and a trigger to try here.
+        self.send(ansi(36),
+                  "Your client can type for you. Try an alias:\n"
+                  "  //alias gr north;;look   then   //separator ;;   and type   gr\n"
+                  "and a trigger that answers the rat:\n"
+                  "  //trigger giant rat => color line bright red\n"
+                  "  //trigger ^You are (\\w+) hungry => say I am $1 hungry\n"
+                  "Type //aliases and //triggers to list them.\n", RESET)
 
     def _tutorial_step(self, words, command):
         def step():

@@ -1,0 +1,272 @@
+#include "input/automation/trigger_stage.h"
+
+#include <cstdio>
+#include <cstring>
+
+void pelk_line_verdict::add_span(int begin, int end, int bright, int color) {
+  if (span_count == max_spans || begin >= end) return;
+  for (int i = 0; i < span_count; ++i) {
+    const span& s = spans[i];
+    if (begin < s.end && end > s.begin) {
+      // Keep what lies before the earlier span, or after it.
+      if (begin < s.begin) end = s.begin;
+      else begin = s.end;
+      if (begin >= end) return;
+    }
+  }
+  int at = span_count;
+  while (at > 0 && spans[at - 1].begin > begin) {
+    spans[at] = spans[at - 1];
+    --at;
+  }
+  spans[at] = {begin, end, bright, color};
+  ++span_count;
+}
+
+pelk_trigger_stage::pelk_trigger_stage(pelk_line_judge& judge, pelk_stage_sink& sink)
+    : judge_(judge), sink_(sink) {}
+
+void pelk_trigger_stage::show(const char* text, int length) {
+  if (length > 0) sink_.stage_show(text, length);
+}
+
+void pelk_trigger_stage::text(const char* raw, int length) {
+  if (!raw || length <= 0) return;
+  // The same reading of the bytes as the display's interpreter, so the text
+  // judged is the text shown.
+  line_begin_ = line_bytes_ == 0 ? 0 : -1;
+  int emit_from = 0;
+  ansi a = ansi_;
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = (unsigned char)raw[i];
+    if (a.mode == 0) {
+      if (c >= 32 && c <= 126) {
+        // Most bytes are plain text: take the whole run at once.
+        int end = i + 1;
+        while (end < length && (unsigned char)raw[end] >= 32 && (unsigned char)raw[end] <= 126)
+          ++end;
+        const int room = max_line - line_length_;
+        const int n = end - i < room ? end - i : room;
+        memcpy(line_ + line_length_, raw + i, (size_t)n);
+        line_length_ += n;
+        i = end - 1;
+      } else if ((c >= 28 && c <= 126) || c == '\t') {
+        if (line_length_ < max_line) line_[line_length_++] = (char)c;
+      } else if (c >= 128) {
+        if (line_length_ < max_line) line_[line_length_++] = '.';
+      } else if (c == 27) {
+        a.mode = 1;
+      } else if (c == '\n') {
+        ansi_ = a;
+        end_line(raw, i, &emit_from);
+        continue;
+      }
+    } else if (a.mode == 1) {
+      if (c == '[') {
+        a.mode = 2;
+        a.value = 0;
+      } else {
+        a.mode = 0;
+        if (c == 'c') a.attr = a.color = 0;
+      }
+    } else if (c >= '0' && c <= '9') {
+      a.value = a.value * 16 + (unsigned)(c - '0');
+    } else {
+      a.mode = 0;
+      if (c == 'm') {
+        const unsigned v = a.value;
+        if (v == 0) {
+          a.attr = a.color = 0;
+        } else if (v == 1 || v == 2 || v == 5 || v == 7) {
+          a.attr = (int)v;
+        } else if (v == 0x22) {
+          a.attr = 0;
+        } else if (v >= 0x31 && v <= 0x37) {
+          a.color = (int)v;
+        }
+      }
+    }
+  }
+  ansi_ = a;
+
+  if (line_begin_ < 0) {
+    // No newline in the chunk: all of it continues the line under way.
+    line_bytes_ += length;
+    if (line_shown_) {
+      show(raw, length);
+    } else if (held_length_ + length <= max_held) {
+      memcpy(held_ + held_length_, raw, (size_t)length);
+      held_length_ += length;
+    } else {
+      flush();
+      show(raw, length);
+    }
+  } else {
+    show(raw + emit_from, line_begin_ - emit_from);
+    // The rest is the start of a line: held back while it fits.
+    const int n = length - line_begin_;
+    line_bytes_ = n;
+    if (n <= max_held) {
+      memcpy(held_, raw + line_begin_, (size_t)n);
+      held_length_ = n;
+    } else {
+      show(raw + line_begin_, n);
+      line_shown_ = true;
+    }
+  }
+  judge_.stage_text_done();
+}
+
+void pelk_trigger_stage::end_line(const char* chunk, int newline, int* emit_from) {
+  const int begin = line_begin_ >= 0 ? line_begin_ : 0;
+  const int in_chunk = newline + 1 - begin;
+  const bool held = line_begin_ < 0 && held_length_ > 0;
+  const bool can_change = !line_shown_ && (!held || held_length_ + in_chunk <= max_held);
+  verdict_.reset();
+  judge_.judge_line(line_, line_length_, can_change, &verdict_);
+  const bool change = can_change && (verdict_.gag || verdict_.span_count > 0);
+  if (!change) {
+    // Shown as it came: what was held goes first, the chunk's bytes follow
+    // in one piece later.
+    if (held) {
+      show(held_, held_length_);
+      held_length_ = 0;
+    }
+  } else {
+    show(chunk + *emit_from, begin - *emit_from);
+    const char* line = chunk + begin;
+    int line_length = in_chunk;
+    if (held) {
+      memcpy(held_ + held_length_, chunk + begin, (size_t)in_chunk);
+      line = held_;
+      line_length = held_length_ + in_chunk;
+    }
+    if (verdict_.gag) {
+      // Its colour codes still count for the text after it.
+      if (ansi_.attr != line_start_.attr || ansi_.color != line_start_.color) {
+        put_restore(ansi_);
+        put_flush();
+      }
+      sink_.stage_hidden(line_, line_length_);
+    } else {
+      show_changed(line, line_length, verdict_);
+    }
+    held_length_ = 0;
+    *emit_from = newline + 1;
+  }
+  line_begin_ = newline + 1;
+  line_bytes_ = 0;
+  line_length_ = 0;
+  line_shown_ = false;
+  line_start_ = ansi_;
+}
+
+void pelk_trigger_stage::show_changed(const char* raw, int length, const pelk_line_verdict& v) {
+  ansi a = line_start_;
+  int at = 0;    // offset in the judged text
+  int span = 0;  // the next span
+  bool inside = false;
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = (unsigned char)raw[i];
+    bool shown = false;
+    bool code = false;
+    if (a.mode == 0) {
+      if ((c >= 28 && c <= 126) || c == '\t' || c >= 128) {
+        shown = true;
+      } else if (c == 27) {
+        a.mode = 1;
+        code = true;
+      }
+    } else if (a.mode == 1) {
+      code = true;
+      if (c == '[') {
+        a.mode = 2;
+        a.value = 0;
+      } else {
+        a.mode = 0;
+        if (c == 'c') a.attr = a.color = 0;
+      }
+    } else {
+      code = true;
+      if (c >= '0' && c <= '9') {
+        a.value = a.value * 16 + (unsigned)(c - '0');
+      } else {
+        a.mode = 0;
+        if (c == 'm') {
+          const unsigned val = a.value;
+          if (val == 0) a.attr = a.color = 0;
+          else if (val == 1 || val == 2 || val == 5 || val == 7) a.attr = (int)val;
+          else if (val == 0x22) a.attr = 0;
+          else if (val >= 0x31 && val <= 0x37) a.color = (int)val;
+        }
+      }
+    }
+    if (shown) {
+      if (!inside && span < v.span_count && v.spans[span].begin == at) {
+        char on[16];
+        const int n = snprintf(on, sizeof(on), "\x1b[%sm\x1b[%xm",
+                               v.spans[span].bright ? "1" : "22", (unsigned)v.spans[span].color);
+        put(on, n);
+        inside = true;
+      }
+      put((const char*)raw + i, 1);
+      ++at;
+      if (inside && at == v.spans[span].end) {
+        put_restore(a);
+        inside = false;
+        ++span;
+      }
+    } else if (!(inside && code)) {
+      // Inside a span the server's colour codes are followed, not shown.
+      put((const char*)raw + i, 1);
+    }
+  }
+  if (inside) put_restore(a);
+  put_flush();
+}
+
+void pelk_trigger_stage::put(const char* text, int length) {
+  if (out_length_ + length > (int)sizeof(out_)) put_flush();
+  memcpy(out_ + out_length_, text, (size_t)length);
+  out_length_ += length;
+}
+
+void pelk_trigger_stage::put_restore(const ansi& state) {
+  char codes[24];
+  int n = snprintf(codes, sizeof(codes), "\x1b[0m");
+  if (state.attr) n += snprintf(codes + n, sizeof(codes) - (size_t)n, "\x1b[%dm", state.attr);
+  if (state.color)
+    n += snprintf(codes + n, sizeof(codes) - (size_t)n, "\x1b[%xm", (unsigned)state.color);
+  put(codes, n);
+}
+
+void pelk_trigger_stage::put_flush() {
+  show(out_, out_length_);
+  out_length_ = 0;
+}
+
+bool pelk_trigger_stage::flush() {
+  if (held_length_ == 0) return false;
+  const int n = held_length_;
+  held_length_ = 0;
+  line_shown_ = true;
+  show(held_, n);
+  return true;
+}
+
+void pelk_trigger_stage::drop() {
+  held_length_ = 0;
+  line_bytes_ = 0;
+  line_length_ = 0;
+  line_shown_ = false;
+  line_start_ = ansi_;
+}
+
+void pelk_trigger_stage::resync() {
+  flush();
+  ansi_ = ansi();
+  line_start_ = ansi_;
+  line_shown_ = true;
+  line_bytes_ = 1;
+  line_length_ = 0;
+}
