@@ -48,7 +48,7 @@ enum {
   MENU_CHANGES = 92,
   MENU_ABOUT = 93,
   MENU_POPUPS_NOT_CONNECTED = 110,
-  MENU_AUTOMATION = 140,
+  MENU_AUTOMATION = 160,
 };
 
 // The nine colour names in menu order and the theme id of each.
@@ -126,7 +126,7 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_LOCAL_ECHO, "&Enable Local Echo");
   check(prefs, KX_MENU_COMMAND_SEPARATOR, "Command Separator");
   check(prefs, KX_MENU_NUMBER_PAD, "Move Using &Number Pad");
-  add(prefs, MENU_AUTOMATION, "Aliases and &Triggers...");
+  add(prefs, MENU_AUTOMATION, "&Aliases and Triggers...");
   prefs->AppendSeparator();
   check(prefs, KX_MENU_MAIN_SCROLLBAR, "Main Scrollbar");
   check(prefs, KX_MENU_LOCKING_SCROLLBACK, "Locking Scrollback");

@@ -155,7 +155,7 @@ TEST(AutomationEndToEnd, TheEditorAddsAnAliasThatWorks) {
   START_SESSION(s, "");
   ASSERT_TRUE(s.login("Aldric")) << s.transcript();
   ASSERT_TRUE(s.open_menu("p"));
-  ASSERT_TRUE(s.key("t"));
+  ASSERT_TRUE(s.key("a"));
   std::string dialog;
   ASSERT_TRUE(e2e::wait_until(
       [&] { return !(dialog = e2e::session::find_window("Aliases and Triggers")).empty(); },
