@@ -1,0 +1,533 @@
+#include "app/core/session_log.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "display/ansi_palette.h"
+#include "display/log_export.h"
+#include "support/debug_log.h"
+
+namespace {
+
+// Room beside the buffered text for the longest line the tap hands over:
+// every byte escaped, every piece in the longest tag.
+constexpr size_t line_room =
+    (size_t)pelk_line_assembler::max_line * 5 + (size_t)pelk_line_assembler::max_pieces * 40 + 64;
+constexpr size_t buffer_size = pelk_session_log::write_size + line_room + pelk_log_html_foot_length;
+// How far back from its end a torn file is read to mend it: more than one
+// write and one line.
+constexpr size_t mend_window = 256 * 1024;
+
+const char body_start[] = "<body><pre><tt>\n";
+
+const char* extension(int format) {
+  return format == pelk_session_log::format_html ? "html" : "txt";
+}
+
+// "YYYY-MM-DD.txt" / ".html".
+bool is_day_file(const char* name) {
+  static const char pattern[] = "dddd-dd-dd.";
+  for (int i = 0; i < 11; i++) {
+    const char c = name[i];
+    if (pattern[i] == 'd' ? (c < '0' || c > '9') : c != pattern[i]) return false;
+  }
+  return !strcmp(name + 11, "txt") || !strcmp(name + 11, "html");
+}
+
+// The style class of a colour as the tap gives it: the palette entry it
+// came from (the current palette first: text keeps the colours it was
+// shown in when the palette changes), named as Save Logfile names it.
+const char* class_of(uint32_t rgb) {
+  static const int codes[8] = {0x37, 0x31, 0x33, 0x32, 0x36, 0x34, 0x35, 0};
+  static const int forms[3] = {ANSI_ATTR_DIM, 0, ANSI_ATTR_BRIGHT};
+  const int current = ansi_current_scheme();
+  for (int k = -1; k < 4; k++) {
+    if (k == current) continue;
+    const int* table = ansi_palette_table(k < 0 ? current : k);
+    for (int i = 0; i < ansi_palette_size; i++)
+      if ((uint32_t)table[i] == rgb) return render_get_html_color(codes[i / 3], forms[i % 3]);
+  }
+  return nullptr;
+}
+
+bool starts(const char* p, const char* end, const char* word) {
+  const size_t n = strlen(word);
+  return (size_t)(end - p) >= n && !memcmp(p, word, n);
+}
+
+// One line of the page's text (without its newline): spans that are not
+// nested and closed, text without a bare '<' or '>'.
+bool whole_html_line(const char* p, const char* end) {
+  bool open = false;
+  while (p < end) {
+    if (*p == '>') return false;
+    if (*p != '<') {
+      p++;
+      continue;
+    }
+    if (open && starts(p, end, "</span>")) {
+      open = false;
+      p += 7;
+      continue;
+    }
+    if (open) return false;
+    if (starts(p, end, "<span class=\"")) {
+      p += 13;
+      const char* name = p;
+      while (p < end && *p >= 'a' && *p <= 'z') p++;
+      if (p == name || !starts(p, end, "\">")) return false;
+      p += 2;
+    } else if (starts(p, end, "<span style=\"color:#")) {
+      p += 20;
+      for (int i = 0; i < 6; i++, p++)
+        if (p >= end || !((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
+      if (!starts(p, end, "\">")) return false;
+      p += 2;
+    } else {
+      return false;
+    }
+    open = true;
+  }
+  return !open;
+}
+
+}  // namespace
+
+int64_t pelk_log_clock::wall_seconds() { return (int64_t)time(nullptr); }
+
+int64_t pelk_log_clock::steady_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string pelk_log_folder_name(const char* name) {
+  std::string out;
+  for (const char* p = name ? name : ""; *p && (int)out.size() < pelk_log_max_name; p++) {
+    const char c = *p;
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    out += keep ? c : '_';
+  }
+  return out.empty() ? "unknown" : out;
+}
+
+int64_t pelk_log_whole_html(const char* data, size_t length, bool at_start) {
+  const char* p = data;
+  const char* end = data + length;
+  if (at_start) {
+    const char* body = (const char*)memmem(data, length, body_start, sizeof body_start - 1);
+    if (!body) return -1;
+    p = body + sizeof body_start - 1;
+  }
+  const char* whole = p;
+  while (p < end) {
+    const char* newline = (const char*)memchr(p, '\n', (size_t)(end - p));
+    if (!newline || !whole_html_line(p, newline)) break;
+    p = whole = newline + 1;
+  }
+  return whole - data;
+}
+
+pelk_session_log::pelk_session_log(pelk_session_log_host& host, pelk_log_clock& clock)
+    : host_(host), clock_(clock), buffer_(new char[buffer_size]) {}
+
+pelk_session_log::~pelk_session_log() { close_file(); }
+
+void pelk_session_log::configure(bool on, int format, const char* name) {
+  if (on && !on_) stopped_ = false;  // turned on again: try again
+  on_ = on;
+  format_ = format == format_html ? format_html : format_text;
+  const char* character = name && *name ? name : "";
+  if (raw_name_ != character) {
+    raw_name_ = character;
+    name_ = pelk_log_folder_name(character);
+  }
+  if (!on_ || stopped_) {
+    close_file();
+    return;
+  }
+  if (fd_ >= 0 && file_format_ == format_ && file_owner_ == name_ &&
+      clock_.wall_seconds() < next_midnight_)
+    return;
+  close_file();
+  open_file();
+}
+
+void pelk_session_log::tick() {
+  if (fd_ < 0) return;
+  if (clock_.wall_seconds() >= next_midnight_) {
+    close_file();
+    open_file();
+    return;
+  }
+  if (used_ && clock_.steady_ms() - buffered_since_ >= flush_interval_ms) write_buffer();
+}
+
+void pelk_session_log::flush() {
+  if (fd_ >= 0) write_buffer();
+}
+
+void pelk_session_log::finish(const pelk_shown_line* pending) {
+  if (pending && pending->length > 0) line_shown(*pending);
+  close_file();
+}
+
+void pelk_session_log::line_shown(const pelk_shown_line& line) {
+  if (fd_ < 0) return;
+  if (clock_.wall_seconds() >= next_midnight_) {
+    close_file();
+    if (!open_file()) return;
+  }
+  if (used_ >= write_size && !write_buffer()) return;
+  if (!used_) buffered_since_ = clock_.steady_ms();
+  if (file_format_ == format_text) {
+    put(line.text, (size_t)line.length);
+  } else {
+    for (int i = 0; i < line.piece_count; i++) {
+      const pelk_shown_piece& piece = line.pieces[i];
+      const char* name = class_of(piece.rgb);
+      char tag[40];
+      const int n = name ? snprintf(tag, sizeof tag, "<span class=\"%s\">", name)
+                         : snprintf(tag, sizeof tag, "<span style=\"color:#%06x\">",
+                                    (unsigned)(piece.rgb & 0xffffff));
+      put(tag, (size_t)n);
+      put_escaped(line.text + piece.offset, piece.length);
+      put("</span>", 7);
+    }
+  }
+  put("\n", 1);
+}
+
+void pelk_session_log::line_hidden(const char* text, int length) {
+  if (fd_ < 0 || !text || length < 0) return;
+  if (length > pelk_line_assembler::max_line) length = pelk_line_assembler::max_line;
+  // The display never saw it: control bytes and the high half become '.'
+  // as it would have shown them, so a gag cannot break the file's lines.
+  char line[pelk_line_assembler::max_line];
+  int n = 0;
+  for (int i = 0; i < length; i++) {
+    const unsigned char c = (unsigned char)text[i];
+    if (c == '\n' || c == '\r') continue;
+    line[n++] = (c >= 28 && c <= 126) || c == '\t' ? (char)c : '.';
+  }
+  if (used_ >= write_size && !write_buffer()) return;
+  if (!used_) buffered_since_ = clock_.steady_ms();
+  if (file_format_ == format_text) {
+    put("[gagged] ", 9);
+    put(line, (size_t)n);
+  } else {
+    put("<span class=\"gagged\">", 21);
+    put_escaped(line, (size_t)n);
+    put("</span>", 7);
+  }
+  put("\n", 1);
+}
+
+void pelk_session_log::put(const char* bytes, size_t length) {
+  // The buffer keeps room for a whole line beyond write_size.
+  if (length > buffer_size - pelk_log_html_foot_length - used_) return;
+  memcpy(buffer_.get() + used_, bytes, length);
+  used_ += length;
+}
+
+void pelk_session_log::put_escaped(const char* text, size_t length) {
+  size_t plain = 0;
+  for (size_t i = 0; i < length; i++) {
+    const char c = text[i];
+    if (c != '<' && c != '>' && c != '&') continue;
+    put(text + plain, i - plain);
+    put(c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;", c == '&' ? 5 : 4);
+    plain = i + 1;
+  }
+  put(text + plain, length - plain);
+}
+
+bool pelk_session_log::write_buffer() {
+  if (fd_ < 0) return false;
+  if (!used_) return true;
+  size_t n = used_;
+  if (file_format_ == format_html) {
+    memcpy(buffer_.get() + used_, pelk_log_html_foot, pelk_log_html_foot_length);
+    n += pelk_log_html_foot_length;
+  }
+  if (!write_at(buffer_.get(), n, end_)) {
+    const int error = errno;
+    // A full disk may have taken part of the write: the file goes back to
+    // its last whole state (cutting it frees the room its foot needs).
+    if (ftruncate(fd_, (off_t)end_) != 0 ||
+        (file_format_ == format_html &&
+         !write_at(pelk_log_html_foot, pelk_log_html_foot_length, end_)))
+      debug_log("session log: cannot restore the end of '%s' (%s).\n", path_.c_str(),
+                strerror(errno));
+    fail("write", error);
+    return false;
+  }
+  end_ += (int64_t)used_;
+  folder_bytes_ += (int64_t)used_;
+  used_ = 0;
+  if (folder_bytes_ > limit_) prune();
+  return fd_ >= 0;
+}
+
+// The one way bytes reach a log file.
+bool pelk_session_log::write_at(const char* bytes, size_t length, int64_t offset) {
+  while (length > 0) {
+    const ssize_t n = pwrite(fd_, bytes, length, (off_t)offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes += n;
+    length -= (size_t)n;
+    offset += n;
+  }
+  return true;
+}
+
+void pelk_session_log::fail(const char* what, int error) {
+  char text[640];
+  snprintf(text, sizeof text, "Session logging stopped: cannot %s '%s' (%s).", what,
+           path_.empty() ? folder_.c_str() : path_.c_str(), strerror(error));
+  stop(text);
+}
+
+void pelk_session_log::stop(const char* text) {
+  debug_log("%s\n", text);
+  host_.log_message(text);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  used_ = 0;
+  path_.clear();
+  stopped_ = true;
+}
+
+bool pelk_session_log::open_file() {
+  used_ = 0;
+  path_.clear();
+  if (folder_.empty()) {
+    fail("find the folder for", ENOENT);
+    return false;
+  }
+  const time_t now = (time_t)clock_.wall_seconds();
+  struct tm day;
+  if (!localtime_r(&now, &day)) {
+    fail("date", errno ? errno : EINVAL);
+    return false;
+  }
+  char name[32];
+  snprintf(name, sizeof name, "%04d-%02d-%02d.%s", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday,
+           extension(format_));
+  struct tm midnight = day;
+  midnight.tm_hour = midnight.tm_min = midnight.tm_sec = 0;
+  midnight.tm_mday += 1;
+  midnight.tm_isdst = -1;
+  next_midnight_ = (int64_t)mktime(&midnight);
+  if (next_midnight_ <= now) next_midnight_ = now + 86400;
+
+  const std::string dir = folder_ + "/" + name_;
+  path_ = dir + "/" + name;
+  if ((mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) ||
+      (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)) {
+    fail("create the folder of", errno);
+    return false;
+  }
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    fail("open", errno);
+    return false;
+  }
+  file_format_ = format_;
+  file_owner_ = name_;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) {
+    fail("read", errno);
+    return false;
+  }
+  if (st.st_size > 0) {
+    if (!mend((int64_t)st.st_size)) return false;
+  } else if (file_format_ == format_html) {
+    char date[64] = "";
+    if (!asctime_r(&day, date)) date[0] = 0;
+    char page[4096];
+    const int n = pelk_log_html_head(page, (int)sizeof page - pelk_log_html_foot_length, date);
+    if (n < 0) {
+      fail("write", EINVAL);
+      return false;
+    }
+    memcpy(page + n, pelk_log_html_foot, pelk_log_html_foot_length);
+    if (!write_at(page, (size_t)n + pelk_log_html_foot_length, 0)) {
+      fail("write", errno);
+      return false;
+    }
+    end_ = n;
+  } else {
+    end_ = 0;
+  }
+  if (debug_level >= 2) debug_log("session log: writing '%s'.\n", path_.c_str());
+  count_folder();
+  if (folder_bytes_ > limit_) prune();
+  return fd_ >= 0;
+}
+
+// A file of an earlier run of the day: appended to where its whole text
+// ends, after a torn last write was cut back.
+bool pelk_session_log::mend(int64_t size) {
+  const int64_t from = size > (int64_t)mend_window ? size - (int64_t)mend_window : 0;
+  std::vector<char> tail((size_t)(size - from));
+  size_t got = 0;
+  while (got < tail.size()) {
+    const ssize_t n =
+        pread(fd_, tail.data() + got, tail.size() - got, (off_t)(from + (int64_t)got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fail("read", n < 0 ? errno : EIO);
+      return false;
+    }
+    got += (size_t)n;
+  }
+  const char* data = tail.data();
+  const size_t length = tail.size();
+  if (file_format_ == format_html) {
+    const size_t foot = pelk_log_html_foot_length;
+    if (length >= foot && !memcmp(data + length - foot, pelk_log_html_foot, foot)) {
+      end_ = size - (int64_t)foot;
+      return true;
+    }
+    // Lines start after the window's first newline (or after the head).
+    size_t skip = 0;
+    if (from > 0) {
+      const char* newline = (const char*)memchr(data, '\n', length);
+      skip = newline ? (size_t)(newline - data) + 1 : length;
+    }
+    const int64_t whole = pelk_log_whole_html(data + skip, length - skip, from == 0);
+    if (whole < 0) {
+      fail("append to", EINVAL);
+      return false;
+    }
+    end_ = from + (int64_t)skip + whole;
+  } else {
+    if (length && data[length - 1] == '\n') {
+      end_ = size;
+      return true;
+    }
+    const char* last = (const char*)memrchr(data, '\n', length);
+    end_ = last ? from + (last - data) + 1 : from;
+  }
+  if (debug_level >= 1)
+    debug_log("session log: '%s' was cut at %lld of %lld bytes; mended.\n", path_.c_str(),
+              (long long)end_, (long long)size);
+  if (ftruncate(fd_, (off_t)end_) != 0) {
+    fail("mend", errno);
+    return false;
+  }
+  if (file_format_ == format_html &&
+      !write_at(pelk_log_html_foot, pelk_log_html_foot_length, end_)) {
+    fail("write", errno);
+    return false;
+  }
+  return true;
+}
+
+void pelk_session_log::close_file() {
+  if (fd_ < 0) return;
+  write_buffer();
+  if (fd_ >= 0 && close(fd_) != 0) {
+    const int error = errno;
+    fd_ = -1;
+    fail("close", error);
+  }
+  fd_ = -1;
+  path_.clear();
+}
+
+namespace {
+
+struct day_file {
+  std::string day;  // "YYYY-MM-DD"
+  std::string path;
+  int64_t size;
+};
+
+std::vector<day_file> list_day_files(const std::string& folder) {
+  std::vector<day_file> files;
+  DIR* top = opendir(folder.c_str());
+  if (!top) return files;
+  while (const dirent* character = readdir(top)) {
+    if (character->d_name[0] == '.') continue;
+    const std::string dir = folder + "/" + character->d_name;
+    DIR* days = opendir(dir.c_str());
+    if (!days) continue;
+    while (const dirent* entry = readdir(days)) {
+      if (!is_day_file(entry->d_name)) continue;
+      const std::string path = dir + "/" + entry->d_name;
+      struct stat st;
+      if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      files.push_back(day_file{std::string(entry->d_name, 10), path, (int64_t)st.st_size});
+    }
+    closedir(days);
+  }
+  closedir(top);
+  return files;
+}
+
+}  // namespace
+
+void pelk_session_log::count_folder() {
+  folder_bytes_ = 0;
+  for (const day_file& f : list_day_files(folder_)) folder_bytes_ += f.size;
+}
+
+// Over the limit: the oldest day files go first, the one being written never.
+void pelk_session_log::prune() {
+  std::vector<day_file> files = list_day_files(folder_);
+  std::sort(files.begin(), files.end(), [](const day_file& a, const day_file& b) {
+    return a.day != b.day ? a.day < b.day : a.path < b.path;
+  });
+  int64_t total = 0;
+  for (const day_file& f : files) total += f.size;
+  int deleted = 0;
+  for (const day_file& f : files) {
+    if (total <= limit_) break;
+    if (f.path == path_) continue;
+    if (unlink(f.path.c_str()) != 0) {
+      debug_log("session log: cannot delete '%s' (%s).\n", f.path.c_str(), strerror(errno));
+      continue;
+    }
+    total -= f.size;
+    deleted++;
+  }
+  folder_bytes_ = total;
+  if (deleted) {
+    char text[160];
+    if (deleted == 1)
+      snprintf(text, sizeof text,
+               "The session log folder is over its limit of %lld MB: deleted the oldest day file.",
+               (long long)((limit_ + (1 << 20) - 1) >> 20));
+    else
+      snprintf(text, sizeof text,
+               "The session log folder is over its limit of %lld MB: deleted the %d oldest day "
+               "files.",
+               (long long)((limit_ + (1 << 20) - 1) >> 20), deleted);
+    host_.log_message(text);
+  }
+  if (total > limit_) {
+    char text[160];
+    snprintf(text, sizeof text,
+             "Session logging stopped: today's file alone is over the log folder's limit of "
+             "%lld MB.",
+             (long long)((limit_ + (1 << 20) - 1) >> 20));
+    stop(text);
+  }
+}
