@@ -48,6 +48,10 @@ enum kx_menu_id {
   KX_MENU_SMALL_MAP = 73,
   KX_MENU_MAP_BIGGER = 74,
   KX_MENU_MAP_SMALLER = 75,
+  // The session log: "Log Sessions to File" and its format's two items.
+  KX_MENU_LOG_SESSIONS = 140,
+  KX_MENU_LOG_FORMAT_TEXT = 141,
+  KX_MENU_LOG_FORMAT_HTML = 142,
 };
 
 // Menu id of a theme id (0, 1, 2, 40, 50, 60, 70, 80, 90) in the button

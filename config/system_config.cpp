@@ -216,6 +216,9 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
     } else if (!strcasecmp(tag, "scrollback_limit_mb")) {
       int mb = 0;
       if (r.read_data(&mb)) scrollback_limit_mb_ = mb > 0 ? mb : 0;
+    } else if (!strcasecmp(tag, "log_folder_limit_mb")) {
+      int mb = 0;
+      if (r.read_data(&mb)) log_folder_limit_mb_ = mb > 0 ? mb : default_log_folder_limit_mb;
     } else if (parse_vote_tag(tag, &index, &is_url)) {
       if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
     } else if (!strcasecmp(tag, "bootloader_version")) {
@@ -335,6 +338,8 @@ int kx_system_config::save_system_config_file() {
     snprintf(key, sizeof(key), "vote_menu%d_url", i);
     write_text_value(w, key, vote_url_[i].c_str());
   }
+  if (log_folder_limit_mb_ != default_log_folder_limit_mb)
+    write_int_value(w, "log_folder_limit_mb", log_folder_limit_mb_);
   config_.save_all_named();
   w.end_tag("system_config_list", 1);
   w.write_newline();

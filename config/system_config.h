@@ -52,6 +52,10 @@ class kx_system_config {
   // Memory the scrollback may keep, in MB; 0 = automatic (a share of the
   // machine's memory). Read from "scrollback_limit_mb", written when set.
   int scrollback_limit_mb() const { return scrollback_limit_mb_; }
+  // The most the session log folder may hold, in MB (default 1024). Read
+  // from "log_folder_limit_mb", written when not the default.
+  static constexpr int default_log_folder_limit_mb = 1024;
+  int log_folder_limit_mb() const { return log_folder_limit_mb_; }
   const std::string& vote_menu_name(int i) const { return vote_name_[i]; }
   const std::string& vote_menu_url(int i) const { return vote_url_[i]; }
 
@@ -69,6 +73,7 @@ class kx_system_config {
   int last_voting_reminder_time_ = 0;
   int voting_reminders_ = 0;
   int scrollback_limit_mb_ = 0;
+  int log_folder_limit_mb_ = default_log_folder_limit_mb;
   std::string vote_name_[vote_menu_count];
   std::string vote_url_[vote_menu_count];
 };

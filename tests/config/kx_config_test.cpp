@@ -79,6 +79,8 @@ TEST(CharConfigFile, ElementOrderAndFormat) {
                          "channel_window_height",
                          "channel_window_dupe",
                          "colorflash_enable",
+                         "log_sessions",
+                         "log_format",
                          "popup_window_list"};
   size_t at = 0;
   for (const char* key : order) {
@@ -455,6 +457,8 @@ TEST(KxConfigSetters, SideEffects) {
        "channel 1, relayout, status"},
       {"channel dupe", &KxConfig::set_channel_window_dupe, 0, false, "status"},
       {"color flash", &KxConfig::set_colorflash_enable, 0, false, "menu 25 0, status"},
+      {"session log", &KxConfig::set_log_sessions, 1, false, "menu 140 1"},
+      {"session log as HTML", &KxConfig::set_log_format, 1, false, "menu 142 1"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
