@@ -59,6 +59,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
                 background_logo_),
       router_(config_, kx_system(), *this, windows_, main_target_, status_panels_, button_panels_,
               popup_panels_, automap_),
+      session_logging_(config_, *session_, main_target_, links_, kx_system().log_folder_limit_mb()),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -74,6 +75,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   windows_.main_display = create_main_display(this, &core);
   main_target_.attach(core);
   main_target_.set_transcript(getenv("VORNHOLD_TRANSCRIPT"));
+  // The session log: the main display's lines and the "//log" commands.
+  session_logging_.attach();
+  router_.commands().add(&session_logging_);
   // The server may hand out the client identifier.
   session_->dispatcher().register_tag(
       "uuid", [](const char*, const char* data, int) { kx_system().set_uuid(data); });
@@ -146,6 +150,7 @@ pelk_mw::~pelk_mw() {
   if (audio_enabled()) ::stop_audio();
   config_.set_listener(nullptr);
   // The session closes the connection; the display goes with the frame.
+  session_logging_.finish();
   main_target_.attach(nullptr);
   session_.reset();
   // The button groups' buttons are children of the frame and go with it.
@@ -191,10 +196,12 @@ void pelk_mw::main_tick() {
   if (session_->status_report_due()) session_->send_status_report();
   // 6., 7.
   links_.tick();
+  session_logging_.tick();
   // 8.
   const pelk_exit_step step = countdown_.tick();
   if (step == PELK_EXIT_FORCED) {
     if (debug_level >= 2) debug_log("pelk_mw::shutdown - exit forced.\n");
+    session_logging_.finish();
     _exit(0);
   }
   // 9.
@@ -239,6 +246,7 @@ void pelk_mw::stop_timers() {
 }
 
 void pelk_mw::save_for_exit() {
+  session_logging_.finish();
   popup_panels_.save_positions();
   pelk_save_system_config();
 }

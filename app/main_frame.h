@@ -24,6 +24,7 @@
 #include "app/logfile_urls.h"
 #include "app/metered_link.h"
 #include "app/popup_panels.h"
+#include "app/session_logging.h"
 #include "app/session_router.h"
 #include "app/settings_listener.h"
 #include "app/status_panels.h"
@@ -83,6 +84,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_background_logo& background_logo() { return background_logo_; }
   pelk_fonts_themes& fonts() { return fonts_; }
   pelk_logfile_urls& links() { return links_; }
+  pelk_session_logging& session_logging() { return session_logging_; }
 
   // --- pelk_frame_host -----------------------------------------------------------
   // Asks each controller for its panels' part of the layout input and hands
@@ -150,6 +152,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_input_controller input_host_;
   pelk_settings_listener settings_;
   pelk_session_router router_;
+  pelk_session_logging session_logging_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

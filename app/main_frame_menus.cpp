@@ -47,6 +47,7 @@ enum {
   MENU_CHANGES = 92,
   MENU_ABOUT = 93,
   MENU_POPUPS_NOT_CONNECTED = 110,
+  MENU_OPEN_LOG_FOLDER = 143,
 };
 
 // The nine colour names in menu order and the theme id of each.
@@ -83,6 +84,7 @@ void pelk_mw::build_menus() {
   add(file, MENU_DISCONNECT, "&Disconnect");
   file->AppendSeparator();
   add(file, MENU_SAVE_LOGFILE, "&Save Logfile");
+  add(file, MENU_OPEN_LOG_FOLDER, "Open Lo&g Folder");
   file->AppendSeparator();
   add(file, MENU_CLEAR_SCROLLBACK, "C&lear Scrollback");
   file->AppendSeparator();
@@ -127,6 +129,12 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
   check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
+  prefs->AppendSeparator();
+  check(prefs, KX_MENU_LOG_SESSIONS, "Log Sessions to File");
+  wxMenu* log_format = new wxMenu();
+  radio(log_format, KX_MENU_LOG_FORMAT_TEXT, "Plain Text");
+  radio(log_format, KX_MENU_LOG_FORMAT_HTML, "HTML");
+  prefs->AppendSubMenu(log_format, "Session Log Format");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
   menu_bar_->Append(prefs, "&Preferences");
@@ -215,6 +223,7 @@ void pelk_mw::sync_check_marks() {
   set_menu_check(KX_MENU_ENABLE_SOUNDS, c.get_system_audio() != 0);
   const int layout = c.get_current_layout();
   set_menu_check(kx_radio_menu_id(KX_RADIO_LAYOUT, layout >= 0 && layout <= 2 ? layout : 0), true);
+  set_menu_check(kx_radio_menu_id(KX_RADIO_LOG_FORMAT, c.get_log_format()), true);
   const int g = c.get_group_status_display();
   set_menu_check(kx_radio_menu_id(KX_RADIO_GROUP_DISPLAY, g >= 0 && g <= 2 ? g : 0), true);
   for (int i = 0; i < 9; i++) {
@@ -306,6 +315,9 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       main_target_.refresh();
       return;
     case MENU_SAVE_LOGFILE: links_.menu_save_logfile(); return;
+    case MENU_OPEN_LOG_FOLDER: session_logging_.open_folder(); return;
+    case KX_MENU_LOG_FORMAT_TEXT: c.set_log_format(0); return;
+    case KX_MENU_LOG_FORMAT_HTML: c.set_log_format(1); return;
     case MENU_SAVE_AND_QUIT: menu_file_save_and_quit(); return;
     case KX_MENU_LAYOUT_EMBEDDED: c.set_current_layout(0); return;
     case KX_MENU_LAYOUT_LEFT_TOP: c.set_current_layout(1); return;

@@ -43,6 +43,7 @@ const char* const command_help_lines[] = {
     "\n//clear                  - quick clear of all backscroll",
     "\n//quit                   - quick program exit",
     "\n//disconnect             - quick disconnect",
+    "\n//log [on|off|html|text] - session log to file (alone: where)",
     "\n",
     "\nCommands Used While Disconnected -----------------------",
     "\nconnect <port>           - connect on a specified port",
