@@ -12,6 +12,10 @@
 #include <ctime>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "display/ansi_palette.h"
 #include "display/log_export.h"
 #include "support/debug_log.h"
@@ -22,7 +26,10 @@ namespace {
 // every byte escaped, every piece in the longest tag.
 constexpr size_t line_room =
     (size_t)pelk_line_assembler::max_line * 5 + (size_t)pelk_line_assembler::max_pieces * 40 + 64;
-constexpr size_t buffer_size = pelk_session_log::write_size + line_room + pelk_log_html_foot_length;
+// Past the end: the page's line writer stores 32 bytes at a time.
+constexpr size_t slack = 64;
+constexpr size_t buffer_size =
+    pelk_session_log::write_size + line_room + pelk_log_html_foot_length + slack;
 // How far back from its end a torn file is read to mend it: more than one
 // write and one line.
 constexpr size_t mend_window = 256 * 1024;
@@ -57,6 +64,43 @@ const char* class_of(uint32_t rgb) {
       if ((uint32_t)table[i] == rgb) return render_get_html_color(codes[i / 3], forms[i % 3]);
   }
   return nullptr;
+}
+
+char* put_entity(char* out, char c) {
+  if (c == '<') memcpy(out, "&lt;", 4);
+  else if (c == '>') memcpy(out, "&gt;", 4);
+  else memcpy(out, "&amp;", 5);
+  return out + (c == '&' ? 5 : 4);
+}
+
+// Copies n bytes of shown text to out, escaped for the page, in one pass;
+// out may be written 16 bytes beyond what is copied.
+char* copy_escaped(char* out, const char* p, size_t n) {
+  const char* end = p + n;
+#ifdef __SSE2__
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                     _mm_cmpeq_epi8(v, amp));
+    const unsigned mask = (unsigned)_mm_movemask_epi8(hit);
+    if (!mask) {
+      p += 16;
+      out += 16;
+      continue;
+    }
+    const int k = __builtin_ctz(mask);
+    out = put_entity(out + k, p[k]);
+    p += k + 1;
+  }
+#endif
+  while (p < end) {
+    const char c = *p++;
+    if (c == '<' || c == '>' || c == '&') out = put_entity(out, c);
+    else *out++ = c;
+  }
+  return out;
 }
 
 bool starts(const char* p, const char* end, const char* word) {
@@ -193,19 +237,38 @@ void pelk_session_log::line_shown(const pelk_shown_line& line) {
   if (file_format_ == format_text) {
     put(line.text, (size_t)line.length);
   } else {
+    // The hot path of a page: the line fits in the room kept beside the
+    // buffered text, so it is written without a check per piece.
+    char* out = buffer_.get() + used_;
     for (int i = 0; i < line.piece_count; i++) {
       const pelk_shown_piece& piece = line.pieces[i];
-      const char* name = class_of(piece.rgb);
-      char tag[40];
-      const int n = name ? snprintf(tag, sizeof tag, "<span class=\"%s\">", name)
-                         : snprintf(tag, sizeof tag, "<span style=\"color:#%06x\">",
-                                    (unsigned)(piece.rgb & 0xffffff));
-      put(tag, (size_t)n);
-      put_escaped(line.text + piece.offset, piece.length);
-      put("</span>", 7);
+      const span_tag& tag = tag_for(piece.rgb);
+      memcpy(out, tag.text, 32);
+      out += tag.length;
+      out = copy_escaped(out, line.text + piece.offset, piece.length);
+      memcpy(out, "</span>", 8);
+      out += 7;
     }
+    used_ = (size_t)(out - buffer_.get());
   }
   put("\n", 1);
+}
+
+// The opening tag of a colour: a line has several and a session few
+// colours, so the tags made are kept (by colour, one per slot).
+const pelk_session_log::span_tag& pelk_session_log::tag_for(uint32_t rgb) {
+  const int scheme = ansi_current_scheme();
+  span_tag& t = tags_[((rgb * 2654435761u) >> 26) % tag_cache];
+  if (t.length && t.rgb == rgb && t.scheme == scheme) return t;
+  const char* name = class_of(rgb);
+  memset(t.text, 0, sizeof t.text);
+  const int n = name ? snprintf(t.text, sizeof t.text, "<span class=\"%s\">", name)
+                     : snprintf(t.text, sizeof t.text, "<span style=\"color:#%06x\">",
+                                (unsigned)(rgb & 0xffffff));
+  t.length = n > 0 && n <= 32 ? n : 0;
+  t.rgb = rgb;
+  t.scheme = scheme;
+  return t;
 }
 
 void pelk_session_log::line_hidden(const char* text, int length) {
@@ -227,7 +290,7 @@ void pelk_session_log::line_hidden(const char* text, int length) {
     put(line, (size_t)n);
   } else {
     put("<span class=\"gagged\">", 21);
-    put_escaped(line, (size_t)n);
+    used_ = (size_t)(copy_escaped(buffer_.get() + used_, line, (size_t)n) - buffer_.get());
     put("</span>", 7);
   }
   put("\n", 1);
@@ -235,21 +298,9 @@ void pelk_session_log::line_hidden(const char* text, int length) {
 
 void pelk_session_log::put(const char* bytes, size_t length) {
   // The buffer keeps room for a whole line beyond write_size.
-  if (length > buffer_size - pelk_log_html_foot_length - used_) return;
+  if (length > buffer_size - slack - pelk_log_html_foot_length - used_) return;
   memcpy(buffer_.get() + used_, bytes, length);
   used_ += length;
-}
-
-void pelk_session_log::put_escaped(const char* text, size_t length) {
-  size_t plain = 0;
-  for (size_t i = 0; i < length; i++) {
-    const char c = text[i];
-    if (c != '<' && c != '>' && c != '&') continue;
-    put(text + plain, i - plain);
-    put(c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;", c == '&' ? 5 : 4);
-    plain = i + 1;
-  }
-  put(text + plain, length - plain);
 }
 
 bool pelk_session_log::write_buffer() {

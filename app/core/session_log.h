@@ -90,12 +90,19 @@ class pelk_session_log : public pelk_line_listener {
   void line_hidden(const char* text, int length) override;
 
  private:
+  struct span_tag {
+    uint32_t rgb = 0;
+    int scheme = 0;
+    int length = 0;  // 0: unused
+    char text[40] = {0};
+  };
+  static constexpr int tag_cache = 64;
+  const span_tag& tag_for(uint32_t rgb);
   bool open_file();
   void close_file();
   bool mend(int64_t size);
   void write_line(const pelk_shown_line& line);
   void put(const char* bytes, size_t length);
-  void put_escaped(const char* text, size_t length);
   void end_line();
   bool write_buffer();
   bool write_at(const char* bytes, size_t length, int64_t offset);
@@ -124,6 +131,7 @@ class pelk_session_log : public pelk_line_listener {
   int64_t next_midnight_ = 0;
   int64_t folder_bytes_ = 0;
   int64_t buffered_since_ = 0;
+  span_tag tags_[tag_cache];
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
 };
