@@ -41,6 +41,8 @@ TUTORIAL = [  # text, config command
     ("Your experience bar fills as you fight.", "exp_bar enable"),
     ("Everything the world says appears here.", "main_window flash"),
     ("And you type your commands down here.", "input_window flash"),
+    ("Type //log on to keep a log of your session on disk (//log alone says where).",
+     "main_window flash"),
 ]
 ROUND_SECONDS = 0.6
 TUTORIAL_SECONDS = 1.0
