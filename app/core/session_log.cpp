@@ -95,6 +95,18 @@ char* copy_escaped(char* out, const char* p, size_t n) {
     p += k + 1;
   }
 #endif
+  // Eight bytes at a time while none of them needs escaping.
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    const uint64_t lt = v ^ (ones * '<'), gt = v ^ (ones * '>'), amp = v ^ (ones * '&');
+    const uint64_t zero = ((lt - ones) & ~lt) | ((gt - ones) & ~gt) | ((amp - ones) & ~amp);
+    if (zero & highs) break;
+    memcpy(out, p, 8);
+    p += 8;
+    out += 8;
+  }
   while (p < end) {
     const char c = *p++;
     if (c == '<' || c == '>' || c == '&') out = put_entity(out, c);
@@ -240,9 +252,10 @@ void pelk_session_log::line_shown(const pelk_shown_line& line) {
     // The hot path of a page: the line fits in the room kept beside the
     // buffered text, so it is written without a check per piece.
     char* out = buffer_.get() + used_;
+    const int scheme = ansi_current_scheme();
     for (int i = 0; i < line.piece_count; i++) {
       const pelk_shown_piece& piece = line.pieces[i];
-      const span_tag& tag = tag_for(piece.rgb);
+      const span_tag& tag = tag_for(piece.rgb, scheme);
       memcpy(out, tag.text, 32);
       out += tag.length;
       out = copy_escaped(out, line.text + piece.offset, piece.length);
@@ -256,9 +269,8 @@ void pelk_session_log::line_shown(const pelk_shown_line& line) {
 
 // The opening tag of a colour: a line has several and a session few
 // colours, so the tags made are kept (by colour, one per slot).
-const pelk_session_log::span_tag& pelk_session_log::tag_for(uint32_t rgb) {
-  const int scheme = ansi_current_scheme();
-  span_tag& t = tags_[((rgb * 2654435761u) >> 26) % tag_cache];
+const pelk_session_log::span_tag& pelk_session_log::tag_for(uint32_t rgb, int scheme) {
+  span_tag& t = tags_[((rgb * 2654435761u) >> 24) % tag_cache];
   if (t.length && t.rgb == rgb && t.scheme == scheme) return t;
   const char* name = class_of(rgb);
   memset(t.text, 0, sizeof t.text);

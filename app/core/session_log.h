@@ -55,7 +55,7 @@ class pelk_session_log : public pelk_line_listener {
   static constexpr int64_t default_limit = int64_t(1) << 30;
   static constexpr int flush_interval_ms = 250;
   // What a buffer holds before it is written; a line always fits beside.
-  static constexpr size_t write_size = 64 * 1024;
+  static constexpr size_t write_size = 256 * 1024;
 
   pelk_session_log(pelk_session_log_host& host, pelk_log_clock& clock);
   ~pelk_session_log() override;
@@ -96,8 +96,8 @@ class pelk_session_log : public pelk_line_listener {
     int length = 0;  // 0: unused
     char text[40] = {0};
   };
-  static constexpr int tag_cache = 64;
-  const span_tag& tag_for(uint32_t rgb);
+  static constexpr int tag_cache = 256;
+  const span_tag& tag_for(uint32_t rgb, int scheme);
   bool open_file();
   void close_file();
   bool mend(int64_t size);

@@ -25,11 +25,14 @@ struct run {
   uint32_t rgb;
 };
 
-// About 1 MB of lines: words in the palette's colours, now and then a
-// '<' or '&' to escape.
+// About 1 MB of lines: three words a colour in the palette's colours, one
+// word in 32 with bytes to escape.
 std::vector<run> make_runs() {
-  const char* words[] = {"sword",   "west",        "laughs", "merchant", "gate",
-                         "<tower>", "ale & bread", "stands", "south",    "wide"};
+  const char* words[32] = {"sword",  "west",   "laughs", "merchant", "gate",  "tower", "ale",
+                           "stands", "south",  "wide",   "river",    "bread", "cloak", "north",
+                           "guard",  "walks",  "into",   "the",      "busy",  "light", "rain",
+                           "coin",   "hill",   "near",   "shadow",   "smoke", "iron",  "quiet",
+                           "tavern", "market", "rat",    "a <b> & c"};
   const int* palette = ansi_palette_table(PALETTE_DEFAULT);
   std::vector<run> runs;
   size_t bytes = 0;
@@ -38,7 +41,7 @@ std::vector<run> make_runs() {
     seed = seed * 1103515245u + 12345u;
     std::string piece;
     for (int w = 0; w < 3; w++) {
-      piece += words[(seed >> (8 + w * 4)) % 10];
+      piece += words[(seed >> (6 + w * 5)) % 32];
       piece += ' ';
     }
     if ((seed >> 20) % 4 == 0) piece += "\n";
