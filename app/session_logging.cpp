@@ -56,6 +56,7 @@ void pelk_session_logging::attach() {
   pelk_ansi_display_core* display = main_target_.display();
   if (!display || attached_) return;
   attached_ = display->line_tap().add_listener(&log_);
+  log_.set_folder(folder());
   sync();
 }
 
@@ -71,7 +72,6 @@ void pelk_session_logging::finish() {
 // The character's own folder once logged in; "unknown" before.
 void pelk_session_logging::sync() {
   if (!attached_) return;
-  log_.set_folder(folder());
   const bool playing = session_.login_state() == pelk_game_session::LOGIN_PLAYING;
   log_.configure(config_.get_log_sessions() != 0, config_.get_log_format(),
                  playing ? config_.get_name() : nullptr);

@@ -539,9 +539,11 @@ std::vector<day_file> list_day_files(const std::string& folder) {
       if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       files.push_back(day_file{std::string(entry->d_name, 10), path, (int64_t)st.st_size});
     }
-    closedir(days);
+    if (closedir(days) != 0)
+      debug_log("session log: closedir '%s': %s\n", dir.c_str(), strerror(errno));
   }
-  closedir(top);
+  if (closedir(top) != 0)
+    debug_log("session log: closedir '%s': %s\n", folder.c_str(), strerror(errno));
   return files;
 }
 
