@@ -128,13 +128,14 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_LOCKING_SCROLLBACK, "Locking Scrollback");
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
   prefs->AppendSeparator();
-  check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
-  prefs->AppendSeparator();
+  // The session log; Enable Sounds stays the item above the last.
   check(prefs, KX_MENU_LOG_SESSIONS, "Log Sessions to File");
   wxMenu* log_format = new wxMenu();
   radio(log_format, KX_MENU_LOG_FORMAT_TEXT, "Plain Text");
   radio(log_format, KX_MENU_LOG_FORMAT_HTML, "HTML");
   prefs->AppendSubMenu(log_format, "Session Log Format");
+  prefs->AppendSeparator();
+  check(prefs, KX_MENU_ENABLE_SOUNDS, "Enable Sounds");
   prefs->AppendSeparator();
   add(prefs, MENU_USE_DEFAULTS, "Use Default Preferences");
   menu_bar_->Append(prefs, "&Preferences");
