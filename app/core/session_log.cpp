@@ -73,6 +73,14 @@ char* put_entity(char* out, char c) {
   return out + (c == '&' ? 5 : 4);
 }
 
+// Whether a byte of word is '<', '>' or '&' (a zero byte after the xor).
+template <typename word>
+bool needs_escape(word v) {
+  constexpr word ones = (word)0x0101010101010101ull, highs = (word)0x8080808080808080ull;
+  const word lt = v ^ (word)(ones * '<'), gt = v ^ (word)(ones * '>'), amp = v ^ (word)(ones * '&');
+  return (((lt - ones) & ~lt) | ((gt - ones) & ~gt) | ((amp - ones) & ~amp)) & highs;
+}
+
 // Copies n bytes of shown text to out, escaped for the page, in one pass;
 // out may be written 16 bytes beyond what is copied.
 char* copy_escaped(char* out, const char* p, size_t n) {
@@ -95,17 +103,27 @@ char* copy_escaped(char* out, const char* p, size_t n) {
     p += k + 1;
   }
 #endif
-  // Eight bytes at a time while none of them needs escaping.
-  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-  while (end - p >= 8) {
-    uint64_t v;
-    memcpy(&v, p, 8);
-    const uint64_t lt = v ^ (ones * '<'), gt = v ^ (ones * '>'), amp = v ^ (ones * '&');
-    const uint64_t zero = ((lt - ones) & ~lt) | ((gt - ones) & ~gt) | ((amp - ones) & ~amp);
-    if (zero & highs) break;
-    memcpy(out, p, 8);
-    p += 8;
-    out += 8;
+  // The rest, under 16 bytes: two overlapping loads cover it in one step
+  // when none of its bytes needs escaping.
+  const size_t rest = (size_t)(end - p);
+  if (rest >= 8) {
+    uint64_t a, b;
+    memcpy(&a, p, 8);
+    memcpy(&b, end - 8, 8);
+    if (!needs_escape(a) && !needs_escape(b)) {
+      memcpy(out, &a, 8);
+      memcpy(out + rest - 8, &b, 8);
+      return out + rest;
+    }
+  } else if (rest >= 4) {
+    uint32_t a, b;
+    memcpy(&a, p, 4);
+    memcpy(&b, end - 4, 4);
+    if (!needs_escape(a) && !needs_escape(b)) {
+      memcpy(out, &a, 4);
+      memcpy(out + rest - 4, &b, 4);
+      return out + rest;
+    }
   }
   while (p < end) {
     const char c = *p++;

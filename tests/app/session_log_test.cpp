@@ -120,6 +120,10 @@ TEST_F(SessionLog, LinesAreWrittenAsShownAndThePageIsWholeAfterEveryWrite) {
       {"\n", 0xa0a0a0, "\n"},
       {"odd colour\n", 0x123456, "<span style=\"color:#123456\">odd colour</span>\n"},
       {"tab\there\n", 0x550000, "<span class=\"dred\">tab\there</span>\n"},
+      // Bytes to escape on both sides of 4-, 8- and 16-byte steps.
+      {"abc<defghijklmnop&qrstuvwxyzABC>DEFGHIJ&\n", 0xa0a0a0,
+       "<span class=\"white\">abc&lt;defghijklmnop&amp;qrstuvwxyzABC&gt;DEFGHIJ&amp;</span>\n"},
+      {"0123456789abcde<\n", 0xa0a0a0, "<span class=\"white\">0123456789abcde&lt;</span>\n"},
   };
   for (int format : {pelk_session_log::format_text, pelk_session_log::format_html}) {
     SCOPED_TRACE(format);
