@@ -65,6 +65,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
       screen_reader_(*this, kx_system(), *this, *session_, windows_, main_target_, status_panels_,
                      automap_),
       automation_(*session_, router_, main_target_),
+      session_logging_(config_, *session_, main_target_, links_, kx_system().log_folder_limit_mb()),
       main_timer_(this, PELK_TIMER_MAIN),
       ping_timer_(this, PELK_TIMER_PING),
       save_timer_(this, PELK_TIMER_SAVE) {
@@ -94,6 +95,9 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   // as its settings do.
   const char* last = config_.get_name();
   automation_.character_switched(last && *last ? last : kx_system().curr_config().c_str());
+  // The session log: the main display's lines and the "//log" commands.
+  session_logging_.attach();
+  router_.commands().add(&session_logging_);
   // The server may hand out the client identifier.
   session_->dispatcher().register_tag(
       "uuid", [](const char*, const char* data, int) { kx_system().set_uuid(data); });
@@ -177,6 +181,7 @@ pelk_mw::~pelk_mw() {
   screen_reader_.stop();
   // The session closes the connection; the display goes with the frame.
   main_target_.set_stage(nullptr);
+  session_logging_.finish();
   main_target_.attach(nullptr);
   session_.reset();
   // The button groups' buttons are children of the frame and go with it.
@@ -226,10 +231,12 @@ void pelk_mw::main_tick() {
   // 6., 7.
   links_.tick();
   speech_.tick();
+  session_logging_.tick();
   // 8.
   const pelk_exit_step step = countdown_.tick();
   if (step == PELK_EXIT_FORCED) {
     if (debug_level >= 2) debug_log("pelk_mw::shutdown - exit forced.\n");
+    session_logging_.finish();
     _exit(0);
   }
   // 9.
@@ -276,6 +283,7 @@ void pelk_mw::stop_timers() {
 }
 
 void pelk_mw::save_for_exit() {
+  session_logging_.finish();
   popup_panels_.save_positions();
   remember_windows();
   pelk_save_system_config();

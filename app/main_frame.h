@@ -28,6 +28,7 @@
 #include "app/popup_panels.h"
 #include "app/reconnect_controller.h"
 #include "app/screen_reader.h"
+#include "app/session_logging.h"
 #include "app/session_router.h"
 #include "app/settings_listener.h"
 #include "app/speech_controller.h"
@@ -97,6 +98,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_find_controller& find() { return find_; }
   pelk_screen_reader& screen_reader() { return screen_reader_; }
   pelk_automation_controller& automation() { return automation_; }
+  pelk_session_logging& session_logging() { return session_logging_; }
 
   // --- pelk_frame_host -----------------------------------------------------------
   // Asks each controller for its panels' part of the layout input and hands
@@ -172,6 +174,7 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   pelk_speech_controller speech_;
   pelk_screen_reader screen_reader_;
   pelk_automation_controller automation_;
+  pelk_session_logging session_logging_;
 
   wxTimer main_timer_;
   wxTimer ping_timer_;

@@ -49,6 +49,7 @@ enum {
   MENU_ABOUT = 93,
   MENU_POPUPS_NOT_CONNECTED = 110,
   MENU_AUTOMATION = 160,
+  MENU_OPEN_LOG_FOLDER = 173,
 };
 
 // The nine colour names in menu order and the theme id of each.
@@ -86,6 +87,7 @@ void pelk_mw::build_menus() {
   add(file, PELK_MENU_RECONNECT, "&Reconnect");
   file->AppendSeparator();
   add(file, MENU_SAVE_LOGFILE, "&Save Logfile");
+  add(file, MENU_OPEN_LOG_FOLDER, "Open Lo&g Folder");
   file->AppendSeparator();
   add(file, MENU_CLEAR_SCROLLBACK, "C&lear Scrollback");
   file->AppendSeparator();
@@ -132,6 +134,13 @@ void pelk_mw::build_menus() {
   check(prefs, KX_MENU_LOCKING_SCROLLBACK, "Locking Scrollback");
   check(prefs, KX_MENU_SPLIT_SCROLLBACK, "Spli&t Scrollback");
   check(prefs, KX_MENU_URL_LINKING, "Enable URL Linking");
+  prefs->AppendSeparator();
+  // The session log; Enable Sounds stays the item above the last.
+  check(prefs, KX_MENU_LOG_SESSIONS, "Log Sessions to File");
+  wxMenu* log_format = new wxMenu();
+  radio(log_format, KX_MENU_LOG_FORMAT_TEXT, "Plain Text");
+  radio(log_format, KX_MENU_LOG_FORMAT_HTML, "HTML");
+  prefs->AppendSubMenu(log_format, "Session Log Format");
   prefs->AppendSeparator();
   check(prefs, PELK_MENU_RECONNECT_AUTOMATICALLY, "Reconnect Automatically");
   check(prefs, PELK_MENU_SCREEN_READER, "Screen Reader Mode");
@@ -229,6 +238,7 @@ void pelk_mw::sync_check_marks() {
   set_menu_check(PELK_MENU_SCREEN_READER, screen_reader_.enabled());
   const int layout = c.get_current_layout();
   set_menu_check(kx_radio_menu_id(KX_RADIO_LAYOUT, layout >= 0 && layout <= 2 ? layout : 0), true);
+  set_menu_check(kx_radio_menu_id(KX_RADIO_LOG_FORMAT, c.get_log_format()), true);
   const int g = c.get_group_status_display();
   set_menu_check(kx_radio_menu_id(KX_RADIO_GROUP_DISPLAY, g >= 0 && g <= 2 ? g : 0), true);
   for (int i = 0; i < 9; i++) {
@@ -328,6 +338,9 @@ void pelk_mw::on_menu(wxCommandEvent& event) {
       main_target_.refresh();
       return;
     case MENU_SAVE_LOGFILE: links_.menu_save_logfile(); return;
+    case MENU_OPEN_LOG_FOLDER: session_logging_.open_folder(); return;
+    case KX_MENU_LOG_FORMAT_TEXT: c.set_log_format(0); return;
+    case KX_MENU_LOG_FORMAT_HTML: c.set_log_format(1); return;
     case MENU_SAVE_AND_QUIT: menu_file_save_and_quit(); return;
     case MENU_FIND_IN_SCROLLBACK: find_.open(); return;
     case KX_MENU_LAYOUT_EMBEDDED: c.set_current_layout(0); return;

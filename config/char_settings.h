@@ -42,6 +42,7 @@ enum kx_radio_group {
   KX_RADIO_BUTTON_THEME,
   KX_RADIO_BACKGROUND_THEME,
   KX_RADIO_BG_STYLE,
+  KX_RADIO_LOG_FORMAT,
 };
 // The item of the group that stands for value; 0 when none does.
 int kx_radio_menu_id(kx_radio_group group, int value);

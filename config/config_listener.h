@@ -50,6 +50,10 @@ enum kx_menu_id {
   KX_MENU_MAP_SMALLER = 75,
   KX_MENU_SPLIT_SCROLLBACK = 120,
   KX_MENU_SPEAK_INCOMING_TEXT = 150,
+  // The session log: "Log Sessions to File" and its format's two items.
+  KX_MENU_LOG_SESSIONS = 170,
+  KX_MENU_LOG_FORMAT_TEXT = 171,
+  KX_MENU_LOG_FORMAT_HTML = 172,
 };
 
 // Menu id of a theme id (0, 1, 2, 40, 50, 60, 70, 80, 90) in the button

@@ -54,6 +54,8 @@ int kx_radio_menu_id(kx_radio_group group, int value) {
     case KX_RADIO_BUTTON_THEME: return kx_theme_menu_id(value, false);
     case KX_RADIO_BACKGROUND_THEME: return kx_theme_menu_id(value, true);
     case KX_RADIO_BG_STYLE: return kx_bg_style_menu_id(value);
+    case KX_RADIO_LOG_FORMAT:
+      return value == 0 ? KX_MENU_LOG_FORMAT_TEXT : value == 1 ? KX_MENU_LOG_FORMAT_HTML : 0;
   }
   return 0;
 }
@@ -391,6 +393,8 @@ void KxConfig::sync_menus() {
   int id = kx_radio_menu_id(KX_RADIO_LAYOUT, c.current_layout);
   if (id) l.set_menu_check(id, true);
   id = kx_radio_menu_id(KX_RADIO_GROUP_DISPLAY, c.group_status_display);
+  if (id) l.set_menu_check(id, true);
+  id = kx_radio_menu_id(KX_RADIO_LOG_FORMAT, c.log_format);
   if (id) l.set_menu_check(id, true);
   // Every check item follows the record, so that a character switch never
   // leaves a stale check mark. The theme items: sync_theme_menus().

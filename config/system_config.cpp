@@ -329,6 +329,9 @@ void kx_system_config::read_system_config_list(pelk_xml_reader& r) {
     } else if (!strcasecmp(tag, "screen_reader_lines")) {
       int lines = 0;
       if (r.read_data(&lines) && lines >= 10 && lines <= 100000) screen_reader_lines_ = lines;
+    } else if (!strcasecmp(tag, "log_folder_limit_mb")) {
+      int mb = 0;
+      if (r.read_data(&mb)) log_folder_limit_mb_ = mb > 0 ? mb : default_log_folder_limit_mb;
     } else if (parse_vote_tag(tag, &index, &is_url)) {
       if (r.read_data(value, sizeof(value))) (is_url ? vote_url_ : vote_name_)[index] = value;
     } else if (!strcasecmp(tag, "bootloader_version")) {
@@ -462,6 +465,8 @@ int kx_system_config::save_system_config_file() {
   // they were for players who never use them.
   if (screen_reader_mode_) write_int_value(w, "screen_reader_mode", screen_reader_mode_);
   if (screen_reader_lines_ != 2000) write_int_value(w, "screen_reader_lines", screen_reader_lines_);
+  if (log_folder_limit_mb_ != default_log_folder_limit_mb)
+    write_int_value(w, "log_folder_limit_mb", log_folder_limit_mb_);
   config_.save_all_named();
   w.end_tag("system_config_list", 1);
   w.write_newline();

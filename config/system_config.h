@@ -77,6 +77,10 @@ class kx_system_config {
   const std::string& logfile_folder() const { return logfile_folder_; }
   // A folder the file cannot hold whole is not kept.
   void set_logfile_folder(const std::string& folder);
+  // The most the session log folder may hold, in MB (default 1024). Read
+  // from "log_folder_limit_mb", written when not the default.
+  static constexpr int default_log_folder_limit_mb = 1024;
+  int log_folder_limit_mb() const { return log_folder_limit_mb_; }
   const std::string& vote_menu_name(int i) const { return vote_name_[i]; }
   // Screen reader mode: the game text also in a native text control of
   // its last screen_reader_lines lines, the panels in words.
@@ -105,6 +109,7 @@ class kx_system_config {
   std::string logfile_folder_;
   int screen_reader_mode_ = 0;
   int screen_reader_lines_ = 2000;
+  int log_folder_limit_mb_ = default_log_folder_limit_mb;
   std::string vote_name_[vote_menu_count];
   std::string vote_url_[vote_menu_count];
 };

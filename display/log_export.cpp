@@ -33,8 +33,6 @@ const style_class style_classes[] = {
     {".bpurple {color:%06x}\n", 0xff40ff},
 };
 
-const char* const html_foot = "\n</tt></pre></body>\n</html>\n";
-
 bool write_all(int fd, const char* bytes, size_t length) {
   while (length > 0) {
     const ssize_t n = write(fd, bytes, length);
@@ -47,6 +45,27 @@ bool write_all(int fd, const char* bytes, size_t length) {
 }
 
 }  // namespace
+
+const char pelk_log_html_foot[] = "\n</tt></pre></body>\n</html>\n";
+static_assert(sizeof pelk_log_html_foot == pelk_log_html_foot_length + 1, "foot length");
+
+int pelk_log_html_head(char* out, int room, const char* date_line) {
+  if (!out || room <= 0) return -1;
+  int used = snprintf(out, (size_t)room,
+                      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+                      "<html>\n<head>\n<title>Vornhold Logfile - %s</title>\n"
+                      "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\" >\n"
+                      "<style type=\"text/css\">\n"
+                      "body     {background-color:#000000}\n",
+                      date_line ? date_line : "");
+  for (const style_class& c : style_classes) {
+    if (used < 0 || used >= room) return -1;
+    used += snprintf(out + used, (size_t)(room - used), c.line, c.color);
+  }
+  if (used < 0 || used >= room) return -1;
+  used += snprintf(out + used, (size_t)(room - used), "</style>\n</head>\n<body><pre><tt>\n");
+  return used < room ? used : -1;
+}
 
 const char* render_get_html_color(int code, int flags) {
   // Names by code, each with its bright and dim form.
@@ -83,21 +102,13 @@ int pelk_log_export::open(const char* path, int format, const char* date_line) {
   fchmod(fd_, stat(target_, &st) == 0 ? (st.st_mode & 07777) : 0644);
 
   if (format_ == format_html) {
-    put("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n");
-    put("<html>\n<head>\n<title>Vornhold Logfile - ");
-    put(date_line ? date_line : "");
-    put("</title>\n");
-    put("<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\" >\n");
-    put("<style type=\"text/css\">\n");
-    put("body     {background-color:#000000}\n");
-    char line[64];
-    for (const style_class& c : style_classes) {
-      const int n = snprintf(line, sizeof line, c.line, c.color);
-      put(line, static_cast<size_t>(n));
+    char head[2048];
+    const int n = pelk_log_html_head(head, (int)sizeof head, date_line);
+    if (n < 0) {
+      abandon();
+      return 0;
     }
-    put("</style>\n");
-    put("</head>\n");
-    put("<body><pre><tt>\n");
+    put(head, (size_t)n);
   }
   return 1;
 }
@@ -129,7 +140,7 @@ void pelk_log_export::end_run() {
 
 int pelk_log_export::commit() {
   if (fd_ < 0) return 0;
-  if (format_ == format_html) put(html_foot);
+  if (format_ == format_html) put(pelk_log_html_foot);
   bool ok = flush() && !failed_;
   ok = ok && fsync(fd_) == 0;
   ok = (close(fd_) == 0) && ok;

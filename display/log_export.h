@@ -12,6 +12,14 @@
 // (logged) for an unknown colour code. Blink and reverse are not exported.
 const char* render_get_html_color(int code, int flags);
 
+// The page's head, up to and with the line that opens its text, into out
+// (zero-terminated); its length, or -1 when room is too small. date_line as
+// for pelk_log_export::open.
+int pelk_log_html_head(char* out, int room, const char* date_line);
+// The lines that close the page.
+extern const char pelk_log_html_foot[];
+constexpr int pelk_log_html_foot_length = 28;
+
 class pelk_log_export {
  public:
   enum { format_html = 0, format_text = 1 };

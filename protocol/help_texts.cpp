@@ -51,6 +51,7 @@ const char* const command_help_lines[] = {
     "\n//disconnect             - quick disconnect",
     "\n//reconnect              - disconnect, then connect again",
     "\n//speak on|off           - speak incoming text or stop",
+    "\n//log [on|off|html|text] - session log to file (alone: where)",
     "\n",
     "\nCommands Used While Disconnected -----------------------",
     "\nconnect <port>           - connect on a specified port",

@@ -16,6 +16,8 @@
 # character: half literal words, half patterns with groups. One word ("rat",
 # in about 9 % of the lines) colours its match and one pattern (in about
 # 1 %) sends a command; the rest watch for what the stream never says.
+# With SESSION_LOG=text or SESSION_LOG=html the client logs the session to
+# its log folder in that format (the log's size is printed).
 #
 # BUILD_DIR (relative to the project or absolute) defaults to build; the
 # client is BUILD_DIR/app/vornhold, the generated stream is kept there.
@@ -72,6 +74,17 @@ with open(folder + "/char_configs/Streamer.auto.xml", "w") as f:
     f.write("</automation>\n")
 PY
 fi
+session_log="${SESSION_LOG:-}"
+if [ -n "$session_log" ]; then
+  # The current character has "Log Sessions to File" on.
+  format=0
+  [ "$session_log" = html ] && format=1
+  mkdir -p "$work/appdata/Vornhold/char_configs"
+  printf '<?xml version="1.0" encoding="ISO-8859-1"?>\n<system_config_list>\n  <curr_config>Bench</curr_config>\n</system_config_list>\n' \
+    >"$work/appdata/Vornhold/vornhold.cfg"
+  printf '<single_config>\n  <name>Bench</name>\n  <log_sessions>1</log_sessions>\n  <log_format>%d</log_format>\n</single_config>\n' \
+    "$format" >"$work/appdata/Vornhold/char_configs/Bench.cfg"
+fi
 start_client "$client" "$work/client.out"
 
 # CPU seconds the client has used so far (utime + stime).
@@ -105,6 +118,9 @@ kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0
 echo "stream: $result"
 [ "${AUTOMATION_TRIGGERS:-0}" -gt 0 ] &&
   echo "lines the triggers sent: $(grep -c '^say ' "$work/state/received.log" || true)"
+if [ -n "$session_log" ]; then
+  echo "session log ($session_log): $(du -sb "$work/appdata/Vornhold/logs" 2>/dev/null | cut -f1) bytes"
+fi
 echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
 awk -v a="$cpu_start" -v b="$cpu_end" -v mb="$size_mb" \
   'BEGIN { s = b - a; printf "client CPU time for the stream: %.2f s (%.1f MB per CPU second)\n", s, (s > 0 ? mb / s : 0) }'

@@ -66,6 +66,7 @@ TEST(GoldenFiles, BothFilesLoadAndSaveBackUnchanged) {
   EXPECT_EQ(sys.last_voting_reminder_time(), 1700000002);
   EXPECT_EQ(sys.voting_reminders(), 3);
   EXPECT_EQ(sys.scrollback_limit_mb(), 512);
+  EXPECT_EQ(sys.log_folder_limit_mb(), 2048);
   EXPECT_EQ(sys.vote_menu_name(15), "Last & <best>");
   EXPECT_EQ(sys.screen_reader_mode(), 1);
   EXPECT_EQ(sys.screen_reader_lines(), 500);

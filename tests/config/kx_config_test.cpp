@@ -81,6 +81,8 @@ TEST(CharConfigFile, ElementOrderAndFormat) {
                          "colorflash_enable",
                          "split_scrollback",
                          "speak_incoming_text",
+                         "log_sessions",
+                         "log_format",
                          "popup_window_list"};
   size_t at = 0;
   for (const char* key : order) {
@@ -460,6 +462,8 @@ TEST(KxConfigSetters, SideEffects) {
       {"split scrollback", &KxConfig::set_split_scrollback, 1, false, "menu 120 1, relayout"},
       {"speak incoming", &KxConfig::set_speak_incoming_text, 1, false, "menu 150 1"},
       {"speak unchanged", &KxConfig::set_speak_incoming_text, 0, false, ""},
+      {"session log", &KxConfig::set_log_sessions, 1, false, "menu 170 1"},
+      {"session log as HTML", &KxConfig::set_log_format, 1, false, "menu 172 1"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);

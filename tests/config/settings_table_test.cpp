@@ -168,7 +168,7 @@ TEST(SettingsTable, MenuItemsWordsElementsAndReportPlacesAreUsedOnce) {
   // The radio groups' items are no check item of a setting.
   for (int value = -1; value <= 100; value++) {
     for (kx_radio_group g : {KX_RADIO_LAYOUT, KX_RADIO_GROUP_DISPLAY, KX_RADIO_BUTTON_THEME,
-                             KX_RADIO_BACKGROUND_THEME, KX_RADIO_BG_STYLE}) {
+                             KX_RADIO_BACKGROUND_THEME, KX_RADIO_BG_STYLE, KX_RADIO_LOG_FORMAT}) {
       const int id = kx_radio_menu_id(g, value);
       if (id) {
         EXPECT_EQ(menu_ids.count(id), 0u) << id;

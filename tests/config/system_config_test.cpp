@@ -303,6 +303,26 @@ TEST(SystemConfig, ScreenReaderSettingsLoadWithTheirDefaultsAndRange) {
     again.load_system_config_file();
     EXPECT_EQ(again.screen_reader_mode(), c.mode);
     EXPECT_EQ(again.screen_reader_lines(), c.lines);
+TEST(SystemConfig, LogFolderLimitDefaultsToOneGigabyteAndIsWrittenOnlyWhenOther) {
+  struct limit_case {
+    const char* stored;  // null: no element
+    int mb;
+  };
+  const limit_case cases[] = {{nullptr, 1024}, {"2048", 2048}, {"0", 1024}, {"1024", 1024}};
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "none");
+    system_fixture f;
+    mkdir(f.env.dir().c_str(), 0700);
+    const std::string element =
+        c.stored ? std::string("  <log_folder_limit_mb>") + c.stored + "</log_folder_limit_mb>\n"
+                 : "";
+    write_file(f.system_file(), std::string(header) + "<system_config_list>\n" + element +
+                                    "</system_config_list>\n");
+    f.sys.load_system_config();
+    EXPECT_EQ(f.sys.log_folder_limit_mb(), c.mb);
+    ASSERT_EQ(f.sys.save_system_config(), 1);
+    EXPECT_EQ(read_file(f.system_file()).find("log_folder_limit_mb") != std::string::npos,
+              c.mb != 1024);
   }
 }
 

@@ -46,6 +46,8 @@ TUTORIAL = [  # text, config command
      " middle-click the input line to paste it.", None),
     ("Type //speak on to hear the world read aloud; Control-Shift H hushes it,"
      " Alt 1 to Alt 0 repeat the last lines.", None),
+    ("Type //log on to keep a log of your session on disk (//log alone says where).",
+     "main_window flash"),
 ]
 ROUND_SECONDS = 0.6
 TUTORIAL_SECONDS = 1.0
