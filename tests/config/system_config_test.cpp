@@ -303,6 +303,9 @@ TEST(SystemConfig, ScreenReaderSettingsLoadWithTheirDefaultsAndRange) {
     again.load_system_config_file();
     EXPECT_EQ(again.screen_reader_mode(), c.mode);
     EXPECT_EQ(again.screen_reader_lines(), c.lines);
+  }
+}
+
 TEST(SystemConfig, LogFolderLimitDefaultsToOneGigabyteAndIsWrittenOnlyWhenOther) {
   struct limit_case {
     const char* stored;  // null: no element
