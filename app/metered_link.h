@@ -22,6 +22,8 @@ class pelk_metered_link : public pelk_game_link {
   int write(const char* data, int length) override { return link_.write(data, length); }
   void close() override { link_.close(); }
   int read_error() override { return link_.read_error(); }
+  const char* failure_reason() override { return link_.failure_reason(); }
+  int refused_server() override { return link_.refused_server(); }
 
   uint64_t bytes_read() const { return bytes_read_; }
 

@@ -46,7 +46,18 @@ std::vector<std::string> environment_with(
       if (entry.compare(0, kv.first.size() + 1, kv.first + "=") == 0) replaced = true;
     if (!replaced) env.push_back(entry);
   }
-  for (const auto& kv : set) env.push_back(kv.first + "=" + kv.second);
+  // A later setting of a name wins (a test's own over the harness's).
+  const size_t first = env.size();
+  for (const auto& kv : set) {
+    const std::string entry = kv.first + "=" + kv.second;
+    bool replaced = false;
+    for (size_t i = first; i < env.size() && !replaced; i++)
+      if (env[i].compare(0, kv.first.size() + 1, kv.first + "=") == 0) {
+        env[i] = entry;
+        replaced = true;
+      }
+    if (!replaced) env.push_back(entry);
+  }
   return env;
 }
 

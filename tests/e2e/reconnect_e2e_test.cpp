@@ -81,6 +81,23 @@ TEST(ReconnectEndToEnd, ADroppedConnectionComesBackAfterTwoSecondsAndEscapeStops
   EXPECT_FALSE(wait_greetings(s, 3, 3500)) << s.transcript();
 }
 
+// A server whose certificate the client refuses: the player reads why, and
+// the client does not call it again and again.
+TEST(ReconnectEndToEnd, ARefusedCertificateSaysWhyAndIsNotTriedAgain) {
+  e2e::session s;
+  reconnect_automatically(s);
+  // Nothing but the system's authorities: the game server's own
+  // certificate is not among them.
+  s.set_client_environment("VORNHOLD_CA_FILE", s.dir() + "/no-such-ca.pem");
+  START_SESSION(s, "");
+  ASSERT_TRUE(s.wait_transcript(
+      "Unable to connect to server.\nReason: the server's certificate is not signed by a "
+      "trusted authority."))
+      << s.transcript();
+  ASSERT_TRUE(s.fence());
+  EXPECT_EQ(e2e::count_of(s.transcript(), "Reconnecting in"), 0) << s.transcript();
+}
+
 TEST(ReconnectEndToEnd, NoReconnectAfterThePlayersOwnQuit) {
   e2e::session s;
   reconnect_automatically(s);
