@@ -18,6 +18,7 @@ packages=(
   libx11-dev gnuplot-nox
   libre2-dev libspeechd-dev speech-dispatcher espeak-ng
   dbus at-spi2-core python3-pyatspi libxdamage-dev faketime librsvg2-bin
+  libxtst-dev
 )
 
 missing=()
