@@ -146,6 +146,7 @@ pelk_mw::~pelk_mw() {
   if (audio_enabled()) ::stop_audio();
   config_.set_listener(nullptr);
   // The session closes the connection; the display goes with the frame.
+  socket_watch_.watch(-1);
   main_target_.attach(nullptr);
   session_.reset();
   // The button groups' buttons are children of the frame and go with it.
@@ -185,6 +186,8 @@ void pelk_mw::main_tick() {
   }
   // 3. Connect on the first tick; afterwards read, parse, write.
   session_->socket_handler();
+  if (!session_->is_connected()) socket_flooding_ = false;
+  if (!socket_flooding_) follow_socket();
   // 4.
   animate_windows(main_tick_ms);
   // 5.
@@ -218,7 +221,32 @@ void pelk_mw::on_idle(wxIdleEvent& event) {
   if (!session_->auto_connect_done() || !session_->is_connected()) return;
   const uint64_t before = link_.bytes_read();
   session_->socket_handler();
-  if (link_.bytes_read() != before) event.RequestMore();
+  if (link_.bytes_read() != before) {
+    event.RequestMore();
+  } else if (socket_flooding_) {
+    socket_flooding_ = false;
+    follow_socket();
+  }
+}
+
+void pelk_mw::on_socket_ready() {
+  if (!pelk_mw_constructed || !session_ || countdown_.running()) {
+    socket_watch_.watch(-1);
+    return;
+  }
+  if (session_->socket_readable()) {
+    // More is waiting: the idle drain goes on after the paints.
+    socket_flooding_ = true;
+    socket_watch_.watch(-1);
+    wxWakeUpIdle();
+    return;
+  }
+  follow_socket();
+}
+
+void pelk_mw::follow_socket() {
+  const bool reading = session_ && session_->reading() && session_->is_connected();
+  socket_watch_.watch(reading ? link_.readable_handle() : -1);
 }
 
 void pelk_mw::ping_tick() {

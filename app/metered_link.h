@@ -22,6 +22,8 @@ class pelk_metered_link : public pelk_game_link {
   int write(const char* data, int length) override { return link_.write(data, length); }
   void close() override { link_.close(); }
   int read_error() override { return link_.read_error(); }
+  int readable_handle() override { return link_.readable_handle(); }
+  int buffered_bytes() override { return link_.buffered_bytes(); }
 
   uint64_t bytes_read() const { return bytes_read_; }
 

@@ -164,6 +164,10 @@ class pelk_tcp_socket {
   // server's certificate has expired"); "" when it did not fail.
   const char* get_failure_reason() const { return reason_; }
   int get_state_now() const { return state_; }
+  // The socket's descriptor for an event loop to watch; -1 when closed.
+  int handle() const { return socket_.handle(); }
+  // Decrypted bytes waiting inside TLS, which the descriptor never shows.
+  int buffered_bytes() const;
 
  private:
   int connect_within(const sockaddr_in& address, int port, int timeout_ms);

@@ -33,6 +33,11 @@ class pelk_game_link {
   virtual int read_error() = 0;
   // After a failed connect: why, in plain words ("" when not known).
   virtual const char* failure_reason() { return ""; }
+  // The descriptor that becomes readable when data arrives (-1: none, the
+  // link is then only read on the tick), and bytes already received that
+  // read returns without the descriptor becoming readable again.
+  virtual int readable_handle() { return -1; }
+  virtual int buffered_bytes() { return 0; }
 };
 
 class pelk_tls_game_link : public pelk_game_link {
@@ -54,6 +59,8 @@ class pelk_tls_game_link : public pelk_game_link {
   void close() override { socket_.close(); }
   int read_error() override { return socket_.get_read_error(); }
   const char* failure_reason() override { return socket_.get_failure_reason(); }
+  int readable_handle() override { return socket_.handle(); }
+  int buffered_bytes() override { return socket_.buffered_bytes(); }
 
   pelk_tcp_socket& socket() { return socket_; }
 

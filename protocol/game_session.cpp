@@ -148,20 +148,37 @@ void pelk_game_session::socket_handler() {
     end_connection("Connection to server lost.");
     return;
   }
+  drain_socket();
+}
 
+int pelk_game_session::socket_readable() {
+  if (!connected_seen_) return 0;
+  if (link_->get_state() != PELK_SOCKET_CONNECTED) {
+    if (debug_level >= 1) debug_log("pelk_mw::socket_handler() - abnormal connection failure?\n");
+    end_connection("Connection to server lost.");
+    return 0;
+  }
+  return drain_socket() > 0 ? 1 : 0;
+}
+
+int pelk_game_session::drain_socket() {
   const int64_t read_start = budget_clock_us_();
+  int budget_spent = 0;
   for (;;) {
     int n = link_->read(read_buffer_, read_chunk);
     if (n == 0) break;
     if (n < 0) {
       end_connection(link_->read_error() == 0 ? "Connection closed by server."
                                               : "Connection to server lost.");
-      return;
+      return -1;
     }
     process_socket_data(read_buffer_, n);
     // A handler may have ended the connection (a command it ran).
-    if (!connected_seen_) return;
-    if (budget_clock_us_() - read_start >= read_budget_us) break;
+    if (!connected_seen_) return -1;
+    if (budget_clock_us_() - read_start >= read_budget_us) {
+      budget_spent = 1;
+      break;
+    }
   }
 
   int pending = outgoing_.pending();
@@ -169,10 +186,11 @@ void pelk_game_session::socket_handler() {
     int n = link_->write(outgoing_.data(), pending);
     if (n < 0) {
       end_connection("Connection to server lost.");
-      return;
+      return -1;
     }
     outgoing_.consume(n);
   }
+  return budget_spent;
 }
 
 int pelk_game_session::append_outgoing_string(const char* text) { return outgoing_.append(text); }

@@ -56,6 +56,12 @@ class pelk_game_session : private pelk_stream_sink {
   void end_connection(const char* message);
   // The per-tick step: first call connects; then drain reads, parse, write.
   void socket_handler();
+  // The same drain when the connection's descriptor turned readable, once
+  // reading has started (a tick saw the connection): 1 when the read budget
+  // ran out with more perhaps waiting, 0 otherwise.
+  int socket_readable();
+  // Reading has started on the current connection.
+  int reading() const { return connected_seen_; }
   // Queue bytes / a line; what does not fit in 10,000 bytes is cut.
   int append_outgoing_string(const char* text);
   void send_line(const char* text);
@@ -129,6 +135,9 @@ class pelk_game_session : private pelk_stream_sink {
   void stream_bell() override;
   void stream_record(const char* name, const char* data, int length) override;
 
+  // Reads within the budget, then writes the queue; 1 when the budget ran
+  // out, -1 when the connection ended.
+  int drain_socket();
   void register_builtin_tags();
   void tag_login(const char* data);
   void tag_dirs(const char* data);
