@@ -17,7 +17,7 @@ void pelk_ansi_display_core::update_scrollbar() {
 
 void pelk_ansi_display_core::refresh() {
   text_->request_repaint();
-  update_scrollbar();
+  scrollbar_stale();
 }
 
 void pelk_ansi_display_core::follow_output() {

@@ -31,7 +31,8 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
   void repaint_internal(pelk_bitmap& back_buffer) override;
   int animation_callback(int elapsed_ms) override;
 
-  void request_repaint() override { pelk_embedded_window::request_repaint(); }
+  // A flood asks after every chunk; the toolkit is asked once per paint.
+  void request_repaint() override { pelk_embedded_window::request_repaint_once(); }
 
  protected:
   void capture_mouse(bool on) override;
