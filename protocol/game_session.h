@@ -29,7 +29,8 @@ class pelk_game_session : private pelk_stream_sink {
  public:
   static constexpr const char* client_version = "1.096-w32-alpha1";
   static constexpr int default_port = 3102;
-  static constexpr int read_chunk = 10000;
+  // One TLS record at most (16 KiB): a read never splits a record in two.
+  static constexpr int read_chunk = 16384;
   // Reading stops for the tick once this much time went into it; the rest
   // waits in the socket, so a flooding server cannot freeze the window.
   static constexpr int64_t read_budget_us = 8000;
