@@ -245,7 +245,9 @@ void pelk_mw::on_socket_ready() {
 }
 
 void pelk_mw::follow_socket() {
-  const bool reading = session_ && session_->reading() && session_->is_connected();
+  // The exit countdown reads nothing more; the tick alone drives it.
+  const bool reading =
+      session_ && session_->reading() && session_->is_connected() && !countdown_.running();
   socket_watch_.watch(reading ? link_.readable_handle() : -1);
 }
 
