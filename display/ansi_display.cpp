@@ -147,7 +147,14 @@ void pelk_ansi_display::set_scrollbar(int position, int range, int page) {
 
 // Each scrollbar change costs the toolkit a round of signals; a flood adds
 // text many times between two frames, and the scrollbar shows only the last.
+// The first text after a paint updates it at once, so that it is drawn in
+// the same frame as the text; more text before that frame waits for the
+// event loop's next turn.
 void pelk_ansi_display::scrollbar_stale() {
+  if (!textctrl_->repaint_pending()) {
+    update_scrollbar();
+    return;
+  }
   if (scrollbar_stale_) return;
   scrollbar_stale_ = true;
   CallAfter([this] {
