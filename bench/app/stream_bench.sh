@@ -10,6 +10,8 @@
 #
 # With PANEL_TAGS_EVERY=N in the environment the stream also carries one
 # panel record ("hp", "group" or "skystate" in turn) for every N lines.
+# With PERF_DATA=FILE the client is profiled while the stream runs
+# (PERF_FREQ samples a second, default 5000; PERF_CALLGRAPH fp or dwarf).
 #
 # BUILD_DIR (relative to the project or absolute) defaults to build; the
 # client is BUILD_DIR/app/vornhold, the generated stream is kept there.
@@ -47,8 +49,6 @@ for _ in $(seq 1 3000); do
   sleep 0.01
 done
 cpu_start=$(cpu_seconds)
-# With PERF_DATA=FILE the client is profiled (perf, call graphs) while the
-# stream runs.
 perf_pid=
 if [ -n "${PERF_DATA:-}" ]; then
   perf record -q -F "${PERF_FREQ:-5000}" --call-graph "${PERF_CALLGRAPH:-fp}" -p "$client_pid" -o "$PERF_DATA" >/dev/null 2>&1 &
