@@ -158,7 +158,8 @@ int pelk_game_session::socket_readable() {
     end_connection("Connection to server lost.");
     return 0;
   }
-  return drain_socket() > 0 ? 1 : 0;
+  // Bytes left decrypted inside TLS never make the socket readable again.
+  return drain_socket() > 0 || link_->buffered_bytes() > 0 ? 1 : 0;
 }
 
 int pelk_game_session::drain_socket() {

@@ -59,7 +59,7 @@ class pelk_game_session : private pelk_stream_sink {
   void socket_handler();
   // The same drain when the connection's descriptor turned readable, once
   // reading has started (a tick saw the connection): 1 when the read budget
-  // ran out with more perhaps waiting, 0 otherwise.
+  // ran out or received bytes still wait in the link, 0 otherwise.
   int socket_readable();
   // Reading has started on the current connection.
   int reading() const { return connected_seen_; }

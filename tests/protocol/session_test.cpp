@@ -166,6 +166,9 @@ TEST(Session, ReadableDrainStartsWithTheTickAndReportsARemainder) {
   while (f.session.socket_readable()) {
   }
   EXPECT_TRUE(f.link.reads.empty());
+  f.link.buffered = 5;  // held inside TLS: the socket will not say so
+  EXPECT_EQ(f.session.socket_readable(), 1);
+  f.link.buffered = 0;
 
   f.link.close_after_reads = true;
   EXPECT_EQ(f.session.socket_readable(), 0);
