@@ -182,6 +182,7 @@ pelk_mw::~pelk_mw() {
   // The session closes the connection; the display goes with the frame.
   main_target_.set_stage(nullptr);
   session_logging_.finish();
+  socket_watch_.watch(-1);
   main_target_.attach(nullptr);
   session_.reset();
   // The button groups' buttons are children of the frame and go with it.
@@ -224,6 +225,8 @@ void pelk_mw::main_tick() {
   reconnect_.tick();
   screen_reader_.tick();
   automation_.after_read();
+  if (!session_->is_connected()) socket_flooding_ = false;
+  if (!socket_flooding_) follow_socket();
   // 4.
   animate_windows(main_tick_ms);
   // 5.
@@ -261,7 +264,37 @@ void pelk_mw::on_idle(wxIdleEvent& event) {
   const uint64_t before = link_.bytes_read();
   session_->socket_handler();
   automation_.after_read();
-  if (link_.bytes_read() != before) event.RequestMore();
+  if (link_.bytes_read() != before) {
+    event.RequestMore();
+  } else if (socket_flooding_) {
+    socket_flooding_ = false;
+    follow_socket();
+  }
+}
+
+void pelk_mw::on_socket_ready() {
+  if (!pelk_mw_constructed || !session_ || countdown_.running()) {
+    socket_watch_.watch(-1);
+    return;
+  }
+  const int more = session_->socket_readable();
+  // A prompt held for the triggers shows with what was just read.
+  automation_.after_read();
+  if (more) {
+    // More is waiting: the idle drain goes on after the paints.
+    socket_flooding_ = true;
+    socket_watch_.watch(-1);
+    wxWakeUpIdle();
+    return;
+  }
+  follow_socket();
+}
+
+void pelk_mw::follow_socket() {
+  // The exit countdown reads nothing more; the tick alone drives it.
+  const bool reading =
+      session_ && session_->reading() && session_->is_connected() && !countdown_.running();
+  socket_watch_.watch(reading ? link_.readable_handle() : -1);
 }
 
 void pelk_mw::ping_tick() {

@@ -32,6 +32,7 @@
 #include "app/session_router.h"
 #include "app/settings_listener.h"
 #include "app/speech_controller.h"
+#include "app/socket_watch.h"
 #include "app/status_panels.h"
 #include "app/window_memory.h"
 #include "panels/popup_window.h"
@@ -144,6 +145,9 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   void on_menu(wxCommandEvent& event);
   void on_activate(wxActivateEvent& event);
   void on_idle(wxIdleEvent& event);
+  // The connection turned readable; and which descriptor to watch now.
+  void on_socket_ready();
+  void follow_socket();
   void toggle_setting(int menu_id);
   void select_palette_from_setting();
   void on_paint(wxPaintEvent& event);
@@ -186,6 +190,11 @@ class pelk_mw : public pelk_frame, public pelk_frame_host, public pelk_dialog_ho
   int last_width_ = -1;
   int last_height_ = -1;
   pelk_window_memory window_memory_{*this, true};
+  // Reads the connection as data arrives; while a flood outlasts one read
+  // budget the idle drain takes over (paints come first there) and the
+  // watch rests until a drain finds the socket empty.
+  pelk_socket_watch socket_watch_{[this] { on_socket_ready(); }};
+  bool socket_flooding_ = false;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -24,6 +24,8 @@ class pelk_metered_link : public pelk_game_link {
   int read_error() override { return link_.read_error(); }
   const char* failure_reason() override { return link_.failure_reason(); }
   int refused_server() override { return link_.refused_server(); }
+  int readable_handle() override { return link_.readable_handle(); }
+  int buffered_bytes() override { return link_.buffered_bytes(); }
 
   uint64_t bytes_read() const { return bytes_read_; }
 

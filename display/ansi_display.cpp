@@ -194,11 +194,33 @@ void pelk_ansi_display::set_frame_enabled(int flag) {
   resize_internal(true);
 }
 
-int pelk_ansi_display::get_thumb_position() const { return scrollbar_->GetThumbPosition(); }
+int pelk_ansi_display::get_thumb_position() const {
+  // A thumb read while an update waits sees the text as it is now.
+  if (scrollbar_stale_) const_cast<pelk_ansi_display*>(this)->update_scrollbar();
+  return scrollbar_->GetThumbPosition();
+}
 
 void pelk_ansi_display::set_scrollbar(int position, int range, int page) {
+  scrollbar_stale_ = false;
   pelk_ansi_display_core::set_scrollbar(position, range, page);
   scrollbar_->SetScrollbar(position, page, range, page, true);
+}
+
+// Each scrollbar change costs the toolkit a round of signals; a flood adds
+// text many times between two frames, and the scrollbar shows only the last.
+// The first text after a paint updates it at once, so that it is drawn in
+// the same frame as the text; more text before that frame waits for the
+// event loop's next turn.
+void pelk_ansi_display::scrollbar_stale() {
+  if (!textctrl_->repaint_pending()) {
+    update_scrollbar();
+    return;
+  }
+  if (scrollbar_stale_) return;
+  scrollbar_stale_ = true;
+  CallAfter([this] {
+    if (scrollbar_stale_) update_scrollbar();
+  });
 }
 
 void pelk_ansi_display::repaint_all() {

@@ -64,6 +64,7 @@ class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_
 
  protected:
   void set_scrollbar(int position, int range, int page) override;
+  void scrollbar_stale() override;
   void repaint_all() override;
   void repaint_status_bar() override;
   void return_focus() override;
@@ -92,6 +93,8 @@ class pelk_ansi_display : public pelk_embedded_window, public pelk_ansi_display_
   void on_wheel(wxMouseEvent& event);
   void on_set_focus(wxFocusEvent& event);
 
+  // A scrollbar update is queued for the event loop (scrollbar_stale).
+  bool scrollbar_stale_ = false;
   pelk_color frame_inner_{128, 128, 128};
   pelk_color frame_outer_{255, 255, 255};
 };

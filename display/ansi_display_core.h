@@ -79,6 +79,7 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   void show_line(int index);
   virtual int get_thumb_position() const { return thumb_position_; }
   void update_scrollbar();
+  // After new text: a repaint, and the scrollbar follows (scrollbar_stale).
   void refresh();
   int is_following() const { return following_; }
   int view_position() const { return view_position_; }
@@ -95,6 +96,9 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
  protected:
   // Window hooks; the plain core only records the scrollbar values.
   virtual void set_scrollbar(int position, int range, int page);
+  // The text grew: a window may bring its scrollbar up to date once per
+  // turn of its event loop instead of after every chunk of a flood.
+  virtual void scrollbar_stale() { update_scrollbar(); }
   virtual void repaint_all() {}
   virtual void repaint_status_bar() {}
   // Gives the keyboard back to the input line (after a scrollbar move).

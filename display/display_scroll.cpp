@@ -16,8 +16,9 @@ void pelk_ansi_display_core::update_scrollbar() {
 }
 
 void pelk_ansi_display_core::refresh() {
+  // The scrollbar first: a window can tell whether a repaint already waits.
+  scrollbar_stale();
   text_->request_repaint();
-  update_scrollbar();
 }
 
 void pelk_ansi_display_core::follow_output() {

@@ -166,8 +166,13 @@ void pelk_text_buffer::set_colors(const pelk_color& foreground, const pelk_color
 }
 
 void pelk_text_buffer::set_glyph_metrics(const pelk_glyph_metrics& metrics) {
+  // The same font again (each login applies the character's) would lay out
+  // the whole scrollback to the same lines; while the view follows the end
+  // nothing else would change either.
+  const bool same = memcmp(&metrics, &metrics_, sizeof metrics) == 0;
   metrics_ = metrics;
   set_stop_widths();
+  if (same && !scrolled_back_ && !top_anchored_ && !state_.stale) return;
   relayout();
 }
 

@@ -36,9 +36,10 @@ class pelk_textctrl : public pelk_embedded_window, public pelk_text_buffer {
   int animation_callback(int elapsed_ms) override;
 
   // The lower part of a split display paints from this buffer too, so it
-  // repaints with it.
+  // repaints with it. A flood asks after every chunk; the toolkit is asked
+  // once per paint.
   void request_repaint() override {
-    pelk_embedded_window::request_repaint();
+    pelk_embedded_window::request_repaint_once();
     if (follower_ && follower_->IsShown()) follower_->request_repaint();
   }
   void set_follower(pelk_embedded_window* follower) { follower_ = follower; }

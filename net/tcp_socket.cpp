@@ -457,6 +457,11 @@ void pelk_tcp_socket::note_handshake_failure(long verify) {
   }
 }
 
+int pelk_tcp_socket::buffered_bytes() const {
+  if (state_ != PELK_SOCKET_CONNECTED || !ssl_enabled_ || !ssl_) return 0;
+  return SSL_pending(ssl_);
+}
+
 int pelk_tcp_socket::nonblocking_read(char* buffer, int size) {
   if (state_ != PELK_SOCKET_CONNECTED) {
     read_error_ = PELK_SOCKERR_NOT_CONNECTED;

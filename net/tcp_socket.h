@@ -167,6 +167,10 @@ class pelk_tcp_socket {
   // (its certificate, its TLS version), not because it could not reach it.
   bool refused_server() const { return refused_; }
   int get_state_now() const { return state_; }
+  // The socket's descriptor for an event loop to watch; -1 when closed.
+  int handle() const { return socket_.handle(); }
+  // Decrypted bytes waiting inside TLS, which the descriptor never shows.
+  int buffered_bytes() const;
 
  private:
   int connect_within(const sockaddr_in& address, int port, int timeout_ms);

@@ -146,7 +146,13 @@ void pelk_button::set_label(const char* label) {
 
 void pelk_button::set_lit(bool lit) {
   lit_ = lit ? 1 : 0;
-  rebuild_images();
+  images_stale_ = true;
+  request_repaint();
+}
+
+void pelk_button::repaint_internal(pelk_bitmap& back_buffer) {
+  if (images_stale_) rebuild_images();
+  pelk_image_button::repaint_internal(back_buffer);
 }
 
 void pelk_button::set_label_font(const pelk_glyph_set* font) {
@@ -155,6 +161,7 @@ void pelk_button::set_label_font(const pelk_glyph_set* font) {
 }
 
 void pelk_button::rebuild_images() {
+  images_stale_ = false;
   static const pelk_glyph_set no_glyphs;
   const pelk_glyph_set* font = label_font_ ? label_font_ : pelk_button_font;
   if (!font) font = &no_glyphs;

@@ -79,6 +79,8 @@ class pelk_button : public pelk_image_button {
   // All five images from the current button theme and the button font.
   virtual void rebuild_images();
   void resize_internal(bool size_changed) override;
+  // Images a lit change left stale are made here, once, when shown.
+  void repaint_internal(pelk_bitmap& back_buffer) override;
 
   // The font labels are drawn with; null uses the process-wide button font.
   void set_label_font(const pelk_glyph_set* font);
@@ -86,6 +88,9 @@ class pelk_button : public pelk_image_button {
  protected:
   char label_[max_label + 1] = {};
   int lit_ = 1;
+  // set_lit changed the look: the images wait for the next paint, so a
+  // stream of exits records between two frames costs one rebuild.
+  bool images_stale_ = false;
   const pelk_glyph_set* label_font_ = nullptr;
 };
 

@@ -40,6 +40,8 @@ class pelk_embedded_window : public wxWindow {
   // fed many records between two paints (vitals, group, status bar) skip
   // the toolkit's invalidation for all but the first.
   void request_repaint_once();
+  // A request_repaint_once is waiting for its paint.
+  bool repaint_pending() const { return repaint_requested_; }
   // Head of the animation list unless already listed.
   void add_animation();
   void remove_animation();

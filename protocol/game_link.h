@@ -36,6 +36,11 @@ class pelk_game_link {
   // After a failed connect: 1 when the client refused the server (its
   // certificate or TLS version), so trying again would not help.
   virtual int refused_server() { return 0; }
+  // The descriptor that becomes readable when data arrives (-1: none, the
+  // link is then only read on the tick), and bytes already received that
+  // read returns without the descriptor becoming readable again.
+  virtual int readable_handle() { return -1; }
+  virtual int buffered_bytes() { return 0; }
 };
 
 class pelk_tls_game_link : public pelk_game_link {
@@ -58,6 +63,8 @@ class pelk_tls_game_link : public pelk_game_link {
   int read_error() override { return socket_.get_read_error(); }
   const char* failure_reason() override { return socket_.get_failure_reason(); }
   int refused_server() override { return socket_.refused_server() ? 1 : 0; }
+  int readable_handle() override { return socket_.handle(); }
+  int buffered_bytes() override { return socket_.buffered_bytes(); }
 
   pelk_tcp_socket& socket() { return socket_; }
 

@@ -160,8 +160,23 @@ void pelk_game_session::socket_handler() {
     end_connection("Connection to server lost.", drop_cause());
     return;
   }
+  drain_socket();
+}
 
+int pelk_game_session::socket_readable() {
+  if (!connected_seen_) return 0;
+  if (link_->get_state() != PELK_SOCKET_CONNECTED) {
+    if (debug_level >= 1) debug_log("pelk_mw::socket_handler() - abnormal connection failure?\n");
+    end_connection("Connection to server lost.", drop_cause());
+    return 0;
+  }
+  // Bytes left decrypted inside TLS never make the socket readable again.
+  return drain_socket() > 0 || link_->buffered_bytes() > 0 ? 1 : 0;
+}
+
+int pelk_game_session::drain_socket() {
   const int64_t read_start = budget_clock_us_();
+  int budget_spent = 0;
   for (;;) {
     int n = link_->read(read_buffer_, read_chunk);
     if (n == 0) break;
@@ -169,12 +184,15 @@ void pelk_game_session::socket_handler() {
       end_connection(
           link_->read_error() == 0 ? "Connection closed by server." : "Connection to server lost.",
           drop_cause());
-      return;
+      return -1;
     }
     process_socket_data(read_buffer_, n);
     // A handler may have ended the connection (a command it ran).
-    if (!connected_seen_) return;
-    if (budget_clock_us_() - read_start >= read_budget_us) break;
+    if (!connected_seen_) return -1;
+    if (budget_clock_us_() - read_start >= read_budget_us) {
+      budget_spent = 1;
+      break;
+    }
   }
 
   int pending = outgoing_.pending();
@@ -182,10 +200,11 @@ void pelk_game_session::socket_handler() {
     int n = link_->write(outgoing_.data(), pending);
     if (n < 0) {
       end_connection("Connection to server lost.", drop_cause());
-      return;
+      return -1;
     }
     outgoing_.consume(n);
   }
+  return budget_spent;
 }
 
 pelk_game_session::end_cause pelk_game_session::drop_cause() const {

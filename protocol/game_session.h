@@ -29,7 +29,8 @@ class pelk_game_session : private pelk_stream_sink {
  public:
   static constexpr const char* client_version = "1.096-w32-alpha1";
   static constexpr int default_port = 3102;
-  static constexpr int read_chunk = 10000;
+  // One TLS record at most (16 KiB): a read never splits a record in two.
+  static constexpr int read_chunk = 16384;
   // Reading stops for the tick once this much time went into it; the rest
   // waits in the socket, so a flooding server cannot freeze the window.
   static constexpr int64_t read_budget_us = 8000;
@@ -74,6 +75,12 @@ class pelk_game_session : private pelk_stream_sink {
   int last_port() const { return last_port_; }
   // The per-tick step: first call connects; then drain reads, parse, write.
   void socket_handler();
+  // The same drain when the connection's descriptor turned readable, once
+  // reading has started (a tick saw the connection): 1 when the read budget
+  // ran out or received bytes still wait in the link, 0 otherwise.
+  int socket_readable();
+  // Reading has started on the current connection.
+  int reading() const { return connected_seen_; }
   // Queue bytes / a line; what does not fit in 10,000 bytes is cut.
   int append_outgoing_string(const char* text);
   void send_line(const char* text);
@@ -148,6 +155,9 @@ class pelk_game_session : private pelk_stream_sink {
   void stream_record(const char* name, const char* data, int length) override;
 
   end_cause drop_cause() const;
+  // Reads within the budget, then writes the queue; 1 when the budget ran
+  // out, -1 when the connection ended.
+  int drain_socket();
   void register_builtin_tags();
   void tag_login(const char* data);
   void tag_dirs(const char* data);

@@ -19,6 +19,7 @@ packages=(
   libre2-dev libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   dbus at-spi2-core python3-pyatspi libxdamage-dev faketime librsvg2-bin
   libgtk-3-dev
+  libxtst-dev
 )
 
 missing=()

@@ -18,6 +18,8 @@
 # 1 %) sends a command; the rest watch for what the stream never says.
 # With SESSION_LOG=text or SESSION_LOG=html the client logs the session to
 # its log folder in that format (the log's size is printed).
+# With PERF_DATA=FILE the client is profiled while the stream runs
+# (PERF_FREQ samples a second, default 5000; PERF_CALLGRAPH fp or dwarf).
 #
 # BUILD_DIR (relative to the project or absolute) defaults to build; the
 # client is BUILD_DIR/app/vornhold, the generated stream is kept there.
@@ -87,10 +89,10 @@ if [ -n "$session_log" ]; then
 fi
 start_client "$client" "$work/client.out"
 
-# CPU seconds the client has used so far (utime + stime).
+# CPU seconds the client's threads have used so far (their schedstat
+# counts nanoseconds, where utime + stime move in 10 ms steps).
 cpu_seconds() {
-  awk -v hz="$(getconf CLK_TCK)" '{ split($0, a, ") "); split(a[2], f, " "); printf "%.3f", (f[12] + f[13]) / hz }' \
-    "/proc/$client_pid/stat"
+  cat /proc/"$client_pid"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.4f", s / 1e9 }'
 }
 # The stream starts right after the greeting reaches the server.
 for _ in $(seq 1 3000); do
@@ -98,6 +100,12 @@ for _ in $(seq 1 3000); do
   sleep 0.01
 done
 cpu_start=$(cpu_seconds)
+perf_pid=
+if [ -n "${PERF_DATA:-}" ]; then
+  perf record -q -F "${PERF_FREQ:-5000}" --call-graph "${PERF_CALLGRAPH:-fp}" -p "$client_pid" -o "$PERF_DATA" >/dev/null 2>&1 &
+  perf_pid=$!
+  pids+=($perf_pid)
+fi
 rss_mib() { awk '/^VmRSS:/ { printf "%d", $2 / 1024 }' "/proc/$client_pid/status" 2>/dev/null || echo 0; }
 rss_start=$(rss_mib)
 
@@ -112,6 +120,10 @@ for _ in $(seq 1 1200); do
 done
 result=$(cat "$work/state/stream-result.txt" 2>/dev/null || echo "FAIL: no result")
 cpu_end=$(cpu_seconds)
+if [ -n "$perf_pid" ]; then
+  kill -INT "$perf_pid" 2>/dev/null || true
+  wait "$perf_pid" 2>/dev/null || true
+fi
 kb=$(awk '/^VmHWM:/ {print $2}' "/proc/$client_pid/status" 2>/dev/null || echo 0)
 [ -n "$kb" ] && [ "$kb" -gt "$peak_kb" ] && peak_kb=$kb
 
@@ -123,7 +135,7 @@ if [ -n "$session_log" ]; then
 fi
 echo "client peak memory (VmHWM): $((peak_kb / 1024)) MiB"
 awk -v a="$cpu_start" -v b="$cpu_end" -v mb="$size_mb" \
-  'BEGIN { s = b - a; printf "client CPU time for the stream: %.2f s (%.1f MB per CPU second)\n", s, (s > 0 ? mb / s : 0) }'
+  'BEGIN { s = b - a; printf "client CPU time for the stream: %.3f s (%.1f MB per CPU second)\n", s, (s > 0 ? mb / s : 0) }'
 case "$result" in FAIL*) exit 1 ;; esac
 
 # Memory after "//clear": typed into the input line; the scrollback's

@@ -167,6 +167,30 @@ TEST_F(DisplayWindow, PageUpTurnsTheFrameRedAndPageDownClearsIt) {
   EXPECT_EQ(t->scroll_position(), 99);
 }
 
+// A flood refreshes after every chunk; the scrollbar still ends where the
+// text is, and a thumb read in between sees the text as it is.
+TEST_F(DisplayWindow, ScrollbarFollowsTextAddedBetweenTwoPaints) {
+  pelk_ansi_display* d = make_display(400, 300);
+  pelk_textctrl* t = d->text_control();
+  auto expected = [&] {
+    int position = 0, range = 0, page = 0;
+    t->get_scroll_info(&position, &range, &page);
+    return std::make_pair(position, range);
+  };
+  for (int i = 0; i < 60; i++) {
+    d->add_text("line\n");
+    d->refresh();
+  }
+  EXPECT_EQ(d->get_thumb_position(), expected().first);
+  for (int i = 0; i < 60; i++) {
+    d->add_text("more\n");
+    d->refresh();
+  }
+  settle_events();
+  EXPECT_EQ(d->scrollbar()->GetThumbPosition(), expected().first);
+  EXPECT_EQ(d->scrollbar()->GetRange(), expected().second);
+}
+
 TEST_F(DisplayWindow, FlashOnAScrolledBackDisplayEndsRed) {
   pelk_ansi_display* d = make_display(400, 200);
   for (int i = 0; i < 60; i++) d->add_text("line\n");

@@ -1,6 +1,7 @@
 // pelk_tcp_socket with TLS against "openssl s_server" on loopback, with
 // certificates made for the test run.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -281,4 +282,34 @@ TEST_F(TlsSocket, SlowAcceptAndSilentHandshakeShareOneDeadline) {
   peer.join();
   if (taken >= 0) close(taken);
   close(filler);
+}
+
+// A record read in small pieces leaves the rest decrypted inside TLS, where
+// the descriptor no longer shows it: an event loop watching the descriptor
+// needs buffered_bytes to know more can be read now.
+TEST_F(TlsSocket, BytesLeftInsideTlsAreCountedAndReadWithoutTheSocket) {
+  ASSERT_TRUE(start_server("server")) << server.output();
+  ASSERT_EQ(1, socket.set_peer_host_name("localhost"));
+  ASSERT_EQ(1, socket.connect(loopback_address(), server.port(), 5000))
+      << socket.get_last_error_text();
+  EXPECT_EQ(0, socket.buffered_bytes());
+  const std::string line = std::string(200, 'a') + "b\n";
+  ASSERT_EQ((int)line.size(), socket.timed_write(line.data(), (int)line.size(), 3000));
+  char first[8];
+  int n = 0;
+  auto start = std::chrono::steady_clock::now();
+  while (n == 0 && elapsed_ms(start) < 5000) n = socket.timed_read(first, sizeof first, 200);
+  ASSERT_EQ((int)sizeof first, n);
+  EXPECT_EQ("b", std::string(first, 1));
+  const int left = socket.buffered_bytes();
+  EXPECT_EQ((int)line.size() - n, left);
+  pollfd p{socket.handle(), POLLIN, 0};
+  EXPECT_EQ(0, poll(&p, 1, 0));  // the socket itself has nothing more
+  std::string rest(left, '\0');
+  EXPECT_EQ(left, socket.nonblocking_read(&rest[0], left));
+  EXPECT_EQ(std::string(200 - 7, 'a') + "\n", rest);
+  EXPECT_EQ(0, socket.buffered_bytes());
+  socket.close();
+  EXPECT_EQ(-1, socket.handle());
+  EXPECT_EQ(0, socket.buffered_bytes());
 }

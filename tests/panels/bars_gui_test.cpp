@@ -193,6 +193,21 @@ TEST_F(Bars, DirectionPadLightsExitsAndSendsItsCommand) {
   pad.set_exits(1 | 4);
   for (int i = 0; i < pelk_direction_count; i++)
     EXPECT_EQ(pad.button(i)->is_lit(), i == 1 || i == 4 || i == 5) << pelk_direction_defs[i].label;
+  // The picture follows the lit state however many changes came between
+  // two paints: out and back again shows the first picture once more.
+  auto picture = [&](int i) {
+    settle_events();
+    const pelk_bitmap& b = pad.button(i)->back_buffer();
+    return std::vector<uint32_t>(b.pixels(), b.pixels() + b.GetWidth() * b.GetHeight());
+  };
+  const std::vector<uint32_t> lit = picture(1);
+  pad.set_exits(4);
+  const std::vector<uint32_t> dark = picture(1);
+  EXPECT_NE(lit, dark);
+  pad.set_exits(1);
+  pad.set_exits(0);
+  pad.set_exits(1 | 4);
+  EXPECT_EQ(picture(1), lit);
   click(pad.button(2), [&] { return !sent.empty(); });
   EXPECT_EQ(sent, std::vector<std::string>{"neast"});
   EXPECT_EQ(ticks, 1);

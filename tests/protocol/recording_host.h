@@ -209,4 +209,6 @@ class scripted_link : public pelk_game_link {
   }
   void close() override { state = PELK_SOCKET_UNCONNECTED; }
   int read_error() override { return read_err; }
+  int buffered_bytes() override { return buffered; }
+  int buffered = 0;  // what the link says it holds beyond the reads
 };

@@ -143,6 +143,41 @@ TEST(Session, AFloodIsReadOverSeveralTicksAndLosesNothing) {
   EXPECT_EQ(f.host.main.ansi, expected);
 }
 
+// The event loop's readable callback drains like the tick does, but only
+// once a tick has seen the connection, and says when the budget ran out.
+TEST(Session, ReadableDrainStartsWithTheTickAndReportsARemainder) {
+  session_fixture f;
+  f.link.reads.push_back("early\n");
+  EXPECT_EQ(f.session.socket_readable(), 0);  // never connects by itself
+  EXPECT_EQ(f.link.connects, 0);
+  f.session.socket_handler();  // connects and sees the connection
+  EXPECT_EQ(f.host.main.ansi, "");
+  EXPECT_EQ(f.session.socket_readable(), 0);
+  EXPECT_EQ(f.host.main.ansi, "early\n");
+  f.link.reads.push_back("now\n");
+  f.session.send_line("look");
+  EXPECT_EQ(f.session.socket_readable(), 0);
+  EXPECT_EQ(f.host.main.ansi, "early\nnow\n");
+  EXPECT_NE(f.link.written.find("look\n"), std::string::npos);
+
+  f.session.set_budget_clock(slow_clock);
+  for (int i = 0; i < 5; ++i) f.link.reads.push_back("flood\n");
+  EXPECT_EQ(f.session.socket_readable(), 1);  // two chunks fit the budget
+  EXPECT_EQ(f.link.reads.size(), 3u);
+  while (f.session.socket_readable()) {
+  }
+  EXPECT_TRUE(f.link.reads.empty());
+  f.link.buffered = 5;  // held inside TLS: the socket will not say so
+  EXPECT_EQ(f.session.socket_readable(), 1);
+  f.link.buffered = 0;
+
+  f.link.close_after_reads = true;
+  EXPECT_EQ(f.session.socket_readable(), 0);
+  EXPECT_EQ(f.count_in_main("Connection closed by server."), 1);
+  EXPECT_EQ(f.session.reading(), 0);
+  EXPECT_EQ(f.session.socket_readable(), 0);
+}
+
 TEST(Session, EndOfConnectionMessages) {
   struct row {
     const char* what;
