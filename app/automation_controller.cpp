@@ -68,6 +68,10 @@ void pelk_automation_controller::automation_sound(const std::string& name) {
 
 void pelk_automation_controller::automation_message(const std::string& text) { show_message(text); }
 
+void pelk_automation_controller::automation_speak(const std::string& text) {
+  if (speaker_) speaker_(text);
+}
+
 void pelk_automation_controller::automation_changed() {
   if (!loading_) save();
   if (dialog_) dialog_->refresh_lists();

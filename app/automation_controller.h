@@ -6,6 +6,7 @@
 // every change.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/core/command_chain.h"
@@ -51,7 +52,12 @@ class pelk_automation_controller : public pelk_program_command,
   void automation_command(const std::string& line, bool client_command) override;
   void automation_sound(const std::string& name) override;
   void automation_message(const std::string& text) override;
+  void automation_speak(const std::string& text) override;
   void automation_changed() override;
+  // Where a trigger's "speak" goes (the speech controller); none: nowhere.
+  void set_speaker(std::function<void(const std::string&)> speaker) {
+    speaker_ = std::move(speaker);
+  }
   // --- pelk_stage_sink -------------------------------------------------------
   void stage_show(const char* text, int length) override;
   void stage_hidden(const char* text, int length) override;
@@ -73,4 +79,5 @@ class pelk_automation_controller : public pelk_program_command,
   bool loading_ = false;
   std::string path_;
   pelk_automation_dialog* dialog_ = nullptr;  // a child of the frame
+  std::function<void(const std::string&)> speaker_;
 };

@@ -91,6 +91,7 @@ pelk_mw::pelk_mw(const wxString& title, const wxPoint& position, const wxSize& s
   main_target_.set_stage(&automation_);
   router_.commands().add(&automation_);
   input_host_.set_automation(&automation_);
+  automation_.set_speaker([this](const std::string& text) { speech_.say(text); });
   // The last character's automation, so its aliases work before the login
   // as its settings do.
   const char* last = config_.get_name();

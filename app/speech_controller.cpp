@@ -53,6 +53,11 @@ void pelk_speech_controller::reread(int n) {
   if (on_) queue_.reread(n);
 }
 
+void pelk_speech_controller::say(const std::string& text) {
+  if (!on_ || text.empty() || service_.state() == pelk_speech_service::SPEECH_FAILED) return;
+  queue_.add_line(text.data(), (int)text.size());
+}
+
 void pelk_speech_controller::line_shown(const pelk_shown_line& line) {
   if (!on_ || !(line.origin & pelk_origin_server)) return;
   if (service_.state() == pelk_speech_service::SPEECH_FAILED) return;

@@ -29,6 +29,9 @@ class pelk_speech_controller : public pelk_line_listener, public pelk_program_co
   void stop();
   // The re-read keys: the n-th latest line (1 the latest).
   void reread(int n);
+  // Words a trigger asked to say: queued like a game line while speech is
+  // on, nothing otherwise.
+  void say(const std::string& text);
 
   void line_shown(const pelk_shown_line& line) override;
   int run_command(const char* text) override;

@@ -7,7 +7,15 @@
 
 namespace {
 
-enum action_kind { ACT_COMMAND, ACT_GAG, ACT_COLOUR, ACT_LINE_COLOUR, ACT_SOUND, ACT_BAD };
+enum action_kind {
+  ACT_COMMAND,
+  ACT_GAG,
+  ACT_COLOUR,
+  ACT_LINE_COLOUR,
+  ACT_SOUND,
+  ACT_SPEAK,
+  ACT_BAD
+};
 
 struct parsed_action {
   action_kind kind = ACT_COMMAND;
@@ -61,6 +69,9 @@ parsed_action classify(const std::string& piece) {
     if (!a.color) a.kind = ACT_BAD;
   } else if (first == "sound" && w.size() >= 2) {
     a.kind = ACT_SOUND;
+    a.rest = trim(piece.substr(piece.find(w[0]) + w[0].size()));
+  } else if (first == "speak" && w.size() >= 2) {
+    a.kind = ACT_SPEAK;
     a.rest = trim(piece.substr(piece.find(w[0]) + w[0].size()));
   } else {
     a.rest = piece;
@@ -266,6 +277,12 @@ bool pelk_automation::run_action(const std::vector<action_piece>& action, const 
         pending_.push_back({2, name});
         break;
       }
+      case ACT_SPEAK: {
+        std::string words;
+        pelk_fill_markers(a.text, values, max_spoken, &words);
+        pending_.push_back({4, words});
+        break;
+      }
       case ACT_BAD: break;
       case ACT_COMMAND: {
         std::string filled;
@@ -314,6 +331,7 @@ void pelk_automation::stage_text_done() {
       case 0: host_.automation_command(p.text, false); break;
       case 1: host_.automation_command(p.text, true); break;
       case 2: host_.automation_sound(p.text); break;
+      case 4: host_.automation_speak(p.text); break;
       default: host_.automation_message(p.text); break;
     }
   }

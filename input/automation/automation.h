@@ -21,6 +21,8 @@ class pelk_automation_host {
   virtual void automation_sound(const std::string& name) = 0;
   // A message for the player.
   virtual void automation_message(const std::string& text) = 0;
+  // Words to say through the speech service ("speak TEXT").
+  virtual void automation_speak(const std::string& text) { (void)text; }
   // The separator, an alias or a trigger changed.
   virtual void automation_changed() {}
 };
@@ -36,6 +38,7 @@ class pelk_automation : public pelk_line_judge {
  public:
   static constexpr size_t max_commands = 100;  // per typed line or per server line
   static constexpr size_t max_separator = 8;
+  static constexpr size_t max_spoken = 1024;  // bytes of one "speak" action, filled
 
   explicit pelk_automation(pelk_automation_host& host);
 
@@ -77,7 +80,7 @@ class pelk_automation : public pelk_line_judge {
 
  private:
   struct pending {
-    int kind;  // 0 command, 1 client command, 2 sound, 3 message
+    int kind;  // 0 command, 1 client command, 2 sound, 3 message, 4 words to speak
     std::string text;
   };
   // One piece of a trigger's action, read once per separator and list.

@@ -82,6 +82,34 @@ TEST(SpeechEndToEnd, SaysServerLinesOnlyStopsAtOnceAndSkipsFloods) {
   EXPECT_TRUE(s.client_running());
 }
 
+// A trigger's "speak" says its words in place of the gagged line.
+TEST(SpeechEndToEnd, ATriggerSpeaksItsWords) {
+  const std::string why = e2e::session::missing_prerequisite();
+  if (!why.empty()) GTEST_SKIP() << why;
+  e2e::session s;
+  private_speech_service voice(s.dir() + "/speech");
+  const std::string failed = voice.start();
+  if (!failed.empty()) GTEST_SKIP() << failed;
+  voice.set_free(true);
+  s.set_client_environment("SPEECHD_ADDRESS", voice.address());
+  // The first answer shares the echoed command's line, which a trigger can
+  // no longer hide: the troll comes on a line of its own.
+  ASSERT_TRUE(
+      s.start("timeout 60000\nexpect look\nline A cave.\nline A troll attacks you!\n"
+              "line Done.\nexpect never\n"))
+      << s.error();
+  ASSERT_TRUE(s.focus());
+  ASSERT_TRUE(s.type("//speak on") && s.key("Return"));
+  ASSERT_TRUE(s.wait_transcript("Speak Incoming Text is on.")) << s.transcript();
+  ASSERT_TRUE(s.type("//separator ;;") && s.key("Return"));
+  ASSERT_TRUE(s.type("//trigger ^A (\\w+) attacks you => speak Beware the $1;;gag") &&
+              s.key("Return"));
+  ASSERT_TRUE(s.type("look") && s.key("Return"));
+  ASSERT_TRUE(voice.wait_spoken("Done.")) << joined(voice.spoken());
+  EXPECT_EQ(joined(voice.spoken()), "A cave.\nBeware the troll\nDone.\n");
+  EXPECT_EQ(e2e::count_of(s.transcript(), "A troll attacks you!"), 0) << s.transcript();
+}
+
 TEST(SpeechEndToEnd, WithoutAServiceOneMessageAndTheClientGoesOn) {
   const std::string why = e2e::session::missing_prerequisite();
   if (!why.empty()) GTEST_SKIP() << why;

@@ -12,5 +12,6 @@ struct recording_host : pelk_automation_host {
   }
   void automation_sound(const std::string& name) override { done.push_back("sound " + name); }
   void automation_message(const std::string& text) override { done.push_back("message " + text); }
+  void automation_speak(const std::string& text) override { done.push_back("speak " + text); }
   std::vector<std::string> done;
 };

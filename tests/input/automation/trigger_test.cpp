@@ -41,6 +41,7 @@ TEST(TriggerActions, Table) {
       {"^spam", "gag"},
       {"gold", "color bright yellow"},
       {"^DANGER", "color line red;;flee"},
+      {"^(\\w+) attacks you", "speak $1 attacks;;gag"},
   };
   for (const trig& t : triggers) ASSERT_EQ(a.add_trigger(t.pattern, t.action), "") << t.pattern;
 
@@ -62,6 +63,8 @@ TEST(TriggerActions, Table) {
       {"spam spam", "", true, 0},
       {"a gold coin and gold dust", "", false, 1},
       {"DANGER: gold dragon", "[send flee]", false, 2},
+      // Words to say, with the groups filled in; never sent to the game.
+      {"Troll attacks you!", "[speak Troll attacks]", true, 0},
   };
   for (const row& r : rows) {
     pelk_line_verdict v;
