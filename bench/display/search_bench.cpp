@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/display/corpus_feed.h"
 #include "bench/display/game_text.h"
 #include "display/ansi_display_core.h"
 #include "display/text_painter.h"
@@ -21,29 +22,6 @@
 namespace {
 
 constexpr int retained_lines = 1000000;
-
-class display_sink : public pelk_stream_sink {
- public:
-  explicit display_sink(pelk_ansi_display_core& display) : display_(display) {}
-  void stream_text(const char* text, int length) override {
-    display_.display_ansi_text(text, length);
-  }
-  void stream_password_mode(int) override {}
-  void stream_bell() override {}
-  void stream_record(const char*, const char*, int) override {}
-
- private:
-  pelk_ansi_display_core& display_;
-};
-
-std::string read_capture(const std::string& name) {
-  const char* dir = getenv("VH_SOURCE_DIR");
-  std::string path = std::string(dir ? dir : VH_BENCH_SOURCE_DIR) + "/../shared/corpus/mud/" + name;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // One scrollback for every case, filled once.
 struct scrollback {

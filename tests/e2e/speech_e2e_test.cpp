@@ -16,15 +16,20 @@ namespace {
 using speech_test::joined;
 using speech_test::private_speech_service;
 
+// Skips the test unless the harness and a private speech-dispatcher are
+// there; the client of s then speaks through voice.
+#define START_VOICE(s, voice)                                   \
+  const std::string why = e2e::session::missing_prerequisite(); \
+  if (!why.empty()) GTEST_SKIP() << why;                        \
+  e2e::session s;                                               \
+  private_speech_service voice(s.dir() + "/speech");            \
+  const std::string failed = voice.start();                     \
+  if (!failed.empty()) GTEST_SKIP() << failed;                  \
+  voice.set_free(true);                                         \
+  s.set_client_environment("SPEECHD_ADDRESS", voice.address())
+
 TEST(SpeechEndToEnd, SaysServerLinesOnlyStopsAtOnceAndSkipsFloods) {
-  const std::string why = e2e::session::missing_prerequisite();
-  if (!why.empty()) GTEST_SKIP() << why;
-  e2e::session s;
-  private_speech_service voice(s.dir() + "/speech");
-  const std::string failed = voice.start();
-  if (!failed.empty()) GTEST_SKIP() << failed;
-  voice.set_free(true);
-  s.set_client_environment("SPEECHD_ADDRESS", voice.address());
+  START_VOICE(s, voice);
 
   std::string script = "timeout 60000\nexpect look\nline The gate creaks open.\nexpect flood\n";
   for (int i = 0; i < 40; ++i) script += "line Flood " + std::to_string(i) + "\n";
@@ -84,14 +89,7 @@ TEST(SpeechEndToEnd, SaysServerLinesOnlyStopsAtOnceAndSkipsFloods) {
 
 // A trigger's "speak" says its words in place of the gagged line.
 TEST(SpeechEndToEnd, ATriggerSpeaksItsWords) {
-  const std::string why = e2e::session::missing_prerequisite();
-  if (!why.empty()) GTEST_SKIP() << why;
-  e2e::session s;
-  private_speech_service voice(s.dir() + "/speech");
-  const std::string failed = voice.start();
-  if (!failed.empty()) GTEST_SKIP() << failed;
-  voice.set_free(true);
-  s.set_client_environment("SPEECHD_ADDRESS", voice.address());
+  START_VOICE(s, voice);
   // The first answer shares the echoed command's line, which a trigger can
   // no longer hide: the troll comes on a line of its own.
   ASSERT_TRUE(
