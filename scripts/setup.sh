@@ -17,9 +17,7 @@ packages=(
   dpkg-dev lintian appstream man-db groff-base
   libx11-dev gnuplot-nox
   libre2-dev libspeechd-dev speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
-  dbus at-spi2-core python3-pyatspi libxdamage-dev faketime librsvg2-bin
-  libgtk-3-dev
-  libxtst-dev
+  dbus at-spi2-core python3-pyatspi libxdamage-dev libxtst-dev faketime librsvg2-bin
 )
 
 missing=()
