@@ -37,6 +37,12 @@ if [ ! -f "$manifest" ]; then
   echo "check_layers: no $manifest (configure the build folder first)" >&2
   exit 2
 fi
+# A manifest older than a CMakeLists.txt would judge today's sources by an
+# earlier list of libraries: the folder is configured again first.
+root_dir="$(cd "$(dirname "$0")/.." && pwd)"
+if [ -n "$(find "$root_dir" -name CMakeLists.txt -newer "$manifest" -not -path '*/build*' -print -quit)" ]; then
+  cmake -S "$root_dir" -B "$(dirname "$manifest")" >/dev/null || exit 2
+fi
 python3 - "$manifest" <<'EOF'
 import os
 import re

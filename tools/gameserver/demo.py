@@ -48,6 +48,11 @@ TUTORIAL = [  # text, config command
      " Alt 1 to Alt 0 repeat the last lines.", None),
     ("Type //log on to keep a log of your session on disk (//log alone says where).",
      "main_window flash"),
+    ("Type chronicle 5000 amethyst, then Control F and amethyst to find the old line.", None),
+    ("Type crash to drop the connection; Control R connects again, or let"
+     " Preferences > Reconnect Automatically do it.", None),
+    ("Playing with a screen reader? Type //screenreader on; //status says every panel in words.",
+     None),
 ]
 ROUND_SECONDS = 0.6
 TUTORIAL_SECONDS = 1.0
