@@ -16,9 +16,17 @@ pelk_automap_core::pelk_automap_core(int scale)
 void pelk_automap_core::set_scale(int s) {
   scale_ = std::max(min_scale, std::min(max_scale, s));
   const int side = automap_map_side(scale_);
-  if (map_.GetWidth() != side || map_.GetHeight() != side) map_ = pelk_bitmap(side, side);
+  if (map_.GetWidth() != side || map_.GetHeight() != side || map_.scale() != device_scale_)
+    map_ = pelk_bitmap(side, side, device_scale_);
   compute_arrows();
   rebuild();
+}
+
+void pelk_automap_core::set_device_scale(int device_scale) {
+  device_scale = std::clamp(device_scale, 1, pelk_bitmap::max_scale);
+  if (device_scale == device_scale_) return;
+  device_scale_ = device_scale;
+  set_scale(scale_);
 }
 
 void pelk_automap_core::rebuild() { paint_map(grid_, scale_, connected_, map_); }

@@ -53,6 +53,10 @@ class pelk_automap_core {
   int scale() const { return scale_; }
   // The square view: 18 s + 3 pixels a side.
   int view_size() const { return 18 * scale_ + 3; }
+  // Device pixels per pixel of the view it paints into: the map bitmap is
+  // made at that many, so the copy to the view needs no resizing.
+  void set_device_scale(int device_scale);
+  int device_scale() const { return device_scale_; }
   // Disconnect: empty lattice, no queue, no slide, no effect, no exits.
   void clear_map();
 
@@ -101,6 +105,7 @@ class pelk_automap_core {
   pelk_automap_grid grid_;
   pelk_bitmap map_;
   int scale_ = 11;
+  int device_scale_ = 1;
   bool connected_ = false;
   int offset_x_ = 0;
   int offset_y_ = 0;

@@ -61,6 +61,7 @@ void pelk_automap_renderer::resize_internal(bool) { request_repaint(); }
 
 void pelk_automap_renderer::repaint_internal(pelk_bitmap& back_buffer) {
   sync_connected();
+  core_.set_device_scale(back_buffer.scale());
   core_.paint_view(back_buffer, label_font_);
 }
 

@@ -43,9 +43,9 @@ void draw_paging(pelk_bitmap& b, pelk_color fill, pelk_color mark, bool second_p
 
 void render_channel_tab_images(const pelk_button_theme& theme, const pelk_glyph_set& font,
                                const char* label, int w, int h,
-                               pelk_bitmap images[PELK_IMAGE_COUNT]) {
+                               pelk_bitmap images[PELK_IMAGE_COUNT], int scale) {
   const pelk_color* k = theme.colors;
-  pelk_bitmap work(w, h);
+  pelk_bitmap work(w, h, scale);
   draw_tab(work, font, label, k[18], red, grey);
   images[PELK_IMAGE_DOWN] = work;
   images[PELK_IMAGE_DOWN_HOVER] = work;
@@ -57,9 +57,9 @@ void render_channel_tab_images(const pelk_button_theme& theme, const pelk_glyph_
 }
 
 void render_channel_paging_images(const pelk_button_theme& theme, int w, int h,
-                                  pelk_bitmap images[PELK_IMAGE_COUNT]) {
+                                  pelk_bitmap images[PELK_IMAGE_COUNT], int scale) {
   const pelk_color* k = theme.colors;
-  pelk_bitmap work(w, h);
+  pelk_bitmap work(w, h, scale);
   draw_paging(work, k[3], white, true);
   images[PELK_IMAGE_UP] = work;
   images[PELK_IMAGE_UP_HOVER] = work;
@@ -86,7 +86,7 @@ void draw_channel_display_frame(pelk_bitmap& b, int W, int H, int gx, int gw, pe
 void render_fkey_images(const pelk_button_theme& theme, const pelk_glyph_set& small_font,
                         const pelk_glyph_set& button_font, int number, const char* line1,
                         const char* line2, bool active, int w, int h,
-                        pelk_bitmap images[PELK_IMAGE_COUNT]) {
+                        pelk_bitmap images[PELK_IMAGE_COUNT], int scale) {
   const pelk_color* k = theme.colors;
   char caption[16];
   snprintf(caption, sizeof caption, "F%d", number);
@@ -96,7 +96,7 @@ void render_fkey_images(const pelk_button_theme& theme, const pelk_glyph_set& sm
   button_font.GetTextExtent(line1 ? line1 : "", &l1w, &l1h);
   if (l1h <= 0) l1h = button_font.max_glyph_height();
 
-  pelk_bitmap work(w, h);
+  pelk_bitmap work(w, h, scale);
   w = work.GetWidth();
   h = work.GetHeight();
   auto finish = [&](bool with_text, pelk_color text) {

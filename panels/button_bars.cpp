@@ -48,7 +48,7 @@ void pelk_fkey_button::rebuild_images() {
   render_fkey_images(active_button_theme(), font_or_blank(pelk_small_font),
                      font_or_blank(pelk_button_font), number_, lines_.line1.c_str(),
                      lines_.line2.c_str(), active_ != 0, back_buffer().GetWidth(),
-                     back_buffer().GetHeight(), images);
+                     back_buffer().GetHeight(), images, back_buffer().scale());
   image_up_ = std::move(images[PELK_IMAGE_UP]);
   image_up_hover_ = std::move(images[PELK_IMAGE_UP_HOVER]);
   image_down_ = std::move(images[PELK_IMAGE_DOWN]);

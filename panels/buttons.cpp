@@ -168,7 +168,7 @@ void pelk_button::rebuild_images() {
   pelk_bitmap images[PELK_IMAGE_COUNT];
   const pelk_bitmap& buffer = back_buffer();
   render_button_images(active_button_theme(), *font, label_, buffer.GetWidth(), buffer.GetHeight(),
-                       toggle_mode_ != 0, lit_ != 0, images);
+                       toggle_mode_ != 0, lit_ != 0, images, buffer.scale());
   image_up_ = std::move(images[PELK_IMAGE_UP]);
   image_up_hover_ = std::move(images[PELK_IMAGE_UP_HOVER]);
   image_down_ = std::move(images[PELK_IMAGE_DOWN]);

@@ -38,6 +38,8 @@ class pelk_image_button : public pelk_embedded_window {
 
   void resize_internal(bool size_changed) override;
   void repaint_internal(pelk_bitmap& back_buffer) override;
+  // Drawn in window pixels at the screen's device pixels.
+  int drawing_scale() const override { return pelk_content_scale(*this); }
   int animation_callback(int elapsed_ms) override;
 
  protected:

@@ -52,7 +52,7 @@ pelk_channel_paging_button::pelk_channel_paging_button(wxWindow* parent,
 void pelk_channel_paging_button::rebuild_images() {
   pelk_bitmap images[PELK_IMAGE_COUNT];
   render_channel_paging_images(active_button_theme(), back_buffer().GetWidth(),
-                               back_buffer().GetHeight(), images);
+                               back_buffer().GetHeight(), images, back_buffer().scale());
   image_up_ = std::move(images[PELK_IMAGE_UP]);
   image_up_hover_ = std::move(images[PELK_IMAGE_UP_HOVER]);
   image_down_ = std::move(images[PELK_IMAGE_DOWN]);
@@ -83,7 +83,8 @@ pelk_channel_button::pelk_channel_button(wxWindow* parent, const char* label,
 void pelk_channel_button::rebuild_images() {
   pelk_bitmap images[PELK_IMAGE_COUNT];
   render_channel_tab_images(active_button_theme(), label_font_ ? *label_font_ : button_glyphs(),
-                            label_, back_buffer().GetWidth(), back_buffer().GetHeight(), images);
+                            label_, back_buffer().GetWidth(), back_buffer().GetHeight(), images,
+                            back_buffer().scale());
   image_up_ = std::move(images[PELK_IMAGE_UP]);
   image_up_hover_ = std::move(images[PELK_IMAGE_UP_HOVER]);
   image_down_ = std::move(images[PELK_IMAGE_DOWN]);

@@ -56,9 +56,9 @@ void draw_button_label(pelk_bitmap& bitmap, const pelk_glyph_set& font, const ch
 
 void render_button_images(const pelk_button_theme& theme, const pelk_glyph_set& font,
                           const char* label, int w, int h, bool toggle_mode, bool lit,
-                          pelk_bitmap images[PELK_IMAGE_COUNT]) {
+                          pelk_bitmap images[PELK_IMAGE_COUNT], int scale) {
   const pelk_color* k = theme.colors;
-  pelk_bitmap work(w, h);
+  pelk_bitmap work(w, h, scale);
   w = work.GetWidth();
   h = work.GetHeight();
 

@@ -30,7 +30,7 @@ enum pelk_button_image {
   PELK_IMAGE_COUNT = 5,
 };
 // Renders all five images of a w by h button from the theme's colours
-// (each image becomes w by h).
+// (each image becomes w by h, of scale device pixels per pixel).
 void render_button_images(const pelk_button_theme& theme, const pelk_glyph_set& font,
                           const char* label, int w, int h, bool toggle_mode, bool lit,
-                          pelk_bitmap images[PELK_IMAGE_COUNT]);
+                          pelk_bitmap images[PELK_IMAGE_COUNT], int scale = 1);

@@ -46,13 +46,17 @@ int pelk_embedded_window::animation_callback(int) {
 
 bool pelk_embedded_window::ensure_back_buffer(int width, int height) {
   const int scale = std::max(1, buffer_scale());
+  const int drawing = std::clamp(drawing_scale(), 1, pelk_bitmap::max_scale);
   width *= scale;
   height *= scale;
-  if (back_buffer_ && back_buffer_->GetWidth() == width && back_buffer_->GetHeight() == height)
+  if (back_buffer_ && back_buffer_->GetWidth() == width && back_buffer_->GetHeight() == height &&
+      back_buffer_->scale() == drawing)
     return false;
   delete back_buffer_;
-  back_buffer_ = new pelk_bitmap(width, height);
+  back_buffer_ =
+      drawing > 1 ? new pelk_bitmap(width, height, drawing) : new pelk_bitmap(width, height);
   back_buffer_scale_ = scale;
+  back_buffer_drawing_scale_ = drawing;
   return true;
 }
 
@@ -116,7 +120,8 @@ void pelk_embedded_window::on_paint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (!IsShown()) return;
   // Moved to a screen of another scale: a buffer of its device pixels.
-  if (buffer_scale() != back_buffer_scale_) {
+  if (buffer_scale() != back_buffer_scale_ ||
+      std::clamp(drawing_scale(), 1, pelk_bitmap::max_scale) != back_buffer_drawing_scale_) {
     const wxSize size = GetSize();
     ensure_back_buffer(std::max(1, size.GetWidth()), std::max(1, size.GetHeight()));
     resize_internal(true);
@@ -159,8 +164,8 @@ int pelk_content_scale(const wxWindow& window) {
 
 int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y, int scale) {
   if (!bitmap.IsOk()) return 0;
-  scale = std::max(1, scale);
-  const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
+  scale = std::max(1, scale) * bitmap.scale();
+  const int w = bitmap.device_width(), h = bitmap.device_height();
   wxGraphicsContext* gc = dc.GetGraphicsContext();
   cairo_t* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
   if (cr) {

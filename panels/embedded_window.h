@@ -53,6 +53,11 @@ class pelk_embedded_window : public wxWindow {
   // window's size, its pixels doubled on a scaled screen) unless the panel
   // draws at device resolution itself.
   virtual int buffer_scale() const { return 1; }
+  // Device pixels per pixel of a back buffer that is sized and drawn in the
+  // window's pixels but holds the screen's device pixels (pelk_bitmap's
+  // scale): 1 unless the panel asks for it, usually with
+  // pelk_content_scale(*this).
+  virtual int drawing_scale() const { return 1; }
 
   pelk_bitmap& back_buffer() { return *back_buffer_; }
   const pelk_bitmap& back_buffer() const { return *back_buffer_; }
@@ -73,6 +78,7 @@ class pelk_embedded_window : public wxWindow {
 
   pelk_bitmap* back_buffer_ = nullptr;
   int back_buffer_scale_ = 1;
+  int back_buffer_drawing_scale_ = 1;
   pelk_embedded_window* animation_next_ = nullptr;
   bool animation_listed_ = false;
   bool repaint_requested_ = false;
@@ -92,7 +98,7 @@ int animation_list_length();
 // Pixels are copied whole: on a scaled screen each becomes a block of
 // device pixels (see pelk_sharp_scaling).
 // A bitmap of scale device pixels per pixel covers a scale times smaller
-// area.
+// area; a bitmap with its own scale (pelk_bitmap::scale) covers its size.
 int pelk_copy_to_dc(wxDC& dc, const pelk_bitmap& bitmap, int x, int y, int scale = 1);
 // Makes the source just set on cr scale without smoothing.
 void pelk_sharp_scaling(cairo_t* cr);

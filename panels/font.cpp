@@ -49,7 +49,7 @@ int pelk_font::render_glyphs() {
   return render_into(*this, *this);
 }
 
-const pelk_glyph_set& pelk_font::glyphs_at(int scale) {
+const pelk_glyph_set& pelk_font::glyphs_at(int scale) const {
   if (scale <= 1) return *this;
   if (scaled_ && scaled_scale_ == scale) return *scaled_;
   auto set = std::make_unique<pelk_glyph_set>();
@@ -57,6 +57,12 @@ const pelk_glyph_set& pelk_font::glyphs_at(int scale) {
   scaled_ = std::move(set);
   scaled_scale_ = scale;
   return *scaled_;
+}
+
+const pelk_glyph_set* pelk_font::device_glyphs(int scale) const {
+  if (scale <= 1) return nullptr;
+  const pelk_glyph_set& set = glyphs_at(scale);
+  return &set == this ? nullptr : &set;
 }
 
 namespace {

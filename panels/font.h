@@ -30,11 +30,15 @@ class pelk_font : public wxFont, public pelk_glyph_set {
   // The glyphs for a screen of scale device pixels per pixel: this set at
   // 1, else the same font rendered that many times larger, made on first
   // use and again after the font changed.
-  const pelk_glyph_set& glyphs_at(int scale);
+  const pelk_glyph_set& glyphs_at(int scale) const;
+  // glyphs_at for the panels' drawing: null at 1 or when the larger font
+  // could not be rendered.
+  const pelk_glyph_set* device_glyphs(int scale) const override;
 
  private:
-  std::unique_ptr<pelk_glyph_set> scaled_;
-  int scaled_scale_ = 0;
+  // A cache of what the font draws, filled on demand.
+  mutable std::unique_ptr<pelk_glyph_set> scaled_;
+  mutable int scaled_scale_ = 0;
 };
 
 // The three process-wide glyph fonts; null until create_fonts().

@@ -57,6 +57,14 @@ class pelk_glyph_set {
   // Height of the tallest glyph (0 when empty).
   int max_glyph_height() const;
 
+  // The same characters rendered for scale device pixels per pixel, or
+  // null when this set has no such rendering (drawing then enlarges its
+  // glyphs). A plain set has none; a real font makes one on first use.
+  virtual const pelk_glyph_set* device_glyphs(int scale) const {
+    (void)scale;
+    return nullptr;
+  }
+
  private:
   pelk_glyph glyphs_[128];
   int widths_[256] = {};

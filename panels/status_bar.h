@@ -20,6 +20,8 @@ class pelk_sky_bar : public pelk_embedded_window {
 
   void resize_internal(bool size_changed) override;
   void repaint_internal(pelk_bitmap& back_buffer) override;
+  // Drawn in window pixels at the screen's device pixels.
+  int drawing_scale() const override { return pelk_content_scale(*this); }
 
  private:
   pelk_sky sky_;

@@ -21,6 +21,8 @@ class pelk_status_display_base : public pelk_embedded_window {
 
   // Advances the border flash; repaints when it toggles.
   int animation_callback(int elapsed_ms) override;
+  // Drawn in window pixels at the screen's device pixels.
+  int drawing_scale() const override { return pelk_content_scale(*this); }
 
   // Where the keyboard focus goes when the panel gets it (the input line).
   void set_focus_handler(std::function<void(wxWindow*)> handler) {
