@@ -292,23 +292,19 @@ void pelk_bitmap::DrawGradientLine(int x1, int y1, int x2, int y2, pelk_color fr
 
 void pelk_bitmap::thick_line(int x1, int y1, int x2, int y2, pelk_color from, pelk_color to,
                              bool gradient) {
-  // The line runs from the near edge of its first pixel's block to the far
-  // edge of its last one along the major axis, scale device lines wide
-  // across it: thick as scale, stepping at device resolution.
+  // The line scaled up as it is (the same slope, so lines drawn side by
+  // side meet without gaps), repeated at every device row (or column)
+  // across its pixels' blocks and at both ends of the blocks along it: as
+  // thick as a pixel, stepping at device resolution.
   const int64_t s = scale_;
-  const int64_t dx = std::llabs(int64_t(x2) - x1), dy = std::llabs(int64_t(y2) - y1);
-  const bool x_major = dy < dx;
-  int64_t ax1 = x1 * s, ay1 = y1 * s, ax2 = x2 * s, ay2 = y2 * s;
-  if (x_major) {
-    (x2 >= x1 ? ax2 : ax1) += s - 1;
-  } else {
-    (y2 >= y1 ? ay2 : ay1) += s - 1;
-  }
-  for (int64_t k = 0; k < s; ++k) {
-    const int64_t ox = x_major ? 0 : k, oy = x_major ? k : 0;
-    if (gradient) gradient_line_px(ax1 + ox, ay1 + oy, ax2 + ox, ay2 + oy, from, to);
-    else line_px(ax1 + ox, ay1 + oy, ax2 + ox, ay2 + oy, from);
-  }
+  const bool x_major = std::llabs(int64_t(y2) - y1) < std::llabs(int64_t(x2) - x1);
+  const int64_t ax1 = x1 * s, ay1 = y1 * s, ax2 = x2 * s, ay2 = y2 * s;
+  for (int64_t across = 0; across < s; ++across)
+    for (int64_t along = 0; along < s; along += s - 1) {
+      const int64_t ox = x_major ? along : across, oy = x_major ? across : along;
+      if (gradient) gradient_line_px(ax1 + ox, ay1 + oy, ax2 + ox, ay2 + oy, from, to);
+      else line_px(ax1 + ox, ay1 + oy, ax2 + ox, ay2 + oy, from);
+    }
 }
 
 void pelk_bitmap::line_px(int64_t x1, int64_t y1, int64_t x2, int64_t y2, pelk_color c) {
