@@ -16,6 +16,7 @@
 
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/window_close.h"
+#include "tests/panels/automap_fixture.h"
 
 namespace {
 
@@ -197,18 +198,23 @@ TEST(WindowsEndToEnd, MainWindowCarriesTheIconInEverySize) {
     EXPECT_NE(icons.find(std::string("Icon (") + size + ")"), std::string::npos) << size;
 }
 
-// "WxH+X+Y" of the yellow text in a screenshot, grown by margin pixels on
+// "WxH+X+Y" of the text of colour (within fuzz of it) in a screenshot
+// (within the area "WxH+X+Y" when one is given), grown by margin pixels on
 // each side; empty while there is none.
-std::string text_box(const std::string& png, int margin) {
+std::string text_box(const std::string& png, int margin, const std::string& colour = "#ffff55",
+                     const std::string& area = "", const std::string& fuzz = "10%") {
+  std::vector<std::string> args = {"convert", png};
+  if (!area.empty()) args.insert(args.end(), {"-crop", area});
+  args.insert(args.end(),
+              {"-fuzz", fuzz, "-fill", "black", "+opaque", colour, "-format", "%@", "info:"});
   std::string box;
-  if (e2e::run_tool({"convert", png, "-fuzz", "10%", "-fill", "black", "+opaque", "#ffff55",
-                     "-format", "%@", "info:"},
-                    &box) != 0)
-    return "";
+  if (e2e::run_tool(args, &box) != 0) return "";
   int w = 0, h = 0, x = 0, y = 0;
   if (sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y) != 4 || w < 8 || h < 4) return "";
+  int ax = 0, ay = 0, ignored = 0;
+  if (!area.empty()) sscanf(area.c_str(), "%dx%d+%d+%d", &ignored, &ignored, &ax, &ay);
   return std::to_string(w + 2 * margin) + "x" + std::to_string(h + 2 * margin) + "+" +
-         std::to_string(x - margin) + "+" + std::to_string(y - margin);
+         std::to_string(ax + x - margin) + "+" + std::to_string(ay + y - margin);
 }
 
 // Pixels that differ between two pictures of the same size (-1 on failure).
@@ -233,8 +239,9 @@ double share_of(const std::string& png, const char* colour) {
 
 // Of the pixels text touches, the share that is neither the text's colour
 // nor the black background: the soft edge. Stretching a picture widens it.
-double soft_edge(const std::string& png) {
-  const double ink = share_of(png, "#ffff55"), background = share_of(png, "#000000");
+double soft_edge(const std::string& png, const char* colour = "#ffff55",
+                 const char* background_colour = "#000000") {
+  const double ink = share_of(png, colour), background = share_of(png, background_colour);
   return background < 1 ? (1 - ink - background) / (1 - background) : 1;
 }
 
@@ -247,7 +254,35 @@ struct box {
     return std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
            std::to_string(y);
   }
+  box times(int n) const { return box{w * n, h * n, x * n, y * n}; }
 };
+
+// A part of a screenshot cut out into its own file, widened to whole
+// blocks of align pixels (so a doubled picture's blocks stay whole).
+std::string cut(const std::string& png, const std::string& area, const std::string& name,
+                int align) {
+  box b;
+  if (!b.parse(area)) return "";
+  const int x = b.x / align * align, y = b.y / align * align;
+  b.w = (b.x + b.w - x + align - 1) / align * align;
+  b.h = (b.y + b.h - y + align - 1) / align * align;
+  b.x = x;
+  b.y = y;
+  const std::string out = std::string(::testing::TempDir()) + "vh-" + name + ".png";
+  return e2e::run_tool({"convert", png, "-crop", b.text(), "+repage", out}) == 0 ? out : "";
+}
+
+// True when a picture at scale 2 holds detail finer than 2 by 2 blocks:
+// it is not a picture of half the size with every pixel doubled.
+bool finer_than_blocks(const std::string& png) {
+  const std::string halved = png + ".halved.png", blocks = png + ".blocks.png";
+  const bool finer = e2e::run_tool({"convert", png, "-sample", "50%", halved}) == 0 &&
+                     e2e::run_tool({"convert", halved, "-sample", "200%", blocks}) == 0 &&
+                     differing_pixels(png, blocks) > 0;
+  unlink(halved.c_str());
+  unlink(blocks.c_str());
+  return finer;
+}
 
 // The client at scale device pixels per pixel, its window placed the same
 // at every scale and small enough for the screen at 2.
@@ -281,9 +316,8 @@ TEST(WindowsEndToEnd, ScaledScreenDrawsTheScrollbackAtDeviceResolution) {
         s.screenshot_when("scale", [&](const std::string& p) { return !text_box(p, 0).empty(); });
     ASSERT_FALSE(png.empty());
     ASSERT_TRUE(at[scale].parse(text_box(png, 0)));
-    text[scale] = std::string(::testing::TempDir()) + "vh-scale-" + std::to_string(scale) + ".png";
-    ASSERT_EQ(e2e::run_tool({"convert", png, "-crop", text_box(png, 3), "+repage", text[scale]}),
-              0);
+    text[scale] = cut(png, text_box(png, 3), "scale-" + std::to_string(scale), scale);
+    ASSERT_FALSE(text[scale].empty());
   }
   // The same place and size, give or take a device pixel of the larger
   // glyphs' own shapes.
@@ -298,12 +332,9 @@ TEST(WindowsEndToEnd, ScaledScreenDrawsTheScrollbackAtDeviceResolution) {
   EXPECT_GE(soft1, 0);
   EXPECT_LE(soft2, soft1) << "soft edge at 2: " << soft2 << ", at 1: " << soft1;
   // Drawn at the device pixels, not doubled.
-  const std::string halved = text[2] + ".halved.png", blocks = text[2] + ".blocks.png";
-  ASSERT_EQ(e2e::run_tool({"convert", text[2], "-sample", "50%", halved}), 0);
-  ASSERT_EQ(e2e::run_tool({"convert", halved, "-sample", "200%", blocks}), 0);
-  EXPECT_GT(differing_pixels(text[2], blocks), 0);
+  EXPECT_TRUE(finer_than_blocks(text[2]));
   if (!getenv("VH_E2E_KEEP"))
-    for (const std::string& f : {text[1], text[2], halved, blocks}) unlink(f.c_str());
+    for (const std::string& f : {text[1], text[2]}) unlink(f.c_str());
 }
 
 // On a scaled screen a click lands on the text under the pointer: the
@@ -333,6 +364,154 @@ TEST(WindowsEndToEnd, ScaledScreenClickLandsOnTheTextUnderThePointer) {
   std::string got;
   EXPECT_TRUE(e2e::wait_until([&] { return !(got = e2e::read_file(opened)).empty(); }, 5000));
   EXPECT_EQ(got, "http://www.here.test\n") << "clicked at the middle of " << here.text();
+}
+
+// A town around the player and a forest trail down a narrow diagonal to an
+// oak: walls, doors, roads, a path and slanted edges, in characters the
+// scripted server sends as they are.
+pelk_automap_grid town_grid() {
+  pelk_automap_grid g;
+  struct room {
+    int x, y, terrain, flags, seed;
+  };
+  const room rooms[] = {
+      {11, 11, 10, PELK_ROOM_ROAD, 11}, {11, 9, 11, PELK_ROOM_UP, 17},
+      {13, 11, 2, PELK_ROOM_DOWN, 29},  {9, 11, 9, PELK_ROOM_ROAD, 37},
+      {11, 13, 10, PELK_ROOM_ROAD, 41}, {11, 15, 4, PELK_ROOM_PATH, 43},
+      {11, 17, 3, PELK_ROOM_PATH, 47},  {9, 19, 5, PELK_ROOM_PATH, 53},
+  };
+  for (const room& r : rooms) wall_in(g, r.x, r.y);
+  for (const room& r : rooms) g.set_room(r.x, r.y, r.terrain, r.flags, r.seed);
+  g.set(11, 10, 0, PELK_MAP_OPEN);
+  g.set(12, 11, 0, PELK_MAP_GREEN_DOOR);
+  g.set(10, 11, 0, PELK_MAP_OPEN);
+  g.set(11, 12, 0, PELK_MAP_OPEN);
+  g.set(11, 14, 0, PELK_MAP_RED_DOOR);
+  g.set(11, 16, 0, PELK_MAP_OPEN);
+  g.set(10, 18, 1, PELK_MAP_GREEN_DOOR);
+  return g;
+}
+
+// The panels' text (group names, the map's title, a button's label), the
+// automap and the buttons under a scale factor of 2: drawn at the device
+// pixels, as sharp as at scale 1, in the same place in the window's own
+// pixels; a click on the button at 2 still presses it.
+TEST(WindowsEndToEnd, ScaledScreenDrawsThePanelsAndTheMapAtDeviceResolution) {
+  // Shown at rest ('@': no move, so no slide).
+  std::string map_data;
+  for (char ch : encode_automap(town_grid(), '@').text) {
+    if (ch == '\n') map_data += "\\n";
+    else if (ch == '\\') map_data += "\\\\";
+    else map_data += ch;
+  }
+  const std::string script =
+      "expect~ ^_Tarnlink \\S+ \\S+$\n"
+      "line Welcome!\n"
+      "tag login Tester\n"
+      "expect~ ^kxlstatus\n"
+      "tag group 95 110 40 60 80 100 Tester\\n50 100 40 60 80 100 Bryn\\n\n"
+      "tag bclear\n"
+      "tag b1 Look\\nlook\n"
+      "tag areaname Testlands\n"
+      "tag map " +
+      map_data +
+      "\n"
+      "line Ready.\n"
+      "expect look\n"
+      "line Looked.\n"
+      "timeout 60000\nexpect never\n";
+  // Text found by its colour in its part of the window, on its background;
+  // the yellow on blue is told from the button's bevel by a wider margin.
+  struct part {
+    const char* name;
+    const char* ink;
+    const char* background;
+    const char* fuzz;
+  };
+  const part parts[3] = {{"group", "#ffffff", "#000000", "10%"},
+                         {"title", "#ffffff", "#000000", "10%"},
+                         {"button", "#fefe00", "#000050", "45%"}};
+  std::string pictures[3][3], map_view[3];
+  box found[3][3];
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    e2e::session s;
+    scaled_client(s, scale);
+    START_SESSION(s, script);
+    ASSERT_TRUE(s.wait_transcript("Ready.")) << s.script_result();
+    int w = 0, h = 0;
+    ASSERT_TRUE(s.window_size(&w, &h));
+    w /= scale;
+    h /= scale;
+    // In the window's pixels at scale 1: the docked map (its view 201
+    // pixels a side, 22 below the display's top) 2 from the bottom-left
+    // corner, the group display in the column above it, the button column
+    // 101 wide on the right.
+    const int map_top = h - 2 - 224;
+    const box view{201, 201, 3, map_top + 22};
+    const box column{205, map_top - 2, 0, 0}, title{201, 20, 3, map_top + 1},
+        buttons{101, 100, w - 101, 0};
+    // The group's names lie inside its blue frame.
+    auto areas = [&](const std::string& png, std::string out[3]) {
+      box frame;
+      if (!frame.parse(text_box(png, 0, "#3030c0", column.times(scale).text()))) return false;
+      out[0] =
+          box{frame.w - 6 * scale, frame.h - 6 * scale, frame.x + 3 * scale, frame.y + 3 * scale}
+              .text();
+      out[1] = title.times(scale).text();
+      out[2] = buttons.times(scale).text();
+      for (int i = 0; i < 3; ++i)
+        if (text_box(png, 0, parts[i].ink, out[i], parts[i].fuzz).empty()) return false;
+      return true;
+    };
+    std::string area[3];
+    const std::string png =
+        s.screenshot_when("panels", [&](const std::string& p) { return areas(p, area); });
+    ASSERT_FALSE(png.empty());
+    for (int i = 0; i < 3; ++i) {
+      const part& pt = parts[i];
+      ASSERT_TRUE(found[scale][i].parse(text_box(png, 0, pt.ink, area[i], pt.fuzz))) << pt.name;
+      pictures[scale][i] = cut(png, text_box(png, 1, pt.ink, area[i], pt.fuzz),
+                               std::string(pt.name) + "-" + std::to_string(scale), scale);
+      ASSERT_FALSE(pictures[scale][i].empty()) << pt.name;
+    }
+    map_view[scale] = cut(png, view.times(scale).text(), "map-" + std::to_string(scale), scale);
+    ASSERT_FALSE(map_view[scale].empty());
+    if (scale == 2) {
+      // The window's X coordinates are device pixels.
+      const box& b = found[2][2];
+      ASSERT_TRUE(s.click(b.x + b.w / 2, b.y + b.h / 2));
+      EXPECT_TRUE(s.wait_transcript("Looked.")) << s.script_result();
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(parts[i].name);
+    const box one = found[1][i], two = found[2][i];
+    EXPECT_NEAR(two.x, 2 * one.x, 4) << two.text() << " against " << one.text();
+    EXPECT_NEAR(two.y, 2 * one.y, 4) << two.text() << " against " << one.text();
+    EXPECT_NEAR(two.w, 2 * one.w, 4) << two.text() << " against " << one.text();
+    EXPECT_NEAR(two.h, 2 * one.h, 4) << two.text() << " against " << one.text();
+    const double soft1 = soft_edge(pictures[1][i], parts[i].ink, parts[i].background);
+    const double soft2 = soft_edge(pictures[2][i], parts[i].ink, parts[i].background);
+    EXPECT_GE(soft1, 0);
+    EXPECT_LE(soft2, soft1) << "soft edge at 2: " << soft2 << ", at 1: " << soft1;
+    EXPECT_TRUE(finer_than_blocks(pictures[2][i]));
+  }
+  // The map: its walls (white) in the same place, its slanted edges finer
+  // than doubled pixels.
+  box walls[3];
+  for (const int scale : {1, 2})
+    ASSERT_TRUE(walls[scale].parse(text_box(map_view[scale], 0, "#ffffff"))) << scale;
+  EXPECT_NEAR(walls[2].x, 2 * walls[1].x, 2) << walls[2].text() << " against " << walls[1].text();
+  EXPECT_NEAR(walls[2].y, 2 * walls[1].y, 2) << walls[2].text() << " against " << walls[1].text();
+  EXPECT_NEAR(walls[2].w, 2 * walls[1].w, 2) << walls[2].text() << " against " << walls[1].text();
+  EXPECT_NEAR(walls[2].h, 2 * walls[1].h, 2) << walls[2].text() << " against " << walls[1].text();
+  EXPECT_TRUE(finer_than_blocks(map_view[2]));
+  if (!getenv("VH_E2E_KEEP"))
+    for (const int scale : {1, 2}) {
+      for (const std::string& f : pictures[scale]) unlink(f.c_str());
+      unlink(map_view[scale].c_str());
+    }
 }
 
 }  // namespace
