@@ -300,7 +300,7 @@ void pelk_bitmap::thick_line(int x1, int y1, int x2, int y2, pelk_color from, pe
   const bool x_major = std::llabs(int64_t(y2) - y1) < std::llabs(int64_t(x2) - x1);
   const int64_t ax1 = x1 * s, ay1 = y1 * s, ax2 = x2 * s, ay2 = y2 * s;
   for (int64_t across = 0; across < s; ++across)
-    for (int64_t along = 0; along < s; along += s - 1) {
+    for (int64_t along = 0; along < s; ++along) {
       const int64_t ox = x_major ? along : across, oy = x_major ? across : along;
       if (gradient) gradient_line_px(ax1 + ox, ay1 + oy, ax2 + ox, ay2 + oy, from, to);
       else line_px(ax1 + ox, ay1 + oy, ax2 + ox, ay2 + oy, from);
