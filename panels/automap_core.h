@@ -15,7 +15,8 @@ class pelk_glyph_set;
 class pelk_automap_core {
  public:
   static constexpr int min_scale = 5;
-  // Keeps the map bitmap (23 s + 1 pixels a side) under a megapixel.
+  // Keeps the map bitmap (23 s + 1 pixels a side) under a megapixel (at a
+  // scaled screen's device pixels, that times the device scale squared).
   static constexpr int max_scale = 41;
   // A queued payload is cut to this many bytes.
   static constexpr int max_payload = 4079;

@@ -69,6 +69,42 @@ void BM_AutomapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomapFrame)->Arg(11)->Arg(15)->Unit(benchmark::kMicrosecond);
 
+// The same frame at scale 11 on a screen of 1 or 2 device pixels per pixel
+// (the argument), and the map's painting there: at 2 both are done at the
+// device pixels.
+void BM_AutomapFrameAtScale(benchmark::State& state) {
+  const int device = int(state.range(0));
+  pelk_automap_core m(11);
+  m.set_device_scale(device);
+  m.set_connected(true);
+  const std::string p = encode_automap(full_grid(0), '@').text;
+  m.display_map(p.data(), int(p.size()));
+  m.set_exits(0x3ff & 0x155);
+  const int v = m.view_size();
+  m.mouse_move(v / 2 + v / 3, v / 2);
+  pelk_glyph_set font;
+  font.fill_block_glyphs(7, 15);
+  pelk_bitmap view(v, v, device);
+  for (auto _ : state) {
+    m.paint_view(view, &font);
+    benchmark::DoNotOptimize(view.pixels());
+  }
+  state.SetLabel("map copy, marker, ten arrows with labels");
+}
+BENCHMARK(BM_AutomapFrameAtScale)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_AutomapPaintMapAtScale(benchmark::State& state) {
+  const int device = int(state.range(0));
+  const pelk_automap_grid g = full_grid(0);
+  pelk_bitmap map(automap_map_side(11), automap_map_side(11), device);
+  for (auto _ : state) {
+    paint_map(g, 11, true, map);
+    benchmark::DoNotOptimize(map.pixels());
+  }
+  state.SetLabel("121 rooms, every feature");
+}
+BENCHMARK(BM_AutomapPaintMapAtScale)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // 100 maps arrive at once; the slide takes them one after another, faster
 // as the queue grows, and must end on the last one.
 void BM_AutomapBurst(benchmark::State& state) {

@@ -251,6 +251,45 @@ void BM_RepaintSky(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintSky)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// One repaint of the vitals, group, status bar and sky strips at their
+// sizes in a 1280x768 frame, on a screen of 1 or 2 device pixels per pixel
+// (the argument): at 2 each is drawn at the device pixels.
+void BM_RepaintStripsAtScale(benchmark::State& state) {
+  const int scale = int(state.range(0));
+  pelk_vitals v;
+  v.set_switches(1, 1, 1);
+  v.update_vitals("60 120 80 100 90 100");
+  v.update_enemy("45 a giant rat", 1, 1, 1);
+  v.update_experience("250 900", 1);
+  v.compute_layout(strip_width, 42, font());
+  pelk_group g;
+  g.measure(font());
+  g.update("95 110 40 60 80 100 Tester\n50 100 40 60 80 100 Bryn\n30 40 0 0 20 20 .wolf\n");
+  pelk_status_bar_core s;
+  s.update_ping(230);
+  s.set_time("12:00 pm");
+  s.set_icons("11111");
+  s.compute_layout(strip_width, 21, font());
+  pelk_sky sky;
+  sky.generate_stars(half_below, quarter);
+  pelk_sky_state st;
+  st.outdoors = st.visible = 1;
+  st.minute = 1150;
+  sky.set_state(st);
+  pelk_bitmap vitals(strip_width, 42, scale), group(160, g.preferred_height(), scale),
+      bar(strip_width, 21, scale), sky_strip(strip_width - 270, 19, scale);
+  const pelk_bitmap lock(21, 21), icon(17, 17);
+  const pelk_bitmap* icons[5] = {&icon, &icon, &icon, &icon, &icon};
+  for (auto _ : state) {
+    v.paint(vitals, font(), 15, pelk_flash_counter());
+    g.paint(group, font(), PELK_GROUP_COLUMN, 1, 1, pelk_color(48, 48, 192));
+    s.paint(bar, font(), false, lock, icons, 15, pelk_flash_counter());
+    sky.paint(sky_strip);
+    benchmark::DoNotOptimize(bar.pixels());
+  }
+}
+BENCHMARK(BM_RepaintStripsAtScale)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
