@@ -293,15 +293,12 @@ void pelk_bitmap::DrawGradientLine(int x1, int y1, int x2, int y2, pelk_color fr
 void pelk_bitmap::thick_line(int x1, int y1, int x2, int y2, pelk_color from, pelk_color to,
                              bool gradient) {
   // The line scaled up as it is (the same slope, so lines drawn side by
-  // side meet without gaps), repeated at every device row (or column)
-  // across its pixels' blocks and at both ends of the blocks along it: as
-  // thick as a pixel, stepping at device resolution.
+  // side meet without gaps), repeated from every device pixel of its first
+  // pixel's block: as thick as a pixel, stepping at device resolution.
   const int64_t s = scale_;
-  const bool x_major = std::llabs(int64_t(y2) - y1) < std::llabs(int64_t(x2) - x1);
   const int64_t ax1 = x1 * s, ay1 = y1 * s, ax2 = x2 * s, ay2 = y2 * s;
-  for (int64_t across = 0; across < s; ++across)
-    for (int64_t along = 0; along < s; ++along) {
-      const int64_t ox = x_major ? along : across, oy = x_major ? across : along;
+  for (int64_t oy = 0; oy < s; ++oy)
+    for (int64_t ox = 0; ox < s; ++ox) {
       if (gradient) gradient_line_px(ax1 + ox, ay1 + oy, ax2 + ox, ay2 + oy, from, to);
       else line_px(ax1 + ox, ay1 + oy, ax2 + ox, ay2 + oy, from);
     }
