@@ -1,7 +1,24 @@
 #include "input/automation/trigger_stage.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// Whether eight bytes are all plain text (32..126): no byte below 32 and
+// none at 127 or above.
+bool plain8(const char* p) {
+  uint64_t w;
+  memcpy(&w, p, sizeof(w));
+  const uint64_t ones = 0x0101010101010101u;
+  const uint64_t high = 0x8080808080808080u;
+  const uint64_t below = (w - 32 * ones) & ~w & high;
+  const uint64_t above = ((w + ones) | w) & high;
+  return (below | above) == 0;
+}
+
+}  // namespace
 
 void pelk_line_verdict::add_span(int begin, int end, int bright, int color) {
   if (span_count == max_spans || begin >= end) return;
@@ -43,6 +60,7 @@ void pelk_trigger_stage::text(const char* raw, int length) {
       if (c >= 32 && c <= 126) {
         // Most bytes are plain text: take the whole run at once.
         int end = i + 1;
+        while (end + 8 <= length && plain8(raw + end)) end += 8;
         while (end < length && (unsigned char)raw[end] >= 32 && (unsigned char)raw[end] <= 126)
           ++end;
         const int room = max_line - line_length_;
