@@ -53,6 +53,26 @@ TEST(TriggerStage, ColoursAndGagsTheRawStream) {
   }
 }
 
+TEST(TriggerStage, JudgesTheTextAsTheDisplayReadsIt) {
+  // Long plain runs with control, DEL and high bytes at every offset: high
+  // bytes are judged as '.', DEL and control bytes (but tab) not at all.
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (size_t at = 0; at <= plain.size(); ++at) {
+    for (const char odd : {'\x7f', '\xff', '\x80', '\x01', '\t'}) {
+      fixture f;
+      std::string judged = plain;
+      if (odd == '\xff' || odd == '\x80') judged.insert(at, "\\.");
+      else if (odd == '\t') judged.insert(at, "\\t");
+      ASSERT_EQ(f.automation.add_trigger("^" + judged + "$", "gag"), "");
+      std::string in = plain;
+      in.insert(at, 1, odd);
+      in += "\n";
+      f.stage.text(in.data(), (int)in.size());
+      EXPECT_EQ(f.out.shown, "") << at << " " << (int)(unsigned char)odd;
+    }
+  }
+}
+
 TEST(TriggerStage, LinesAcrossChunksPromptsAndHiddenReports) {
   fixture f;
   ASSERT_EQ(f.automation.set_separator(";;"), "");
