@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct fold_table {
@@ -21,6 +25,7 @@ void pelk_literal_filter::clear() {
   nodes_.assign(1, node());
   std::fill(root_, root_ + 256, -1);
   memset(first_, 0, sizeof(first_));
+  pairs_ = 0;
   seen_.clear();
   stamp_ = 0;
   count_ = 0;
@@ -59,6 +64,19 @@ int pelk_literal_filter::add(const std::string& literal) {
                          fold.to[(unsigned char)literal[2]];
     const uint32_t h = hash(key);
     first_[h / 64] |= uint64_t{1} << (h % 64);
+    // The first two bytes with bit 5 set: a coarser folding (it also joins
+    // some signs), which the walk then settles.
+    const unsigned char a = (unsigned char)(literal[0] | 0x20);
+    const unsigned char b = (unsigned char)(literal[1] | 0x20);
+    bool known = false;
+    for (int k = 0; k < pairs_ && k < max_pairs; ++k) known |= pair_[k][0] == a && pair_[k][1] == b;
+    if (!known) {
+      if (pairs_ < max_pairs) {
+        pair_[pairs_][0] = a;
+        pair_[pairs_][1] = b;
+      }
+      ++pairs_;
+    }
   }
   return nodes_[(size_t)at].id;
 }
@@ -71,8 +89,40 @@ void pelk_literal_filter::scan(const char* text, size_t length, std::vector<int>
   }
   if (count_ == 0 || length < min_length) return;
   const unsigned char* t = (const unsigned char*)text;
-  uint32_t window = (uint32_t)fold.to[t[0]] << 8 | fold.to[t[1]];
-  for (size_t i = 2; i < length; ++i) {
+  size_t start = 0;
+#if defined(__SSE2__)
+  if (pairs_ <= max_pairs) {
+    // Few distinct starts: sixteen positions at a time are compared with
+    // each start's first two bytes; only the positions that agree are
+    // walked.
+    const __m128i bit5 = _mm_set1_epi8(0x20);
+    __m128i first[max_pairs];
+    __m128i second[max_pairs];
+    for (int k = 0; k < pairs_; ++k) {
+      first[k] = _mm_set1_epi8((char)pair_[k][0]);
+      second[k] = _mm_set1_epi8((char)pair_[k][1]);
+    }
+    for (; start + 17 <= length; start += 16) {
+      const __m128i v0 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + start)), bit5);
+      const __m128i v1 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + start + 1)), bit5);
+      __m128i hit = _mm_setzero_si128();
+      for (int k = 0; k < pairs_; ++k)
+        hit = _mm_or_si128(
+            hit, _mm_and_si128(_mm_cmpeq_epi8(v0, first[k]), _mm_cmpeq_epi8(v1, second[k])));
+      for (unsigned bits = (unsigned)_mm_movemask_epi8(hit); bits; bits &= bits - 1) {
+        // The bit table of first three bytes settles most before a walk.
+        const size_t p = start + (size_t)__builtin_ctz(bits);
+        const uint32_t h = hash((uint32_t)fold.to[t[p]] << 16 | (uint32_t)fold.to[t[p + 1]] << 8 |
+                                fold.to[t[p + 2]]);
+        if (first_[h / 64] >> (h % 64) & 1) walk(t, p, length, found);
+      }
+    }
+  }
+#endif
+  // Each position left against the bit table of first three bytes.
+  if (length - start < min_length) return;
+  uint32_t window = (uint32_t)fold.to[t[start]] << 8 | fold.to[t[start + 1]];
+  for (size_t i = start + 2; i < length; ++i) {
     window = (window << 8 | fold.to[t[i]]) & 0xffffff;
     const uint32_t h = hash(window);
     if (__builtin_expect(first_[h / 64] >> (h % 64) & 1, 0)) walk(t, i - 2, length, found);

@@ -4,10 +4,11 @@
 // expression needs is not handed to that expression at all.
 //
 // Each position of the line is tried against a bit table of the first three
-// folded bytes of every string; a hit is checked by a walk of a trie of the
-// strings. Strings are cut to max_length bytes (a prefix of a string a
-// match needs is needed too), so a walk is at most that long and the scan
-// stays linear in the line whatever the strings.
+// folded bytes of every string (or, while the strings begin in few ways,
+// sixteen positions at once against their first two bytes); a hit is
+// checked by a walk of a trie of the strings. Strings are cut to max_length bytes (a prefix of a
+// string a match needs is needed too), so a walk is at most that long and the scan stays linear in
+// the line whatever the strings.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +52,11 @@ class pelk_literal_filter {
   std::vector<node> nodes_;                 // nodes_[0] is the root
   int root_[256];                           // the root's children by byte
   uint64_t first_[(1u << hash_bits) / 64];  // by hash of the first three bytes
-  std::vector<uint32_t> seen_;              // by id: the scan that last found it
+  // The distinct first two bytes (bit 5 set), while there are few.
+  static constexpr int max_pairs = 16;
+  unsigned char pair_[max_pairs][2];
+  int pairs_ = 0;
+  std::vector<uint32_t> seen_;  // by id: the scan that last found it
   uint32_t stamp_ = 0;
   int count_ = 0;
 };
