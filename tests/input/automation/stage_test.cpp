@@ -73,6 +73,25 @@ TEST(TriggerStage, JudgesTheTextAsTheDisplayReadsIt) {
   }
 }
 
+TEST(TriggerStage, ColoursLinesLongerThanItsOutputBuffer) {
+  const std::string text = std::string(6000, 'x') + " hit " + std::string(5000, 'y');
+  struct row {
+    const char* action;
+    std::string shown;
+  } rows[] = {
+      {"color line blue", "\x1b[22m\x1b[34m" + text + "\x1b[0m\n"},
+      {"color red",
+       std::string(6000, 'x') + " \x1b[22m\x1b[31mhit\x1b[0m " + std::string(5000, 'y') + "\n"},
+  };
+  for (const row& r : rows) {
+    fixture f;
+    ASSERT_EQ(f.automation.add_trigger("hit", r.action), "");
+    const std::string in = text + "\n";
+    f.stage.text(in.data(), (int)in.size());
+    EXPECT_EQ(f.out.shown, r.shown) << r.action;
+  }
+}
+
 TEST(TriggerStage, LinesAcrossChunksPromptsAndHiddenReports) {
   fixture f;
   ASSERT_EQ(f.automation.set_separator(";;"), "");
