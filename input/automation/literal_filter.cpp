@@ -102,20 +102,29 @@ void pelk_literal_filter::scan(const char* text, size_t length, std::vector<int>
       first[k] = _mm_set1_epi8((char)pair_[k][0]);
       second[k] = _mm_set1_epi8((char)pair_[k][1]);
     }
-    for (; start + 17 <= length; start += 16) {
-      const __m128i v0 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + start)), bit5);
-      const __m128i v1 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + start + 1)), bit5);
+    const auto block = [&](size_t at, unsigned skip) {
+      const __m128i v0 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + at)), bit5);
+      const __m128i v1 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + at + 1)), bit5);
       __m128i hit = _mm_setzero_si128();
       for (int k = 0; k < pairs_; ++k)
         hit = _mm_or_si128(
             hit, _mm_and_si128(_mm_cmpeq_epi8(v0, first[k]), _mm_cmpeq_epi8(v1, second[k])));
-      for (unsigned bits = (unsigned)_mm_movemask_epi8(hit); bits; bits &= bits - 1) {
+      const unsigned bits = (unsigned)_mm_movemask_epi8(hit) >> skip << skip;
+      for (unsigned b = bits; b; b &= b - 1) {
         // The bit table of first three bytes settles most before a walk.
-        const size_t p = start + (size_t)__builtin_ctz(bits);
+        const size_t p = at + (size_t)__builtin_ctz(b);
+        if (p + 2 >= length) break;
         const uint32_t h = hash((uint32_t)fold.to[t[p]] << 16 | (uint32_t)fold.to[t[p + 1]] << 8 |
                                 fold.to[t[p + 2]]);
         if (first_[h / 64] >> (h % 64) & 1) walk(t, p, length, found);
       }
+    };
+    if (length >= 17) {
+      for (; start + 17 <= length; start += 16) block(start, 0);
+      // The rest in one block that ends with the line, its first positions
+      // done already.
+      if (start + 2 < length) block(length - 17, (unsigned)(start - (length - 17)));
+      return;
     }
   }
 #endif

@@ -109,7 +109,9 @@ int rarity(const std::string& s) {
 }  // namespace
 
 struct pelk_trigger_set::compiled {
-  explicit compiled(const std::string& pattern) : re(pattern, pattern_options()) {
+  explicit compiled(const std::string& pattern)
+      : re(pattern, pattern_options()),
+        literal(pattern.find_first_of("\\^$.|?*+()[]{}") == std::string::npos) {
     needed_strings(pattern, &atoms, &clauses);
     for (const std::vector<int>& clause : clauses) {
       int score = 1 << 30;
@@ -118,6 +120,9 @@ struct pelk_trigger_set::compiled {
     }
   }
   RE2 re;
+  // Plain text (a word, say): its first place in the line is its match,
+  // found without the expression.
+  bool literal;
   std::vector<std::string> atoms;
   std::vector<std::vector<int>> clauses;
   std::vector<int> clause_rarity;  // of the commonest string in each clause
@@ -366,9 +371,17 @@ int pelk_trigger_set::scan(const char* text, size_t length, pelk_trigger_match* 
   re2::StringPiece groups[10];
   for (int t : hits) {
     if (n == max_matches) break;
-    const RE2& re = compiled_[(size_t)t]->re;
-    const int want = std::min(re.NumberOfCapturingGroups() + 1, 10);
-    if (!re.Match(line, 0, length, RE2::UNANCHORED, groups, want)) continue;
+    const compiled& c = *compiled_[(size_t)t];
+    int want = 1;
+    if (c.literal) {
+      const std::string& word = triggers_[(size_t)t].pattern;
+      const void* at = memmem(text, length, word.data(), word.size());
+      if (!at) continue;
+      groups[0] = re2::StringPiece((const char*)at, word.size());
+    } else {
+      want = std::min(c.re.NumberOfCapturingGroups() + 1, 10);
+      if (!c.re.Match(line, 0, length, RE2::UNANCHORED, groups, want)) continue;
+    }
     pelk_trigger_match& m = matches[n++];
     m.trigger = t;
     for (int g = 0; g < 10; ++g) {

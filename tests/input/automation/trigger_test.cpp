@@ -185,6 +185,8 @@ TEST(TriggerSet, TheStringFilterKeepsEveryMatch) {
       "x{3}yz",
       "(?i)orc|troll",
       "zq1 (\\w+) whispers",
+      "Rats! A",
+      "ats! a",
   };
   pelk_trigger_set s;
   for (const std::string& p : patterns) ASSERT_EQ(s.add(p, "x"), "") << p;
