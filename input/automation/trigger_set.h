@@ -1,8 +1,10 @@
 // The player's triggers: regular expressions (RE2, linear in the line's
 // length whatever the pattern) matched against each line of server text.
-// All enabled patterns are compiled into one set, so a line is scanned once
-// whatever their number; only the triggers that matched run their own
-// expression again for the groups.
+// A line is scanned once whatever their number: one pass finds which of the
+// strings the expressions need it holds, and only the triggers whose strings
+// are there (and those that need none, in one small set) run their own
+// expression; a line with many such triggers goes through the set of every
+// pattern instead.
 #pragma once
 
 #include <memory>
@@ -62,6 +64,8 @@ class pelk_trigger_set {
  private:
   struct compiled;
   void rebuild();
+  // Fills the set's hit list with the triggers that may match the line.
+  void candidates(const char* text, size_t length);
 
   std::vector<pelk_trigger> triggers_;
   std::vector<std::unique_ptr<compiled>> compiled_;

@@ -1,7 +1,28 @@
 #include "input/automation/trigger_stage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+// Whether eight bytes are all plain text (32..126): no byte below 32 and
+// none at 127 or above.
+bool plain8(const char* p) {
+  uint64_t w;
+  memcpy(&w, p, sizeof(w));
+  const uint64_t ones = 0x0101010101010101u;
+  const uint64_t high = 0x8080808080808080u;
+  const uint64_t below = (w - 32 * ones) & ~w & high;
+  const uint64_t above = ((w + ones) | w) & high;
+  return (below | above) == 0;
+}
+
+// Bytes the display shows (and the judged text counts).
+bool shown_byte(unsigned char c) { return (c >= 28 && c <= 126) || c == '\t' || c >= 128; }
+
+}  // namespace
 
 void pelk_line_verdict::add_span(int begin, int end, int bright, int color) {
   if (span_count == max_spans || begin >= end) return;
@@ -27,7 +48,23 @@ pelk_trigger_stage::pelk_trigger_stage(pelk_line_judge& judge, pelk_stage_sink& 
     : judge_(judge), sink_(sink) {}
 
 void pelk_trigger_stage::show(const char* text, int length) {
-  if (length > 0) sink_.stage_show(text, length);
+  if (length <= 0) return;
+  // Gathered, so the display takes a read's text in one piece however many
+  // of its lines were changed.
+  if (shown_length_ + length > (int)sizeof(shown_)) emit();
+  if (length > (int)sizeof(shown_)) {
+    sink_.stage_show(text, length);
+    return;
+  }
+  memcpy(shown_ + shown_length_, text, (size_t)length);
+  shown_length_ += length;
+}
+
+void pelk_trigger_stage::emit() {
+  if (shown_length_ == 0) return;
+  const int n = shown_length_;
+  shown_length_ = 0;
+  sink_.stage_show(shown_, n);
 }
 
 void pelk_trigger_stage::text(const char* raw, int length) {
@@ -43,6 +80,7 @@ void pelk_trigger_stage::text(const char* raw, int length) {
       if (c >= 32 && c <= 126) {
         // Most bytes are plain text: take the whole run at once.
         int end = i + 1;
+        while (end + 8 <= length && plain8(raw + end)) end += 8;
         while (end < length && (unsigned char)raw[end] >= 32 && (unsigned char)raw[end] <= 126)
           ++end;
         const int room = max_line - line_length_;
@@ -114,6 +152,7 @@ void pelk_trigger_stage::text(const char* raw, int length) {
       line_shown_ = true;
     }
   }
+  emit();
   judge_.stage_text_done();
 }
 
@@ -147,6 +186,7 @@ void pelk_trigger_stage::end_line(const char* chunk, int newline, int* emit_from
         put_restore(ansi_);
         put_flush();
       }
+      emit();
       sink_.stage_hidden(line_, line_length_);
     } else {
       show_changed(line, line_length, verdict_);
@@ -168,12 +208,34 @@ void pelk_trigger_stage::show_changed(const char* raw, int length, const pelk_li
   bool inside = false;
   for (int i = 0; i < length; ++i) {
     const unsigned char c = (unsigned char)raw[i];
-    bool shown = false;
+    if (a.mode == 0 && shown_byte(c)) {
+      // A run of shown text at once, up to the next edge of a span.
+      if (!inside && span < v.span_count && v.spans[span].begin == at) {
+        char on[16];
+        const int n = snprintf(on, sizeof(on), "\x1b[%sm\x1b[%xm",
+                               v.spans[span].bright ? "1" : "22", (unsigned)v.spans[span].color);
+        put(on, n);
+        inside = true;
+      }
+      int limit = length - i;
+      if (inside) limit = std::min(limit, v.spans[span].end - at);
+      else if (span < v.span_count && v.spans[span].begin > at)
+        limit = std::min(limit, v.spans[span].begin - at);
+      int run = 1;
+      while (run < limit && shown_byte((unsigned char)raw[i + run])) ++run;
+      put(raw + i, run);
+      at += run;
+      i += run - 1;
+      if (inside && at == v.spans[span].end) {
+        put_restore(a);
+        inside = false;
+        ++span;
+      }
+      continue;
+    }
     bool code = false;
     if (a.mode == 0) {
-      if ((c >= 28 && c <= 126) || c == '\t' || c >= 128) {
-        shown = true;
-      } else if (c == 27) {
+      if (c == 27) {
         a.mode = 1;
         code = true;
       }
@@ -201,22 +263,7 @@ void pelk_trigger_stage::show_changed(const char* raw, int length, const pelk_li
         }
       }
     }
-    if (shown) {
-      if (!inside && span < v.span_count && v.spans[span].begin == at) {
-        char on[16];
-        const int n = snprintf(on, sizeof(on), "\x1b[%sm\x1b[%xm",
-                               v.spans[span].bright ? "1" : "22", (unsigned)v.spans[span].color);
-        put(on, n);
-        inside = true;
-      }
-      put((const char*)raw + i, 1);
-      ++at;
-      if (inside && at == v.spans[span].end) {
-        put_restore(a);
-        inside = false;
-        ++span;
-      }
-    } else if (!(inside && code)) {
+    if (!(inside && code)) {
       // Inside a span the server's colour codes are followed, not shown.
       put((const char*)raw + i, 1);
     }
@@ -227,6 +274,10 @@ void pelk_trigger_stage::show_changed(const char* raw, int length, const pelk_li
 
 void pelk_trigger_stage::put(const char* text, int length) {
   if (out_length_ + length > (int)sizeof(out_)) put_flush();
+  if (length > (int)sizeof(out_)) {
+    show(text, length);
+    return;
+  }
   memcpy(out_ + out_length_, text, (size_t)length);
   out_length_ += length;
 }
@@ -251,6 +302,7 @@ bool pelk_trigger_stage::flush() {
   held_length_ = 0;
   line_shown_ = true;
   show(held_, n);
+  emit();
   return true;
 }
 

@@ -81,6 +81,7 @@ class pelk_trigger_stage {
 
   void end_line(const char* chunk, int newline, int* emit_from);
   void show(const char* text, int length);
+  void emit();  // hands what show gathered to the sink
   void show_changed(const char* raw, int length, const pelk_line_verdict& v);
   void put(const char* text, int length);
   void put_restore(const ansi& state);
@@ -100,4 +101,6 @@ class pelk_trigger_stage {
   pelk_line_verdict verdict_;
   int out_length_ = 0;
   char out_[4096];
+  int shown_length_ = 0;
+  char shown_[65536];
 };

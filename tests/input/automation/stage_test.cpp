@@ -53,6 +53,45 @@ TEST(TriggerStage, ColoursAndGagsTheRawStream) {
   }
 }
 
+TEST(TriggerStage, JudgesTheTextAsTheDisplayReadsIt) {
+  // Long plain runs with control, DEL and high bytes at every offset: high
+  // bytes are judged as '.', DEL and control bytes (but tab) not at all.
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (size_t at = 0; at <= plain.size(); ++at) {
+    for (const char odd : {'\x7f', '\xff', '\x80', '\x01', '\t'}) {
+      fixture f;
+      std::string judged = plain;
+      if (odd == '\xff' || odd == '\x80') judged.insert(at, "\\.");
+      else if (odd == '\t') judged.insert(at, "\\t");
+      ASSERT_EQ(f.automation.add_trigger("^" + judged + "$", "gag"), "");
+      std::string in = plain;
+      in.insert(at, 1, odd);
+      in += "\n";
+      f.stage.text(in.data(), (int)in.size());
+      EXPECT_EQ(f.out.shown, "") << at << " " << (int)(unsigned char)odd;
+    }
+  }
+}
+
+TEST(TriggerStage, ColoursLinesLongerThanItsOutputBuffer) {
+  const std::string text = std::string(6000, 'x') + " hit " + std::string(5000, 'y');
+  struct row {
+    const char* action;
+    std::string shown;
+  } rows[] = {
+      {"color line blue", "\x1b[22m\x1b[34m" + text + "\x1b[0m\n"},
+      {"color red",
+       std::string(6000, 'x') + " \x1b[22m\x1b[31mhit\x1b[0m " + std::string(5000, 'y') + "\n"},
+  };
+  for (const row& r : rows) {
+    fixture f;
+    ASSERT_EQ(f.automation.add_trigger("hit", r.action), "");
+    const std::string in = text + "\n";
+    f.stage.text(in.data(), (int)in.size());
+    EXPECT_EQ(f.out.shown, r.shown) << r.action;
+  }
+}
+
 TEST(TriggerStage, LinesAcrossChunksPromptsAndHiddenReports) {
   fixture f;
   ASSERT_EQ(f.automation.set_separator(";;"), "");

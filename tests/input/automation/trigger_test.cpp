@@ -1,10 +1,14 @@
 // Triggers on lines of server text: matching, groups and actions.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "automation_test_host.h"
 #include "input/automation/automation.h"
+#include "input/automation/literal_filter.h"
 
 namespace {
 
@@ -119,6 +123,147 @@ TEST(TriggerSet, OneScanFindsEveryTriggerInOrder) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(m[i].trigger, expected[i]);
   EXPECT_EQ(std::string(line, (size_t)m[1].begin[1], (size_t)(m[1].end[1] - m[1].begin[1])), "12");
   EXPECT_EQ(m[4].begin[1], -1);
+}
+
+// What each pattern alone makes of a line, as RE2 sees it: the triggers
+// that match, each with the offsets of its groups.
+std::string plain_matches(const std::vector<std::string>& patterns, const std::string& line) {
+  RE2::Options o;
+  o.set_log_errors(false);
+  o.set_encoding(RE2::Options::EncodingLatin1);
+  std::string out;
+  for (size_t t = 0; t < patterns.size(); ++t) {
+    const RE2 re(patterns[t], o);
+    re2::StringPiece g[10];
+    const int want = std::min(re.NumberOfCapturingGroups() + 1, 10);
+    if (!re.Match(line, 0, line.size(), RE2::UNANCHORED, g, want)) continue;
+    out += "#" + std::to_string(t);
+    for (int k = 0; k < want; ++k)
+      out += g[k].data() ? " " + std::to_string(g[k].data() - line.data()) + "+" +
+                               std::to_string(g[k].size())
+                         : " -";
+  }
+  return out;
+}
+
+std::string scanned_matches(pelk_trigger_set& s, const std::string& line) {
+  pelk_trigger_match m[64];
+  const int n = s.scan(line.data(), line.size(), m, 64);
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    out += "#" + std::to_string(m[i].trigger);
+    const RE2 re(s.list()[(size_t)m[i].trigger].pattern);
+    const int want = std::min(re.NumberOfCapturingGroups() + 1, 10);
+    for (int k = 0; k < want; ++k)
+      out += m[i].begin[k] >= 0 ? " " + std::to_string(m[i].begin[k]) + "+" +
+                                      std::to_string(m[i].end[k] - m[i].begin[k])
+                                : " -";
+  }
+  return out;
+}
+
+TEST(TriggerSet, TheStringFilterKeepsEveryMatch) {
+  // Patterns a filter in front of the expressions could get wrong: case
+  // folded or not, anchors, strings of the minimum length and below it,
+  // none at all, alternatives, an "and" of two strings, bytes above 127,
+  // and strings longer than the filter keeps.
+  const std::vector<std::string> patterns = {
+      "rat",
+      "(?i)goblin (\\w+)",
+      "^You hit (\\w+) for (\\d+)",
+      "(dies|flees)$",
+      "hp",
+      "^\\[(\\w+)\\] (\\w+): (.*)",
+      ".*",
+      "a|bc",
+      "caf\\xe9",
+      "(?i)caf\\xe9 (\\w+)",
+      "[A-C]bcd",
+      "(?i)the (\\w+) arrives from the (north|south)",
+      "averyveryverylongwordindeed (\\d+)",
+      "Rat(s?)",
+      "x{3}yz",
+      "(?i)orc|troll",
+      "zq1 (\\w+) whispers",
+      "Rats! A",
+      "ats! a",
+  };
+  pelk_trigger_set s;
+  for (const std::string& p : patterns) ASSERT_EQ(s.add(p, "x"), "") << p;
+  const std::vector<std::string> lines = {
+      "",
+      "ra",
+      "A rat.",
+      "a rat",
+      "RAT",
+      "Rats! A GOBLIN Smiles.",
+      "You hit the goblin for 12 points.",
+      "you hit the goblin for 12 points.",
+      "The troll dies",
+      "The troll dies.",
+      "[Eve] Bob: hello hp",
+      "caf\xe9 CAF\xc9 noir",
+      "CAF\xe9 noir",
+      "Abcd bbcd cbcd dbcd",
+      "THE WOLF ARRIVES FROM THE NORTH",
+      "averyveryverylongwordindeed 7 averyveryverylong 8",
+      "xxxyz XXXYZ",
+      "zq1 Al whispers",
+      "Orcs and trolls",
+  };
+  for (const std::string& line : lines)
+    EXPECT_EQ(scanned_matches(s, line), plain_matches(patterns, line)) << line;
+}
+
+TEST(TriggerSet, ManyCandidatesAndManyPatternsWithoutStrings) {
+  // More candidates in a line than are tried one by one, and more patterns
+  // needing no string than are tried without their small set.
+  std::vector<std::string> patterns;
+  for (int i = 0; i < 12; ++i) patterns.push_back("wolf" + std::string((size_t)(i % 3), 'f'));
+  for (int i = 0; i < 6; ++i) patterns.push_back("^(\\w)" + std::to_string(i % 10));
+  for (int i = 0; i < 6; ++i) patterns.push_back("wolf(\\w*) " + std::to_string(i));
+  pelk_trigger_set s;
+  for (const std::string& p : patterns) ASSERT_EQ(s.add(p, "x"), "") << p;
+  ASSERT_TRUE(s.set_enabled(4, false));
+  patterns[4] = "a^";  // a switched-off trigger matches nothing
+  for (const std::string line :
+       {"wolffff 3", "a1 wolf", "wolf 2 a3 wolff 4", "b", "wolf wolff wolfff wolf 5 q1 0"})
+    EXPECT_EQ(scanned_matches(s, line), plain_matches(patterns, line)) << line;
+}
+
+TEST(LiteralFilter, FindsEveryStringOnceWhateverTheCase) {
+  pelk_literal_filter f;
+  EXPECT_EQ(f.add("ab"), -1);  // below the minimum length
+  const int rat = f.add("rat");
+  const int rats = f.add("rats");
+  const int longer = f.add("abcdefghijklmnopqrstuvwxyz");
+  const int cut = f.add("abcdefghijklmnopQRSTUV");  // the same once cut
+  const int high = f.add("caf\xe9");
+  EXPECT_EQ(cut, longer);
+  EXPECT_EQ(f.size(), 4);
+  struct row {
+    const char* line;
+    std::vector<int> found;
+  } rows[] = {
+      {"", {}},
+      {"ra", {}},
+      {"rat", {rat}},
+      {"A RAT, rats and RaTs", {rat, rats}},
+      {"xxABCDEFGHIJKLMNOPzz", {longer}},  // the cut string is enough
+      {"ABCDEFGHIJKLMNO", {}},
+      {"caf\xe9", {high}},
+      {"CAF\xc9", {}},  // only ASCII letters fold
+      {"ratrat", {rat}},
+  };
+  for (const row& r : rows) {
+    std::vector<int> found;
+    f.scan(r.line, strlen(r.line), &found);
+    std::sort(found.begin(), found.end());
+    std::vector<int> want = r.found;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(found, want) << r.line;
+    for (int id : want) EXPECT_TRUE(f.found(id)) << r.line;
+  }
 }
 
 TEST(TriggerSet, PathologicalPatternOnALongLineStaysLinear) {
