@@ -121,9 +121,15 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
 
  private:
   void set_split(int on);
-  void flush_output(char* buffer, int* used);
+  void flush_output(char* buffer, int* used, bool* tab);
   // add_text for a NUL-terminated run of known length (at least 1 byte).
-  void add_run(const char* text, int length);
+  // column_after: for text the buffer shows unchanged (no tab, NUL or byte
+  // >= 0x80), its bytes after its last newline or -1 when it has none;
+  // else run_translated.
+  static constexpr int run_translated = -2;
+  void add_run(const char* text, int length, int column_after);
+  // Hands the runs waiting for the buffer on in one go.
+  void flush_runs();
   void single_character_code(int c);
   void rerender_flush();
   void apply_colors_to_text(int rgb, int attributes);
@@ -146,4 +152,9 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   // Whose text add_run is showing: the stream's while display_ansi_text runs.
   int origin_ = pelk_origin_client;
   int next_color_ = 0, next_attributes_ = 0, next_code_ = 0;
+  // Runs of the chunk being interpreted, stored, not yet in the buffer.
+  static constexpr size_t batch_size = 128;
+  pelk_stored_run batch_[batch_size];
+  size_t batch_count_ = 0;
+  size_t batch_bytes_ = 0;
 };

@@ -25,12 +25,23 @@ pelk_ansi_display_core::pelk_ansi_display_core(pelk_text_buffer* text)
   reset_colors();
 }
 
-void pelk_ansi_display_core::flush_output(char* buffer, int* used) {
+void pelk_ansi_display_core::flush_output(char* buffer, int* used, bool* tab) {
   if (*used == 0) return;
   const int n = *used;
   buffer[n] = 0;
   *used = 0;
-  add_run(buffer, n);
+  // A newline ends the output buffer, so one can only be its last byte;
+  // bytes >= 0x80 became '.', so only a tab needs the buffer's translation.
+  const int column_after = buffer[n - 1] == '\n' ? 0 : -1;
+  add_run(buffer, n, *tab ? run_translated : column_after);
+  *tab = false;
+}
+
+void pelk_ansi_display_core::flush_runs() {
+  if (!batch_count_) return;
+  text_->append_stored_runs(batch_, batch_count_);
+  batch_count_ = 0;
+  batch_bytes_ = 0;
 }
 
 void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
@@ -40,6 +51,7 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
   origin_ = pelk_origin_server;
   char out[output_buffer_size + 1];
   int used = 0;
+  bool tab = false;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* end = p + length;
   while (p < end) {
@@ -53,7 +65,7 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
         memcpy(out + used, p, k);
         used += (int)k;
         p += k;
-        if (used == output_buffer_size) flush_output(out, &used);
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
         continue;
       }
     }
@@ -61,21 +73,35 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
     if (parser_state_ == 1) {
       if (c >= 28 && c <= 126) {
         out[used++] = (char)c;
-        if (used == output_buffer_size) flush_output(out, &used);
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
       } else if (c >= 128) {
         out[used++] = '.';
-        if (used == output_buffer_size) flush_output(out, &used);
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
       } else if (c == 27) {
-        flush_output(out, &used);
+        flush_output(out, &used, &tab);
+        // A whole code in this chunk is read at once: ESC '[' digits, then
+        // the byte that ends it, as the states below would read it.
+        const unsigned char* q = p;
+        if (q < end && *q == '[') {
+          unsigned value = 0;
+          for (q++; q < end && *q >= '0' && *q <= '9'; q++)
+            value = value * 16 + (unsigned)(*q - '0');
+          if (q < end) {
+            p = q + 1;
+            process_ansi_code((int)value, *q);
+            continue;
+          }
+        }
         parser_state_ = 2;
         csi_stage_ = 0;
         csi_value_ = 0;
       } else if (c == '\t') {
+        tab = true;
         out[used++] = (char)c;
-        if (used == output_buffer_size) flush_output(out, &used);
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
       } else if (c == '\n') {
         out[used++] = (char)c;
-        flush_output(out, &used);
+        flush_output(out, &used, &tab);
       }
       // Every other control byte (carriage return included) is dropped.
     } else if (csi_stage_ == 0) {
@@ -93,7 +119,8 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
       process_ansi_code((int)csi_value_, c);
     }
   }
-  flush_output(out, &used);
+  flush_output(out, &used, &tab);
+  flush_runs();
   origin_ = outer_origin;
   show_memory_notice();
 }
@@ -154,6 +181,8 @@ void pelk_ansi_display_core::apply_colors_to_text(int rgb, int attributes) {
 }
 
 void pelk_ansi_display_core::process_ansi_color() {
+  // What is applied already came from a valid palette entry.
+  if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return;
   int index = color_code_ > 0x37 ? -1 : ansi_palette_index(color_code_, attributes_);
   if (index < 0) {
     if (debug_level >= 2)
@@ -162,7 +191,6 @@ void pelk_ansi_display_core::process_ansi_color() {
     return;
   }
   int rgb = ansi_current_palette()[index];
-  if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return;
   next_color_ = rgb;
   next_code_ = color_code_;
   next_attributes_ = attributes_;
@@ -178,21 +206,39 @@ void pelk_ansi_display_core::process_ansi_color() {
 
 void pelk_ansi_display_core::add_text(const char* text) {
   if (!text || !*text) return;
-  add_run(text, (int)strlen(text));
+  add_run(text, (int)strlen(text), run_translated);
   show_memory_notice();
 }
 
-void pelk_ansi_display_core::add_run(const char* text, int length) {
+void pelk_ansi_display_core::add_run(const char* text, int length, int column_after) {
   if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
-  // The buffer takes its memory first, so that storing the text for the
-  // render list cannot take it away; then both keep the one stored copy.
   if (tap_) tap_->add(text, length, (uint32_t)temp_color_, (uint32_t)temp_attributes_, origin_);
-  const bool show = !updates_suspended_ && text_->reserve_append(length);
+  if (updates_suspended_) {
+    render_list_.append(text, length, pelk_color_from_rgb(temp_color_), temp_attributes_,
+                        temp_code_);
+    return;
+  }
+  // The buffer takes its memory first (for the runs still waiting too), so
+  // that storing the text for the render list cannot take it away; then
+  // both keep the one stored copy.
+  const bool plain = column_after != run_translated;
+  if (!plain) flush_runs();
+  const size_t runs = batch_count_ + 1, bytes = batch_bytes_ + (size_t)length;
+  const bool show = text_->has_room_for(runs, bytes) || text_->reserve_runs(runs, bytes);
   const uint64_t pos = render_list_.append(text, length, pelk_color_from_rgb(temp_color_),
                                            temp_attributes_, temp_code_);
   if (!show) return;
-  if (pos == pelk_text_store_user::nothing) text_->append_text(text, length);
-  else text_->append_stored_text(text, length, pos);
+  if (pos == pelk_text_store_user::nothing) {
+    flush_runs();
+    text_->append_text(text, length);
+  } else if (!plain) {
+    text_->append_stored_text(text, length, pos);
+  } else {
+    // Shown with the others of this chunk: one lock and one layout pass.
+    batch_[batch_count_++] = {pos, (uint32_t)length, text_->foreground_rgb(), column_after};
+    batch_bytes_ += (size_t)length;
+    if (batch_count_ == batch_size) flush_runs();
+  }
 }
 
 void pelk_ansi_display_core::show_memory_notice() {

@@ -23,6 +23,9 @@ int wrap_limit(int wrap_width, int client_width) {
 void pelk_text_buffer::set_stop_widths() {
   for (int c = 0; c < 256; c++) stop_widths_[c] = metrics_.widths[c];
   stop_widths_[(unsigned char)'\n'] += newline_width;
+  stop_widths_nonnegative_ = true;
+  for (int c = 0; c < 256; c++)
+    if (metrics_.widths[c] < 0) stop_widths_nonnegative_ = false;
 }
 
 void pelk_text_buffer::reset_line_state(run_place start) {
@@ -102,7 +105,17 @@ bool pelk_text_buffer::layout_from(uint32_t run, uint32_t offset) {
           c = '\n';
         } else {
           // Bytes that fit change nothing but the width (a newline counts
-          // as too wide to pass).
+          // as too wide to pass). Eight at a time while they all fit: with
+          // no negative width, when the sum fits every prefix of it does.
+          if (stop_widths_nonnegative_)
+            while (end - q >= 8) {
+              const long long s = stop[q[0]] + stop[q[1]] + stop[q[2]] + stop[q[3]] + stop[q[4]] +
+                                  stop[q[5]] + stop[q[6]] + stop[q[7]];
+              if (width + s >= limit) break;
+              width += s;
+              q += 8;
+            }
+          if (q == end) break;
           for (;;) {
             c = *q;
             width += stop[c];
