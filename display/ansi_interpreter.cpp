@@ -17,6 +17,41 @@ const pelk_color black{0, 0, 0};
 // (at most 8 characters per byte) never reaches the append limit.
 constexpr int rerender_piece = pelk_text_buffer::max_append / 8;
 
+// What the colour codes of one number do, so the stream's codes need no
+// switch (its colours change too often for the branches to be guessed):
+// the attributes and the colour code they set, -1 for unchanged; codes
+// not in the table take the general path.
+struct sgr_effect {
+  signed char attributes;
+  signed char code;
+  bool known;
+};
+constexpr int sgr_table_size = 0x38;
+
+struct sgr_tables {
+  sgr_effect effect[sgr_table_size];
+  // Palette entry of each colour code and attribute flag (-1 for none).
+  signed char palette_index[sgr_table_size][32];
+  sgr_tables() : effect{}, palette_index{} {
+    for (int v = 0; v < sgr_table_size; v++) {
+      effect[v] = {-1, -1, false};
+      for (int a = 0; a < 32; a++) palette_index[v][a] = (signed char)ansi_palette_index(v, a);
+    }
+    effect[0] = {0, 0, true};
+    effect[1] = {ANSI_ATTR_BRIGHT, -1, true};
+    effect[2] = {ANSI_ATTR_DIM, -1, true};
+    effect[5] = {ANSI_ATTR_BLINK, -1, true};
+    effect[7] = {ANSI_ATTR_REVERSE, -1, true};
+    effect[0x22] = {0, -1, true};
+    for (int v = 0x31; v <= 0x37; v++) effect[v] = {-1, (signed char)v, true};
+  }
+};
+// Made on first use: a display may be made before this file's statics.
+const sgr_tables& sgr() {
+  static const sgr_tables tables;
+  return tables;
+}
+
 }  // namespace
 
 pelk_ansi_display_core::pelk_ansi_display_core(pelk_text_buffer* text)
@@ -88,7 +123,15 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
             value = value * 16 + (unsigned)(*q - '0');
           if (q < end) {
             p = q + 1;
-            process_ansi_code((int)value, *q);
+            const sgr_tables& t = sgr();
+            if (*q == 'm' && value < (unsigned)sgr_table_size && t.effect[value].known) {
+              const sgr_effect e = t.effect[value];
+              if (e.attributes >= 0) attributes_ = e.attributes;
+              if (e.code >= 0) color_code_ = e.code;
+              process_ansi_color();
+            } else {
+              process_ansi_code((int)value, *q);
+            }
             continue;
           }
         }
@@ -176,14 +219,17 @@ void pelk_ansi_display_core::process_ansi_code(int value, int final_char) {
 }
 
 void pelk_ansi_display_core::apply_colors_to_text(int rgb, int attributes) {
-  text_->set_colors(pelk_color_from_rgb(rgb),
-                    attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
+  text_->set_colors_rgb((uint32_t)rgb,
+                        attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
 }
 
 void pelk_ansi_display_core::process_ansi_color() {
   // What is applied already came from a valid palette entry.
   if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return;
-  int index = color_code_ > 0x37 ? -1 : ansi_palette_index(color_code_, attributes_);
+  int index = (unsigned)color_code_ < (unsigned)sgr_table_size && (unsigned)attributes_ < 32
+                  ? sgr().palette_index[color_code_][attributes_]
+              : color_code_ > 0x37 ? -1
+                                   : ansi_palette_index(color_code_, attributes_);
   if (index < 0) {
     if (debug_level >= 2)
       debug_log("error in pelk_ansi_display::process_ansi_color() - bad color '%d'?\n",

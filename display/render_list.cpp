@@ -51,6 +51,15 @@ uint64_t pelk_render_list::append(const char* text, int length, const pelk_color
   if (length <= 0) return store_->end();
   if (!store_->reserve((size_t)length) || !store_->reserve_records(records_, 1)) return nothing;
   const uint64_t pos = store_->append(text, (size_t)length);
+  if (pending_bytes_ == 0 &&
+      (color != packed_color_ || attributes != packed_attributes_ || code != packed_code_)) {
+    // A node starts at most once per colour change: the same style again
+    // (the stream goes back and forth between a few) is packed once.
+    packed_color_ = color;
+    packed_attributes_ = attributes;
+    packed_code_ = code;
+    packed_style_ = pack(color, attributes, code, true);
+  }
   if (pending_bytes_ > 0) {
     pelk_render_record& last = records_.back();
     if (last.pos + last.length == pos && last.length + (uint32_t)length <= longest_record) {
@@ -60,7 +69,7 @@ uint64_t pelk_render_list::append(const char* text, int length, const pelk_color
     }
   } else {
     pending_first_ = records_.size();
-    records_.push_back({pos, (uint32_t)length, pack(color, attributes, code, true)});
+    records_.push_back({pos, (uint32_t)length, packed_style_});
     starts_++;
   }
   pending_bytes_ += length;

@@ -146,6 +146,8 @@ class pelk_text_buffer : private pelk_text_store_user {
   // Stores the glyph table (the font's widths and line height), then relayouts.
   void set_glyph_metrics(const pelk_glyph_metrics& metrics);
   void set_colors(const pelk_color& foreground, const pelk_color& background);
+  // The same with the foreground as 0xRRGGBB.
+  void set_colors_rgb(uint32_t rgb, const pelk_color& background);
   // Stores the client size; a new width relayouts. Returns 1 when it did.
   int set_client_size(int width, int height);
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "display/memory_blocks.h"
 
@@ -38,10 +39,21 @@ class pelk_text_store {
   uint64_t end() const { return end_; }
   // Room for n more bytes, releasing the oldest text when memory is short.
   // False when even that leaves no room.
-  bool reserve(size_t n);
+  bool reserve(size_t n) {
+    // Most appends fit in the block that holds the end.
+    if (block_count_ && (end_ + n - 1) / block_bytes < first_block_ + block_count_) return true;
+    return reserve_blocks(n);
+  }
   // Copies n bytes to the end (room must have been reserved); returns the
   // position of the first.
-  uint64_t append(const char* bytes, size_t n);
+  uint64_t append(const char* bytes, size_t n) {
+    const size_t offset = (size_t)(end_ % block_bytes);
+    if (n == 0 || n > block_bytes - offset) return append_across(bytes, n);
+    const uint64_t at = end_;
+    memcpy(blocks_[at / block_bytes - first_block_] + offset, bytes, n);
+    end_ += n;
+    return at;
+  }
 
   // The bytes from pos: the first and how many of at most n follow it in
   // memory (the text continues in the next piece).
@@ -83,6 +95,8 @@ class pelk_text_store {
 
  private:
   uint64_t oldest_referenced() const;
+  bool reserve_blocks(size_t n);
+  uint64_t append_across(const char* bytes, size_t n);
   bool add_block();
 
   char** blocks_ = nullptr;  // blocks_[i] holds block first_block_ + i
