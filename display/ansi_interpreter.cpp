@@ -32,7 +32,7 @@ struct sgr_tables {
   sgr_effect effect[sgr_table_size];
   // Palette entry of each colour code and attribute flag (-1 for none).
   signed char palette_index[sgr_table_size][32];
-  sgr_tables() : effect{}, palette_index{} {
+  constexpr sgr_tables() : effect{}, palette_index{} {
     for (int v = 0; v < sgr_table_size; v++) {
       effect[v] = {-1, -1, false};
       for (int a = 0; a < 32; a++) palette_index[v][a] = (signed char)ansi_palette_index(v, a);
@@ -46,11 +46,8 @@ struct sgr_tables {
     for (int v = 0x31; v <= 0x37; v++) effect[v] = {-1, (signed char)v, true};
   }
 };
-// Made on first use: a display may be made before this file's statics.
-const sgr_tables& sgr() {
-  static const sgr_tables tables;
-  return tables;
-}
+// Made by the compiler, so ready before any display is made.
+constexpr sgr_tables sgr;
 
 }  // namespace
 
@@ -123,9 +120,8 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
             value = value * 16 + (unsigned)(*q - '0');
           if (q < end) {
             p = q + 1;
-            const sgr_tables& t = sgr();
-            if (*q == 'm' && value < (unsigned)sgr_table_size && t.effect[value].known) {
-              const sgr_effect e = t.effect[value];
+            if (*q == 'm' && value < (unsigned)sgr_table_size && sgr.effect[value].known) {
+              const sgr_effect e = sgr.effect[value];
               if (e.attributes >= 0) attributes_ = e.attributes;
               if (e.code >= 0) color_code_ = e.code;
               process_ansi_color();
@@ -227,7 +223,7 @@ void pelk_ansi_display_core::process_ansi_color() {
   // What is applied already came from a valid palette entry.
   if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return;
   int index = (unsigned)color_code_ < (unsigned)sgr_table_size && (unsigned)attributes_ < 32
-                  ? sgr().palette_index[color_code_][attributes_]
+                  ? sgr.palette_index[color_code_][attributes_]
               : color_code_ > 0x37 ? -1
                                    : ansi_palette_index(color_code_, attributes_);
   if (index < 0) {

@@ -7,14 +7,12 @@ namespace {
 const int attribute_values[8] = {0, 2, 4, 8, 16, 0, 0, 0};
 constexpr uint32_t longest_record = 1u << 30;
 
+// A table, not a switch: a node starts at every colour change, and the
+// stream's attributes change too often for the branches to be guessed.
+constexpr uint8_t attribute_indexes[17] = {0, 0, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4};
+
 uint32_t attribute_index(int attributes) {
-  switch (attributes) {
-    case 2: return 1;
-    case 4: return 2;
-    case 8: return 3;
-    case 16: return 4;
-    default: return 0;
-  }
+  return (unsigned)attributes < 17 ? attribute_indexes[attributes] : 0;
 }
 
 uint32_t code_index(int code) { return code >= 0x31 && code <= 0x37 ? (uint32_t)(code - 0x30) : 0; }
@@ -51,15 +49,6 @@ uint64_t pelk_render_list::append(const char* text, int length, const pelk_color
   if (length <= 0) return store_->end();
   if (!store_->reserve((size_t)length) || !store_->reserve_records(records_, 1)) return nothing;
   const uint64_t pos = store_->append(text, (size_t)length);
-  if (pending_bytes_ == 0 &&
-      (color != packed_color_ || attributes != packed_attributes_ || code != packed_code_)) {
-    // A node starts at most once per colour change: the same style again
-    // (the stream goes back and forth between a few) is packed once.
-    packed_color_ = color;
-    packed_attributes_ = attributes;
-    packed_code_ = code;
-    packed_style_ = pack(color, attributes, code, true);
-  }
   if (pending_bytes_ > 0) {
     pelk_render_record& last = records_.back();
     if (last.pos + last.length == pos && last.length + (uint32_t)length <= longest_record) {
@@ -69,7 +58,7 @@ uint64_t pelk_render_list::append(const char* text, int length, const pelk_color
     }
   } else {
     pending_first_ = records_.size();
-    records_.push_back({pos, (uint32_t)length, packed_style_});
+    records_.push_back({pos, (uint32_t)length, pack(color, attributes, code, true)});
     starts_++;
   }
   pending_bytes_ += length;

@@ -82,10 +82,6 @@ class pelk_render_list : private pelk_text_store_user {
   long long starts_ = 0;      // records with first_bit set
   size_t pending_first_ = 0;  // index of the pending node's first record
   long long pending_bytes_ = 0;
-  // The style word of the last node started, and what it was packed from.
-  pelk_color packed_color_{-1, -1, -1};
-  int packed_attributes_ = -1, packed_code_ = -1;
-  uint32_t packed_style_ = 0;
 };
 
 template <class F>
