@@ -2,6 +2,8 @@
 // suspended updates, checked on the chunks that reach the text buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/ansi_display_core.h"
 #include "display/ansi_palette.h"
 #include "tests/display/test_support.h"
@@ -250,6 +252,67 @@ TEST(AnsiRobustness, RandomStreamsKeepTheBufferConsistent) {
     }
     for (int i = 0; i <= text.last_line(); i++) ASSERT_NE(text.line_at(i), nullptr) << i;
     EXPECT_LE(text.scroll_position(), text.last_line());
+  }
+}
+
+// However the stream is cut into reads (halves, a byte at a time, pieces
+// that split codes and lines), the same lines, colours, render nodes and
+// stored bytes come out: runs reach the buffer a chunk at a time, and a
+// colour code whole in one read is read past the state machine.
+TEST(AnsiChunks, HowTheStreamIsCutChangesNothingShown) {
+  const std::string streams[] = {
+      // colour changes within and across lines, codes that end other than
+      // with 'm', bright / dim / normal and a reset
+      "\x1b[1m\x1b[32mgreen\x1b[22m words\x1b[0m plain\r\n\x1b[2m\x1b[34mdim blue "
+      "\x1b[5mblink\x1b[7mreverse\x1b[31m red\x1b[12;5H\x1b[99mdone\r\n",
+      // leading newlines after the start, tabs after a newline inside one
+      // read, high bytes and dropped control bytes
+      "\n\n\x1b[33m\tTab\there\nnext\tline\x07\r\n\xe9t\xe9 \x1b[36m\t\xff\n\tend",
+      // a reset of the screen between two colours, and a cut code at the end
+      "\x1b[35mbefore\x1b"
+      "c\x1b[37mafter a long line that has to wrap at least twice over "
+      "in the narrow buffer of this test\n\x1b[3",
+  };
+  auto shown = [](const std::string& stream, int how) {
+    pelk_text_buffer text;
+    set_up_buffer(text, 170, 100);
+    pelk_ansi_display_core display(&text);
+    uint32_t seed = 7;
+    bool switched = false;
+    for (size_t at = 0; at < stream.size();) {
+      size_t n = std::min(stream.size() - at, stream.size() / 2 + 1);
+      if (how == 1) n = 1;
+      if (how == 2) {
+        seed = seed * 1664525u + 1013904223u;
+        n = std::min(n, (size_t)(1 + (seed >> 8) % 9));
+      }
+      display.display_ansi_text(stream.data() + at, (int)n);
+      at += n;
+      // Wrapping switched off and on again midway: the next read lays the
+      // last line out anew.
+      if (at > stream.size() / 2 && !switched) {
+        text.set_wrap_enabled(0);
+        text.set_wrap_enabled(1);
+        switched = true;
+      }
+    }
+    std::string out;
+    for (int i = 0; i <= text.last_line(); i++) out += colored_runs(text, i) + "\n";
+    display.render_list().for_each_node([&](const pelk_render_node& node, const std::string& t) {
+      out += std::to_string(pelk_color_to_rgb(node.color)) + "/" + std::to_string(node.attributes) +
+             "/" + std::to_string(node.code) + ":" + t + "|";
+    });
+    // Text the buffer translates (tabs) is stored again in pieces that
+    // follow the reads; all other text is stored once whatever the reads.
+    if (stream.find('\t') == std::string::npos)
+      out += " runs " + std::to_string(text.run_count()) + " stored " +
+             std::to_string(text.store().end());
+    return out;
+  };
+  for (const std::string& stream : streams) {
+    const std::string whole = shown(stream, 0);
+    EXPECT_EQ(shown(stream, 1), whole) << stream;
+    EXPECT_EQ(shown(stream, 2), whole) << stream;
   }
 }
 
