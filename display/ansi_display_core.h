@@ -133,6 +133,11 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   void single_character_code(int c);
   void rerender_flush();
   void apply_colors_to_text(int rgb, int attributes);
+  // The colour of attributes_ and color_code_ becomes the next text's;
+  // true when that changed it (the text control still to be told).
+  bool choose_color();
+  // Tells the text control a colour chosen since it was last told.
+  void apply_deferred_colors();
   // Tells the player once that the oldest lines are being released.
   void show_memory_notice();
 
@@ -143,6 +148,7 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   int color_code_ = 0x37;
   int applied_attributes_ = -1;
   int applied_code_ = -1;
+  bool colors_deferred_ = false;
   int updates_suspended_ = 0;
   int got_data_ = 0;
   pelk_render_list render_list_;

@@ -124,7 +124,9 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
               const sgr_effect e = sgr.effect[value];
               if (e.attributes >= 0) attributes_ = e.attributes;
               if (e.code >= 0) color_code_ = e.code;
-              process_ansi_color();
+              // The text control takes the colour when text comes (the
+              // stream often sets attribute and colour in two codes).
+              if (choose_color() && !updates_suspended_) colors_deferred_ = true;
             } else {
               process_ansi_code((int)value, *q);
             }
@@ -160,6 +162,7 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
   }
   flush_output(out, &used, &tab);
   flush_runs();
+  apply_deferred_colors();
   origin_ = outer_origin;
   show_memory_notice();
 }
@@ -220,8 +223,20 @@ void pelk_ansi_display_core::apply_colors_to_text(int rgb, int attributes) {
 }
 
 void pelk_ansi_display_core::process_ansi_color() {
+  if (!choose_color() || updates_suspended_) return;
+  colors_deferred_ = false;
+  apply_colors_to_text(next_color_, next_attributes_);
+}
+
+void pelk_ansi_display_core::apply_deferred_colors() {
+  if (!colors_deferred_) return;
+  colors_deferred_ = false;
+  apply_colors_to_text(next_color_, next_attributes_);
+}
+
+bool pelk_ansi_display_core::choose_color() {
   // What is applied already came from a valid palette entry.
-  if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return;
+  if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return false;
   int index = (unsigned)color_code_ < (unsigned)sgr_table_size && (unsigned)attributes_ < 32
                   ? sgr.palette_index[color_code_][attributes_]
               : color_code_ > 0x37 ? -1
@@ -230,7 +245,7 @@ void pelk_ansi_display_core::process_ansi_color() {
     if (debug_level >= 2)
       debug_log("error in pelk_ansi_display::process_ansi_color() - bad color '%d'?\n",
                 color_code_);
-    return;
+    return false;
   }
   int rgb = ansi_current_palette()[index];
   next_color_ = rgb;
@@ -241,9 +256,9 @@ void pelk_ansi_display_core::process_ansi_color() {
     temp_code_ = color_code_;
     temp_attributes_ = attributes_;
   }
-  if (!updates_suspended_) apply_colors_to_text(rgb, attributes_);
   applied_attributes_ = attributes_;
   applied_code_ = color_code_;
+  return true;
 }
 
 void pelk_ansi_display_core::add_text(const char* text) {
@@ -253,11 +268,12 @@ void pelk_ansi_display_core::add_text(const char* text) {
 }
 
 void pelk_ansi_display_core::add_run(const char* text, int length, int column_after) {
+  apply_deferred_colors();
   if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
   if (tap_) tap_->add(text, length, (uint32_t)temp_color_, (uint32_t)temp_attributes_, origin_);
+  const uint32_t style = pelk_render_list::style_of(temp_color_, temp_attributes_, temp_code_);
   if (updates_suspended_) {
-    render_list_.append(text, length, pelk_color_from_rgb(temp_color_), temp_attributes_,
-                        temp_code_);
+    render_list_.append_styled(text, length, style);
     return;
   }
   // The buffer takes its memory first (for the runs still waiting too), so
@@ -267,8 +283,7 @@ void pelk_ansi_display_core::add_run(const char* text, int length, int column_af
   if (!plain) flush_runs();
   const size_t runs = batch_count_ + 1, bytes = batch_bytes_ + (size_t)length;
   const bool show = text_->has_room_for(runs, bytes) || text_->reserve_runs(runs, bytes);
-  const uint64_t pos = render_list_.append(text, length, pelk_color_from_rgb(temp_color_),
-                                           temp_attributes_, temp_code_);
+  const uint64_t pos = render_list_.append_styled(text, length, style);
   if (!show) return;
   if (pos == pelk_text_store_user::nothing) {
     flush_runs();

@@ -262,9 +262,9 @@ TEST(AnsiRobustness, RandomStreamsKeepTheBufferConsistent) {
 TEST(AnsiChunks, HowTheStreamIsCutChangesNothingShown) {
   const std::string streams[] = {
       // colour changes within and across lines, codes that end other than
-      // with 'm', bright / dim / normal and a reset
+      // with 'm', bright / dim / normal, a reset and colours set last
       "\x1b[1m\x1b[32mgreen\x1b[22m words\x1b[0m plain\r\n\x1b[2m\x1b[34mdim blue "
-      "\x1b[5mblink\x1b[7mreverse\x1b[31m red\x1b[12;5H\x1b[99mdone\r\n",
+      "\x1b[5mblink\x1b[7mreverse\x1b[31m red\x1b[12;5H\x1b[99mdone\r\n\x1b[7m\x1b[33m",
       // leading newlines after the start, tabs after a newline inside one
       // read, high bytes and dropped control bytes
       "\n\n\x1b[33m\tTab\there\nnext\tline\x07\r\n\xe9t\xe9 \x1b[36m\t\xff\n\tend",
@@ -296,7 +296,9 @@ TEST(AnsiChunks, HowTheStreamIsCutChangesNothingShown) {
         switched = true;
       }
     }
-    std::string out;
+    // The colours the next text and the background take.
+    std::string out = std::to_string(pelk_color_to_rgb(text.foreground())) + " on " +
+                      std::to_string(pelk_color_to_rgb(text.background())) + "\n";
     for (int i = 0; i <= text.last_line(); i++) out += colored_runs(text, i) + "\n";
     display.render_list().for_each_node([&](const pelk_render_node& node, const std::string& t) {
       out += std::to_string(pelk_color_to_rgb(node.color)) + "/" + std::to_string(node.attributes) +
