@@ -34,7 +34,7 @@ uint64_t pelk_render_list::append(const char* text, int length, const pelk_color
   return append_styled(text, length, style_of(rgb, attributes, code));
 }
 
-uint64_t pelk_render_list::append_styled(const char* text, int length, uint32_t style) {
+uint64_t pelk_render_list::append_any(const char* text, int length, uint32_t style) {
   if (length <= 0) return store_->end();
   if (!store_->reserve((size_t)length) || !store_->reserve_records(records_, 1)) return nothing;
   const uint64_t pos = store_->append(text, (size_t)length);

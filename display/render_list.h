@@ -44,7 +44,19 @@ class pelk_render_list : private pelk_text_store_user {
   uint64_t append(const char* text, int length, const pelk_color& color, int attributes, int code);
   // The same with the node's style word made by style_of (a display makes
   // it once per colour, not once per node).
-  uint64_t append_styled(const char* text, int length, uint32_t style);
+  uint64_t append_styled(const char* text, int length, uint32_t style) {
+    // The usual case inline: a node starts, in room already taken.
+    if (length > 0 && pending_bytes_ == 0 && store_->has_room((size_t)length) &&
+        records_.has_room(1)) {
+      const uint64_t pos = store_->append(text, (size_t)length);
+      pending_first_ = records_.size();
+      records_.push_back({pos, (uint32_t)length, style | first_bit});
+      starts_++;
+      pending_bytes_ = length;
+      return pos;
+    }
+    return append_any(text, length, style);
+  }
   // Style word of 0xRRGGBB rgb, attributes and colour code: the colour,
   // then the attribute and the colour code as small indexes (tables, not
   // switches: the stream's styles change too often for branches to be
@@ -84,6 +96,8 @@ class pelk_render_list : private pelk_text_store_user {
  private:
   static pelk_render_node unpack(uint32_t style);
   static constexpr uint32_t first_bit = 1u << 31;
+
+  uint64_t append_any(const char* text, int length, uint32_t style);
 
   uint64_t oldest_text() const override;
   void release_text_before(uint64_t cut) override;

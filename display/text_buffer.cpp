@@ -439,7 +439,8 @@ void pelk_text_buffer::add_run(uint64_t pos, uint32_t n) {
   if (n > 0) layout_from(at.run, at.offset);
 }
 
-pelk_text_buffer::run_place pelk_text_buffer::place_run(uint64_t pos, uint32_t n, uint32_t rgb) {
+inline pelk_text_buffer::run_place pelk_text_buffer::place_run(uint64_t pos, uint32_t n,
+                                                               uint32_t rgb) {
   uint32_t run = runs_end(), offset = 0;
   if (n > 0) {
     pelk_text_run* last = runs_.empty() ? nullptr : &runs_.back();

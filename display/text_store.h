@@ -39,10 +39,11 @@ class pelk_text_store {
   uint64_t end() const { return end_; }
   // Room for n more bytes, releasing the oldest text when memory is short.
   // False when even that leaves no room.
-  bool reserve(size_t n) {
-    // Most appends fit in the block that holds the end.
-    if (block_count_ && (end_ + n - 1) / block_bytes < first_block_ + block_count_) return true;
-    return reserve_blocks(n);
+  bool reserve(size_t n) { return has_room(n) || reserve_blocks(n); }
+  // Whether n more bytes (n >= 1) fit in the blocks held (most appends fit
+  // in the block that holds the end).
+  bool has_room(size_t n) const {
+    return block_count_ && (end_ + n - 1) / block_bytes < first_block_ + block_count_;
   }
   // Copies n bytes to the end (room must have been reserved); returns the
   // position of the first.
