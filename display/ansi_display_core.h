@@ -134,8 +134,11 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   void rerender_flush();
   void apply_colors_to_text(int rgb, int attributes);
   // The colour of attributes_ and color_code_ becomes the next text's;
-  // true when that changed it (the text control still to be told).
-  bool choose_color();
+  // true when that changed it (the text control still to be told). again:
+  // looked up even when it is the one applied.
+  bool choose_color(bool again = false);
+  // Looks up the colour the codes read since the last look-up left.
+  void resolve_codes();
   // Tells the text control a colour chosen since it was last told.
   void apply_deferred_colors();
   // Tells the player once that the oldest lines are being released.
@@ -149,6 +152,7 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   int applied_attributes_ = -1;
   int applied_code_ = -1;
   bool colors_deferred_ = false;
+  bool codes_changed_ = false;
   int updates_suspended_ = 0;
   int got_data_ = 0;
   pelk_render_list render_list_;

@@ -98,7 +98,8 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
         used += (int)k;
         p += k;
         if (used == output_buffer_size) flush_output(out, &used, &tab);
-        continue;
+        // What follows is read below at once (not scanned again).
+        if (p == end) break;
       }
     }
     unsigned char c = *p++;
@@ -124,10 +125,12 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
               const sgr_effect e = sgr.effect[value];
               if (e.attributes >= 0) attributes_ = e.attributes;
               if (e.code >= 0) color_code_ = e.code;
-              // The text control takes the colour when text comes (the
-              // stream often sets attribute and colour in two codes).
-              if (choose_color() && !updates_suspended_) colors_deferred_ = true;
+              // The colour is looked up when text comes: the stream often
+              // sets attribute and colour in two codes, and only the last
+              // state counts (resolve_codes).
+              codes_changed_ |= attributes_ != applied_attributes_ || color_code_ != applied_code_;
             } else {
+              resolve_codes();
               process_ansi_code((int)value, *q);
             }
             continue;
@@ -146,6 +149,7 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
       }
       // Every other control byte (carriage return included) is dropped.
     } else if (csi_stage_ == 0) {
+      resolve_codes();
       parser_state_ = 1;
       if (c == '[') {
         parser_state_ = 2;
@@ -156,12 +160,14 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
     } else if (c >= '0' && c <= '9') {
       csi_value_ = csi_value_ * 16 + (unsigned)(c - '0');
     } else {
+      resolve_codes();
       parser_state_ = 1;
       process_ansi_code((int)csi_value_, c);
     }
   }
   flush_output(out, &used, &tab);
   flush_runs();
+  resolve_codes();
   apply_deferred_colors();
   origin_ = outer_origin;
   show_memory_notice();
@@ -228,15 +234,23 @@ void pelk_ansi_display_core::process_ansi_color() {
   apply_colors_to_text(next_color_, next_attributes_);
 }
 
+void pelk_ansi_display_core::resolve_codes() {
+  if (!codes_changed_) return;
+  codes_changed_ = false;
+  // One of the codes left the colour last applied: as if each had been
+  // looked up in turn, the last state is (even when back where it began).
+  if (choose_color(true) && !updates_suspended_) colors_deferred_ = true;
+}
+
 void pelk_ansi_display_core::apply_deferred_colors() {
   if (!colors_deferred_) return;
   colors_deferred_ = false;
   apply_colors_to_text(next_color_, next_attributes_);
 }
 
-bool pelk_ansi_display_core::choose_color() {
+inline bool pelk_ansi_display_core::choose_color(bool again) {
   // What is applied already came from a valid palette entry.
-  if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return false;
+  if (!again && attributes_ == applied_attributes_ && color_code_ == applied_code_) return false;
   int index = (unsigned)color_code_ < (unsigned)sgr_table_size && (unsigned)attributes_ < 32
                   ? sgr.palette_index[color_code_][attributes_]
               : color_code_ > 0x37 ? -1
@@ -268,6 +282,7 @@ void pelk_ansi_display_core::add_text(const char* text) {
 }
 
 void pelk_ansi_display_core::add_run(const char* text, int length, int column_after) {
+  resolve_codes();
   apply_deferred_colors();
   if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
   if (tap_) tap_->add(text, length, (uint32_t)temp_color_, (uint32_t)temp_attributes_, origin_);

@@ -376,6 +376,8 @@ class pelk_text_buffer : private pelk_text_store_user {
   long long stop_widths_[256];
   // No glyph is narrower than nothing: a width sum only grows byte by byte.
   bool stop_widths_nonnegative_ = true;
+  // The one width of the characters 32..126, or -1 when they differ.
+  int printable_width_ = -1;
   int client_width_ = 0;
   int wrap_width_ = 0;
   int client_height_ = 0;

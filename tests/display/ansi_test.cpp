@@ -113,6 +113,26 @@ TEST_F(AnsiTest, PaletteSwitchDoesNotRecolourOldText) {
   EXPECT_EQ(runs(1), "cccccc:new");
 }
 
+// Codes that leave the colour and come back to it take it from the
+// palette now in force, whether they come in one read or byte by byte.
+TEST_F(AnsiTest, CodesBackToTheAppliedColourTakeTheNewPalette) {
+  feed("\x1b[31mold\n");
+  ansi_select_palette(PALETTE_BRIGHT);
+  const std::string codes = "\x1b[32m\x1b[31mnew\n\x1b[31m\x1b[31msame\n";
+  pelk_text_buffer bytewise_text;
+  set_up_buffer(bytewise_text, 100000, 200);
+  pelk_ansi_display_core bytewise(&bytewise_text);
+  ansi_select_palette(PALETTE_DEFAULT);
+  bytewise.display_ansi_text("\x1b[31mold\n", 9);
+  ansi_select_palette(PALETTE_BRIGHT);
+  feed(codes);
+  for (char c : codes) bytewise.display_ansi_text(&c, 1);
+  for (int line = 0; line < 3; line++)
+    EXPECT_EQ(runs(line), colored_runs(bytewise_text, line)) << line;
+  EXPECT_NE(runs(0).substr(0, 6), runs(1).substr(0, 6));  // the new palette's red
+  EXPECT_EQ(runs(1).substr(0, 6), runs(2).substr(0, 6));
+}
+
 TEST_F(AnsiTest, SuspendedTextAppearsOnResumeInItsColours) {
   feed("before\n");
   display.suspend_updates();
