@@ -104,13 +104,8 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
     }
     unsigned char c = *p++;
     if (parser_state_ == 1) {
-      if (c >= 28 && c <= 126) {
-        out[used++] = (char)c;
-        if (used == output_buffer_size) flush_output(out, &used, &tab);
-      } else if (c >= 128) {
-        out[used++] = '.';
-        if (used == output_buffer_size) flush_output(out, &used, &tab);
-      } else if (c == 27) {
+      // An escape is the commonest byte that is not plain text.
+      if (c == 27) {
         flush_output(out, &used, &tab);
         // A whole code in this chunk is read at once: ESC '[' digits, then
         // the byte that ends it, as the states below would read it.
@@ -139,6 +134,12 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
         parser_state_ = 2;
         csi_stage_ = 0;
         csi_value_ = 0;
+      } else if (c >= 28 && c <= 126) {
+        out[used++] = (char)c;
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
+      } else if (c >= 128) {
+        out[used++] = '.';
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
       } else if (c == '\t') {
         tab = true;
         out[used++] = (char)c;

@@ -54,8 +54,6 @@ uint64_t pelk_render_list::append_any(const char* text, int length, uint32_t sty
   return pos;
 }
 
-void pelk_render_list::flush() { pending_bytes_ = 0; }
-
 std::string pelk_render_list::pending_text() const {
   std::string text;
   if (pending_bytes_ == 0) return text;

@@ -68,7 +68,7 @@ class pelk_render_list : private pelk_text_store_user {
     return ((uint32_t)rgb & 0xffffff) | a << 24 | c << 27;
   }
   // The pending node becomes a node of the list.
-  void flush();
+  void flush() { pending_bytes_ = 0; }
   bool pending_empty() const { return pending_bytes_ == 0; }
   long long pending_bytes() const { return pending_bytes_; }
   std::string pending_text() const;

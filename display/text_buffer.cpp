@@ -166,13 +166,6 @@ void pelk_text_buffer::set_colors(const pelk_color& foreground, const pelk_color
   base_background_ = background;
 }
 
-void pelk_text_buffer::set_colors_rgb(uint32_t rgb, const pelk_color& background) {
-  foreground_ = pelk_color_from_rgb((int)(rgb & 0xffffff));
-  foreground_rgb_ = rgb & 0xffffff;
-  if (flashes_.empty()) background_ = background;
-  base_background_ = background;
-}
-
 void pelk_text_buffer::set_glyph_metrics(const pelk_glyph_metrics& metrics) {
   // The same font again (each login applies the character's) would lay out
   // the whole scrollback to the same lines; while the view follows the end

@@ -147,7 +147,13 @@ class pelk_text_buffer : private pelk_text_store_user {
   void set_glyph_metrics(const pelk_glyph_metrics& metrics);
   void set_colors(const pelk_color& foreground, const pelk_color& background);
   // The same with the foreground as 0xRRGGBB.
-  void set_colors_rgb(uint32_t rgb, const pelk_color& background);
+  void set_colors_rgb(uint32_t rgb, const pelk_color& background) {
+    foreground_ = pelk_color_from_rgb((int)(rgb & 0xffffff));
+    foreground_rgb_ = rgb & 0xffffff;
+    // During a flash the new background waits for the flash to end.
+    if (flashes_.empty()) background_ = background;
+    base_background_ = background;
+  }
   // Stores the client size; a new width relayouts. Returns 1 when it did.
   int set_client_size(int width, int height);
 
