@@ -92,9 +92,8 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
       // up to where the output buffer fills.
       const size_t room = (size_t)(output_buffer_size - used);
       const size_t left = (size_t)(end - p);
-      const size_t k = display_run_length(p, left < room ? left : room, 28, 126);
+      const size_t k = display_copy_run(p, left < room ? left : room, 28, 126, out + used);
       if (k) {
-        memcpy(out + used, p, k);
         used += (int)k;
         p += k;
         if (used == output_buffer_size) flush_output(out, &used, &tab);

@@ -299,9 +299,28 @@ void pelk_text_buffer::append_stored_runs(const pelk_stored_run* batch, size_t n
   // Layout waits for the last run: it walks on from the first new byte.
   bool laid = true;
   run_place from{};
+  pelk_text_run* last = runs_.empty() ? nullptr : &runs_.back();
   for (size_t i = 0; i < n; i++) {
-    uint64_t pos = batch[i].pos;
-    uint32_t length = batch[i].length;
+    const pelk_stored_run& b = batch[i];
+    // The usual run: text after the last run's, with lines begun and laid
+    // out so far; it lengthens the last run or becomes the next.
+    if (last && b.length > 0 && !skip_leading_newlines_ && !state_.stale && !lines_.empty() &&
+        b.pos >= last->pos + last->length && store_.holds(b.pos)) {
+      tab_column_ = b.column_after >= 0 ? b.column_after : tab_column_ + (int)b.length;
+      if (last->rgb == b.rgb && last->pos + last->length == b.pos &&
+          last->length + b.length <= longest_run) {
+        if (laid) from = {runs_end() - 1, last->length};
+        last->length += b.length;
+      } else {
+        runs_.push_back({b.pos, b.length, b.rgb});
+        last = &runs_.back();
+        if (laid) from = {runs_end() - 1, 0};
+      }
+      laid = false;
+      continue;
+    }
+    uint64_t pos = b.pos;
+    uint32_t length = b.length;
     if (length > 0 && !store_.holds(pos)) continue;
     if (skip_leading_newlines_) {
       size_t k = 0;
@@ -320,10 +339,12 @@ void pelk_text_buffer::append_stored_runs(const pelk_stored_run* batch, size_t n
       char text[max_append];
       store_.copy_out(pos, length, text);
       append_stored_locked(text, (int)length, pos);
+      last = runs_.empty() ? nullptr : &runs_.back();
       continue;
     }
-    tab_column_ = batch[i].column_after >= 0 ? batch[i].column_after : tab_column_ + (int)length;
-    const run_place at = place_run(pos, length, batch[i].rgb);
+    tab_column_ = b.column_after >= 0 ? b.column_after : tab_column_ + (int)length;
+    const run_place at = place_run(pos, length, b.rgb);
+    last = runs_.empty() ? nullptr : &runs_.back();
     if (state_.stale) {
       const pelk_textctrl_line line = lines_.back();
       reset_line_state({line.run, line.offset});
