@@ -87,9 +87,10 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* end = p + length;
   while (p < end) {
-    if (parser_state_ == 1) {
+    if (parser_state_ == 1 && *p != 27) {
       // Plain text is the bulk of what arrives: copy a run of it at once,
-      // up to where the output buffer fills.
+      // up to where the output buffer fills (an escape, often the second
+      // code in a row, is not plain).
       const size_t room = (size_t)(output_buffer_size - used);
       const size_t left = (size_t)(end - p);
       const size_t k = display_copy_run(p, left < room ? left : room, 28, 126, out + used);

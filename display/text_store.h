@@ -51,7 +51,7 @@ class pelk_text_store {
     const size_t offset = (size_t)(end_ % block_bytes);
     if (n == 0 || n > block_bytes - offset) return append_across(bytes, n);
     const uint64_t at = end_;
-    memcpy(blocks_[at / block_bytes - first_block_] + offset, bytes, n);
+    copy_short(blocks_[at / block_bytes - first_block_] + offset, bytes, n);
     end_ += n;
     return at;
   }
@@ -95,6 +95,24 @@ class pelk_text_store {
   size_t bytes_reserved() const { return block_count_ * block_bytes; }
 
  private:
+  // memcpy without the call for the few bytes a colour run usually has:
+  // overlapping moves of fixed size.
+  static void copy_short(char* to, const char* from, size_t n) {
+    if (n > 32) {
+      memcpy(to, from, n);
+    } else if (n >= 16) {
+      memcpy(to, from, 16);
+      memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      memcpy(to, from, 8);
+      memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      memcpy(to, from, 4);
+      memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+      for (size_t i = 0; i < n; i++) to[i] = from[i];
+    }
+  }
   uint64_t oldest_referenced() const;
   bool reserve_blocks(size_t n);
   uint64_t append_across(const char* bytes, size_t n);
