@@ -274,7 +274,7 @@ void pelk_text_buffer::append_text(const char* input, int length) {
     text_dropped();
     return;
   }
-  add_run(store_.append(out, (size_t)n), (uint32_t)n);
+  add_run(store_.append(out, (size_t)n), (uint32_t)n, foreground_rgb_);
 }
 
 int pelk_text_buffer::reserve_runs(size_t runs, size_t bytes) {
@@ -338,7 +338,7 @@ void pelk_text_buffer::append_stored_runs(const pelk_stored_run* batch, size_t n
       laid = true;
       char text[max_append];
       store_.copy_out(pos, length, text);
-      append_stored_locked(text, (int)length, pos);
+      append_stored_locked(text, (int)length, pos, b.rgb);
       last = runs_.empty() ? nullptr : &runs_.back();
       continue;
     }
@@ -368,10 +368,11 @@ void pelk_text_buffer::append_stored_text(const char* input, int length, uint64_
     text_dropped();
     return;
   }
-  append_stored_locked(input, length, pos);
+  append_stored_locked(input, length, pos, foreground_rgb_);
 }
 
-void pelk_text_buffer::append_stored_locked(const char* input, int length, uint64_t pos) {
+void pelk_text_buffer::append_stored_locked(const char* input, int length, uint64_t pos,
+                                            uint32_t rgb) {
   if (length > 0 && !store_.holds(pos)) return;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(input);
   const unsigned char* end = p + length;
@@ -393,12 +394,12 @@ void pelk_text_buffer::append_stored_locked(const char* input, int length, uint6
       text_dropped();
       return;
     }
-    add_run(store_.append(out, (size_t)k), (uint32_t)k);
+    add_run(store_.append(out, (size_t)k), (uint32_t)k, rgb);
     return;
   }
   // Without tabs the column counts the bytes since the last line end.
   tab_column_ = line_end ? (int)(end - line_end) : tab_column_ + (int)n;
-  add_run(pos, (uint32_t)n);
+  add_run(pos, (uint32_t)n, rgb);
 }
 
 void pelk_text_buffer::clear() {
@@ -442,8 +443,8 @@ void pelk_text_buffer::get_scroll_info(int* position, int* range, int* page) con
   }
 }
 
-void pelk_text_buffer::add_run(uint64_t pos, uint32_t n) {
-  const run_place at = place_run(pos, n, foreground_rgb_);
+void pelk_text_buffer::add_run(uint64_t pos, uint32_t n, uint32_t rgb) {
+  const run_place at = place_run(pos, n, rgb);
   if (state_.stale) {
     const pelk_textctrl_line line = lines_.back();
     reset_line_state({line.run, line.offset});

@@ -327,12 +327,13 @@ class pelk_text_buffer : private pelk_text_store_user {
   long long line_span(size_t index) const;
   template <class F>
   void walk(uint32_t run, uint32_t offset, long long n, F&& f) const;
-  // Adds n bytes at store position pos in the current colour.
-  void add_run(uint64_t pos, uint32_t n);
+  // Adds n bytes at store position pos in colour rgb.
+  void add_run(uint64_t pos, uint32_t n, uint32_t rgb);
   // The record part of add_run, in colour rgb: where the bytes start.
   run_place place_run(uint64_t pos, uint32_t n, uint32_t rgb);
-  // The locked part of append_stored_text, its room already taken.
-  void append_stored_locked(const char* input, int length, uint64_t pos);
+  // The locked part of append_stored_text (in colour rgb), its room
+  // already taken.
+  void append_stored_locked(const char* input, int length, uint64_t pos, uint32_t rgb);
   // Lays out the bytes from (run, offset) to the end of the text. False
   // when a line record could not be had (the rest stays on the last line).
   bool layout_from(uint32_t run, uint32_t offset);
