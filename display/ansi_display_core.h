@@ -121,12 +121,26 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
 
  private:
   void set_split(int on);
-  void flush_output(char* buffer, int* used);
+  void flush_output(char* buffer, int* used, bool* tab);
   // add_text for a NUL-terminated run of known length (at least 1 byte).
-  void add_run(const char* text, int length);
+  // column_after: for text the buffer shows unchanged (no tab, NUL or byte
+  // >= 0x80), its bytes after its last newline or -1 when it has none;
+  // else run_translated.
+  static constexpr int run_translated = -2;
+  void add_run(const char* text, int length, int column_after);
+  // Hands the runs waiting for the buffer on in one go.
+  void flush_runs();
   void single_character_code(int c);
   void rerender_flush();
   void apply_colors_to_text(int rgb, int attributes);
+  // The colour of attributes_ and color_code_ becomes the next text's;
+  // true when that changed it (the text control still to be told). again:
+  // looked up even when it is the one applied.
+  bool choose_color(bool again = false);
+  // Looks up the colour the codes read since the last look-up left.
+  void resolve_codes();
+  // Tells the text control a colour chosen since it was last told.
+  void apply_deferred_colors();
   // Tells the player once that the oldest lines are being released.
   void show_memory_notice();
 
@@ -137,6 +151,8 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   int color_code_ = 0x37;
   int applied_attributes_ = -1;
   int applied_code_ = -1;
+  bool colors_deferred_ = false;
+  bool codes_changed_ = false;
   int updates_suspended_ = 0;
   int got_data_ = 0;
   pelk_render_list render_list_;
@@ -146,4 +162,9 @@ class pelk_ansi_display_core : public pelk_textctrl_owner {
   // Whose text add_run is showing: the stream's while display_ansi_text runs.
   int origin_ = pelk_origin_client;
   int next_color_ = 0, next_attributes_ = 0, next_code_ = 0;
+  // Runs of the chunk being interpreted, stored, not yet in the buffer.
+  static constexpr size_t batch_size = 128;
+  pelk_stored_run batch_[batch_size];
+  size_t batch_count_ = 0;
+  size_t batch_bytes_ = 0;
 };

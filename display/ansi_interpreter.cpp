@@ -17,6 +17,38 @@ const pelk_color black{0, 0, 0};
 // (at most 8 characters per byte) never reaches the append limit.
 constexpr int rerender_piece = pelk_text_buffer::max_append / 8;
 
+// What the colour codes of one number do, so the stream's codes need no
+// switch (its colours change too often for the branches to be guessed):
+// the attributes and the colour code they set, -1 for unchanged; codes
+// not in the table take the general path.
+struct sgr_effect {
+  signed char attributes;
+  signed char code;
+  bool known;
+};
+constexpr int sgr_table_size = 0x38;
+
+struct sgr_tables {
+  sgr_effect effect[sgr_table_size];
+  // Palette entry of each colour code and attribute flag (-1 for none).
+  signed char palette_index[sgr_table_size][32];
+  constexpr sgr_tables() : effect{}, palette_index{} {
+    for (int v = 0; v < sgr_table_size; v++) {
+      effect[v] = {-1, -1, false};
+      for (int a = 0; a < 32; a++) palette_index[v][a] = (signed char)ansi_palette_index(v, a);
+    }
+    effect[0] = {0, 0, true};
+    effect[1] = {ANSI_ATTR_BRIGHT, -1, true};
+    effect[2] = {ANSI_ATTR_DIM, -1, true};
+    effect[5] = {ANSI_ATTR_BLINK, -1, true};
+    effect[7] = {ANSI_ATTR_REVERSE, -1, true};
+    effect[0x22] = {0, -1, true};
+    for (int v = 0x31; v <= 0x37; v++) effect[v] = {-1, (signed char)v, true};
+  }
+};
+// Made by the compiler, so ready before any display is made.
+constexpr sgr_tables sgr;
+
 }  // namespace
 
 pelk_ansi_display_core::pelk_ansi_display_core(pelk_text_buffer* text)
@@ -25,12 +57,23 @@ pelk_ansi_display_core::pelk_ansi_display_core(pelk_text_buffer* text)
   reset_colors();
 }
 
-void pelk_ansi_display_core::flush_output(char* buffer, int* used) {
+void pelk_ansi_display_core::flush_output(char* buffer, int* used, bool* tab) {
   if (*used == 0) return;
   const int n = *used;
   buffer[n] = 0;
   *used = 0;
-  add_run(buffer, n);
+  // A newline ends the output buffer, so one can only be its last byte;
+  // bytes >= 0x80 became '.', so only a tab needs the buffer's translation.
+  const int column_after = buffer[n - 1] == '\n' ? 0 : -1;
+  add_run(buffer, n, *tab ? run_translated : column_after);
+  *tab = false;
+}
+
+void pelk_ansi_display_core::flush_runs() {
+  if (!batch_count_) return;
+  text_->append_stored_runs(batch_, batch_count_);
+  batch_count_ = 0;
+  batch_bytes_ = 0;
 }
 
 void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
@@ -40,45 +83,74 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
   origin_ = pelk_origin_server;
   char out[output_buffer_size + 1];
   int used = 0;
+  bool tab = false;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   const unsigned char* end = p + length;
   while (p < end) {
-    if (parser_state_ == 1) {
+    if (parser_state_ == 1 && *p != 27) {
       // Plain text is the bulk of what arrives: copy a run of it at once,
-      // up to where the output buffer fills.
+      // up to where the output buffer fills (an escape, often the second
+      // code in a row, is not plain).
       const size_t room = (size_t)(output_buffer_size - used);
       const size_t left = (size_t)(end - p);
-      const size_t k = display_run_length(p, left < room ? left : room, 28, 126);
+      const size_t k = display_copy_run(p, left < room ? left : room, 28, 126, out + used);
       if (k) {
-        memcpy(out + used, p, k);
         used += (int)k;
         p += k;
-        if (used == output_buffer_size) flush_output(out, &used);
-        continue;
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
+        // What follows is read below at once (not scanned again).
+        if (p == end) break;
       }
     }
     unsigned char c = *p++;
     if (parser_state_ == 1) {
-      if (c >= 28 && c <= 126) {
-        out[used++] = (char)c;
-        if (used == output_buffer_size) flush_output(out, &used);
-      } else if (c >= 128) {
-        out[used++] = '.';
-        if (used == output_buffer_size) flush_output(out, &used);
-      } else if (c == 27) {
-        flush_output(out, &used);
+      // An escape is the commonest byte that is not plain text.
+      if (c == 27) {
+        flush_output(out, &used, &tab);
+        // A whole code in this chunk is read at once: ESC '[' digits, then
+        // the byte that ends it, as the states below would read it.
+        const unsigned char* q = p;
+        if (q < end && *q == '[') {
+          unsigned value = 0;
+          for (q++; q < end && *q >= '0' && *q <= '9'; q++)
+            value = value * 16 + (unsigned)(*q - '0');
+          if (q < end) {
+            p = q + 1;
+            if (*q == 'm' && value < (unsigned)sgr_table_size && sgr.effect[value].known) {
+              const sgr_effect e = sgr.effect[value];
+              if (e.attributes >= 0) attributes_ = e.attributes;
+              if (e.code >= 0) color_code_ = e.code;
+              // The colour is looked up when text comes: the stream often
+              // sets attribute and colour in two codes, and only the last
+              // state counts (resolve_codes).
+              codes_changed_ |= attributes_ != applied_attributes_ || color_code_ != applied_code_;
+            } else {
+              resolve_codes();
+              process_ansi_code((int)value, *q);
+            }
+            continue;
+          }
+        }
         parser_state_ = 2;
         csi_stage_ = 0;
         csi_value_ = 0;
-      } else if (c == '\t') {
+      } else if (c >= 28 && c <= 126) {
         out[used++] = (char)c;
-        if (used == output_buffer_size) flush_output(out, &used);
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
+      } else if (c >= 128) {
+        out[used++] = '.';
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
+      } else if (c == '\t') {
+        tab = true;
+        out[used++] = (char)c;
+        if (used == output_buffer_size) flush_output(out, &used, &tab);
       } else if (c == '\n') {
         out[used++] = (char)c;
-        flush_output(out, &used);
+        flush_output(out, &used, &tab);
       }
       // Every other control byte (carriage return included) is dropped.
     } else if (csi_stage_ == 0) {
+      resolve_codes();
       parser_state_ = 1;
       if (c == '[') {
         parser_state_ = 2;
@@ -89,11 +161,15 @@ void pelk_ansi_display_core::display_ansi_text(const char* bytes, int length) {
     } else if (c >= '0' && c <= '9') {
       csi_value_ = csi_value_ * 16 + (unsigned)(c - '0');
     } else {
+      resolve_codes();
       parser_state_ = 1;
       process_ansi_code((int)csi_value_, c);
     }
   }
-  flush_output(out, &used);
+  flush_output(out, &used, &tab);
+  flush_runs();
+  resolve_codes();
+  apply_deferred_colors();
   origin_ = outer_origin;
   show_memory_notice();
 }
@@ -149,20 +225,44 @@ void pelk_ansi_display_core::process_ansi_code(int value, int final_char) {
 }
 
 void pelk_ansi_display_core::apply_colors_to_text(int rgb, int attributes) {
-  text_->set_colors(pelk_color_from_rgb(rgb),
-                    attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
+  text_->set_colors_rgb((uint32_t)rgb,
+                        attributes == ANSI_ATTR_REVERSE ? reverse_background : black);
 }
 
 void pelk_ansi_display_core::process_ansi_color() {
-  int index = color_code_ > 0x37 ? -1 : ansi_palette_index(color_code_, attributes_);
+  if (!choose_color() || updates_suspended_) return;
+  colors_deferred_ = false;
+  apply_colors_to_text(next_color_, next_attributes_);
+}
+
+void pelk_ansi_display_core::resolve_codes() {
+  if (!codes_changed_) return;
+  codes_changed_ = false;
+  // One of the codes left the colour last applied: as if each had been
+  // looked up in turn, the last state is (even when back where it began).
+  if (choose_color(true) && !updates_suspended_) colors_deferred_ = true;
+}
+
+void pelk_ansi_display_core::apply_deferred_colors() {
+  if (!colors_deferred_) return;
+  colors_deferred_ = false;
+  apply_colors_to_text(next_color_, next_attributes_);
+}
+
+inline bool pelk_ansi_display_core::choose_color(bool again) {
+  // What is applied already came from a valid palette entry.
+  if (!again && attributes_ == applied_attributes_ && color_code_ == applied_code_) return false;
+  int index = (unsigned)color_code_ < (unsigned)sgr_table_size && (unsigned)attributes_ < 32
+                  ? sgr.palette_index[color_code_][attributes_]
+              : color_code_ > 0x37 ? -1
+                                   : ansi_palette_index(color_code_, attributes_);
   if (index < 0) {
     if (debug_level >= 2)
       debug_log("error in pelk_ansi_display::process_ansi_color() - bad color '%d'?\n",
                 color_code_);
-    return;
+    return false;
   }
   int rgb = ansi_current_palette()[index];
-  if (attributes_ == applied_attributes_ && color_code_ == applied_code_) return;
   next_color_ = rgb;
   next_code_ = color_code_;
   next_attributes_ = attributes_;
@@ -171,28 +271,47 @@ void pelk_ansi_display_core::process_ansi_color() {
     temp_code_ = color_code_;
     temp_attributes_ = attributes_;
   }
-  if (!updates_suspended_) apply_colors_to_text(rgb, attributes_);
   applied_attributes_ = attributes_;
   applied_code_ = color_code_;
+  return true;
 }
 
 void pelk_ansi_display_core::add_text(const char* text) {
   if (!text || !*text) return;
-  add_run(text, (int)strlen(text));
+  add_run(text, (int)strlen(text), run_translated);
   show_memory_notice();
 }
 
-void pelk_ansi_display_core::add_run(const char* text, int length) {
+void pelk_ansi_display_core::add_run(const char* text, int length, int column_after) {
+  resolve_codes();
+  apply_deferred_colors();
   if (next_attributes_ != temp_attributes_ || next_color_ != temp_color_) rerender_flush();
-  // The buffer takes its memory first, so that storing the text for the
-  // render list cannot take it away; then both keep the one stored copy.
   if (tap_) tap_->add(text, length, (uint32_t)temp_color_, (uint32_t)temp_attributes_, origin_);
-  const bool show = !updates_suspended_ && text_->reserve_append(length);
-  const uint64_t pos = render_list_.append(text, length, pelk_color_from_rgb(temp_color_),
-                                           temp_attributes_, temp_code_);
+  const uint32_t style = pelk_render_list::style_of(temp_color_, temp_attributes_, temp_code_);
+  if (updates_suspended_) {
+    render_list_.append_styled(text, length, style);
+    return;
+  }
+  // The buffer takes its memory first (for the runs still waiting too), so
+  // that storing the text for the render list cannot take it away; then
+  // both keep the one stored copy.
+  const bool plain = column_after != run_translated;
+  if (!plain) flush_runs();
+  const size_t runs = batch_count_ + 1, bytes = batch_bytes_ + (size_t)length;
+  const bool show = text_->has_room_for(runs, bytes) || text_->reserve_runs(runs, bytes);
+  const uint64_t pos = render_list_.append_styled(text, length, style);
   if (!show) return;
-  if (pos == pelk_text_store_user::nothing) text_->append_text(text, length);
-  else text_->append_stored_text(text, length, pos);
+  if (pos == pelk_text_store_user::nothing) {
+    flush_runs();
+    text_->append_text(text, length);
+  } else if (!plain) {
+    text_->append_stored_text(text, length, pos);
+  } else {
+    // Shown with the others of this chunk: one lock and one layout pass.
+    batch_[batch_count_++] = {pos, (uint32_t)length, text_->foreground_rgb(), column_after};
+    batch_bytes_ += (size_t)length;
+    if (batch_count_ == batch_size) flush_runs();
+  }
 }
 
 void pelk_ansi_display_core::show_memory_notice() {

@@ -42,21 +42,3 @@ void ansi_select_palette(int scheme) {
 }
 
 int ansi_current_scheme() { return current_scheme; }
-
-int ansi_palette_index(int color_code, int attributes) {
-  int dim;
-  switch (color_code) {
-    case 0: dim = 21; break;
-    case 0x31: dim = 3; break;
-    case 0x32: dim = 9; break;
-    case 0x33: dim = 6; break;
-    case 0x34: dim = 15; break;
-    case 0x35: dim = 18; break;
-    case 0x36: dim = 12; break;
-    case 0x37: dim = 0; break;
-    default: return -1;
-  }
-  if (attributes & ANSI_ATTR_BRIGHT) return dim + 2;
-  if (attributes & ANSI_ATTR_DIM) return dim;
-  return dim + 1;
-}

@@ -31,4 +31,20 @@ int ansi_current_scheme();
 
 // Palette entry for a colour code and attribute flag, or -1 when the code
 // is not one of 0, 0x31..0x37.
-int ansi_palette_index(int color_code, int attributes);
+constexpr int ansi_palette_index(int color_code, int attributes) {
+  int dim = 0;
+  switch (color_code) {
+    case 0: dim = 21; break;
+    case 0x31: dim = 3; break;
+    case 0x32: dim = 9; break;
+    case 0x33: dim = 6; break;
+    case 0x34: dim = 15; break;
+    case 0x35: dim = 18; break;
+    case 0x36: dim = 12; break;
+    case 0x37: dim = 0; break;
+    default: return -1;
+  }
+  if (attributes & ANSI_ATTR_BRIGHT) return dim + 2;
+  if (attributes & ANSI_ATTR_DIM) return dim;
+  return dim + 1;
+}

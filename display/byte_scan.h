@@ -27,6 +27,27 @@ inline size_t display_run_length(const unsigned char* p, size_t n, unsigned char
   return i;
 }
 
+// display_run_length that also copies the run to out, in the same pass:
+// out must have room for n bytes (whole 16-byte loads are stored, so the
+// bytes after the run, up to n, may be overwritten too).
+inline size_t display_copy_run(const unsigned char* p, size_t n, unsigned char low,
+                               unsigned char high, char* out) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i below = _mm_set1_epi8((char)(low - 1));
+  const __m128i top = _mm_set1_epi8((char)high);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    __m128i inside = _mm_andnot_si128(_mm_cmpgt_epi8(v, top), _mm_cmpgt_epi8(v, below));
+    unsigned mask = (unsigned)_mm_movemask_epi8(inside);
+    if (mask != 0xFFFFu) return i + (size_t)__builtin_ctz(~mask);
+  }
+#endif
+  for (; i < n && p[i] >= low && p[i] <= high; i++) out[i] = (char)p[i];
+  return i;
+}
+
 // Whether p[0..n) passes into the scrollback unchanged (no NUL, tab or
 // byte >= 0x80); *after_line_end is one past its last '\n' or '\r', or
 // null when it has none. One pass, 16 bytes at a time.

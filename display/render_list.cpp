@@ -2,31 +2,13 @@
 
 namespace {
 
-// Style word: 0xRRGGBB, then the attribute and the colour code as small
-// indexes, then the node-start bit.
+// Attributes of the style word's attribute indexes (style_of).
 const int attribute_values[8] = {0, 2, 4, 8, 16, 0, 0, 0};
 constexpr uint32_t longest_record = 1u << 30;
-
-uint32_t attribute_index(int attributes) {
-  switch (attributes) {
-    case 2: return 1;
-    case 4: return 2;
-    case 8: return 3;
-    case 16: return 4;
-    default: return 0;
-  }
-}
-
-uint32_t code_index(int code) { return code >= 0x31 && code <= 0x37 ? (uint32_t)(code - 0x30) : 0; }
 
 uint32_t component(int v) { return (uint32_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 }  // namespace
-
-uint32_t pelk_render_list::pack(const pelk_color& color, int attributes, int code, bool first) {
-  return component(color.r) << 16 | component(color.g) << 8 | component(color.b) |
-         attribute_index(attributes) << 24 | code_index(code) << 27 | (first ? first_bit : 0);
-}
 
 pelk_render_node pelk_render_list::unpack(uint32_t style) {
   pelk_render_node node;
@@ -48,6 +30,11 @@ pelk_render_list::~pelk_render_list() {
 
 uint64_t pelk_render_list::append(const char* text, int length, const pelk_color& color,
                                   int attributes, int code) {
+  const int rgb = (int)(component(color.r) << 16 | component(color.g) << 8 | component(color.b));
+  return append_styled(text, length, style_of(rgb, attributes, code));
+}
+
+uint64_t pelk_render_list::append_any(const char* text, int length, uint32_t style) {
   if (length <= 0) return store_->end();
   if (!store_->reserve((size_t)length) || !store_->reserve_records(records_, 1)) return nothing;
   const uint64_t pos = store_->append(text, (size_t)length);
@@ -60,14 +47,12 @@ uint64_t pelk_render_list::append(const char* text, int length, const pelk_color
     }
   } else {
     pending_first_ = records_.size();
-    records_.push_back({pos, (uint32_t)length, pack(color, attributes, code, true)});
+    records_.push_back({pos, (uint32_t)length, style | first_bit});
     starts_++;
   }
   pending_bytes_ += length;
   return pos;
 }
-
-void pelk_render_list::flush() { pending_bytes_ = 0; }
 
 std::string pelk_render_list::pending_text() const {
   std::string text;

@@ -42,8 +42,33 @@ class pelk_render_list : private pelk_text_store_user {
   // pelk_text_store_user::nothing when it could not be stored (old text
   // is released first while memory is short).
   uint64_t append(const char* text, int length, const pelk_color& color, int attributes, int code);
+  // The same with the node's style word made by style_of (a display makes
+  // it once per colour, not once per node).
+  uint64_t append_styled(const char* text, int length, uint32_t style) {
+    // The usual case inline: a node starts, in room already taken.
+    if (length > 0 && pending_bytes_ == 0 && store_->has_room((size_t)length) &&
+        records_.has_room(1)) {
+      const uint64_t pos = store_->append(text, (size_t)length);
+      pending_first_ = records_.size();
+      records_.push_back({pos, (uint32_t)length, style | first_bit});
+      starts_++;
+      pending_bytes_ = length;
+      return pos;
+    }
+    return append_any(text, length, style);
+  }
+  // Style word of 0xRRGGBB rgb, attributes and colour code: the colour,
+  // then the attribute and the colour code as small indexes (tables, not
+  // switches: the stream's styles change too often for branches to be
+  // guessed), then the node-start bit.
+  static uint32_t style_of(int rgb, int attributes, int code) {
+    constexpr uint8_t attribute_indexes[17] = {0, 0, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4};
+    const uint32_t a = (unsigned)attributes < 17 ? attribute_indexes[attributes] : 0;
+    const uint32_t c = code >= 0x31 && code <= 0x37 ? (uint32_t)(code - 0x30) : 0;
+    return ((uint32_t)rgb & 0xffffff) | a << 24 | c << 27;
+  }
   // The pending node becomes a node of the list.
-  void flush();
+  void flush() { pending_bytes_ = 0; }
   bool pending_empty() const { return pending_bytes_ == 0; }
   long long pending_bytes() const { return pending_bytes_; }
   std::string pending_text() const;
@@ -69,9 +94,10 @@ class pelk_render_list : private pelk_text_store_user {
   void for_each_node(F&& f) const;
 
  private:
-  static uint32_t pack(const pelk_color& color, int attributes, int code, bool first);
   static pelk_render_node unpack(uint32_t style);
   static constexpr uint32_t first_bit = 1u << 31;
+
+  uint64_t append_any(const char* text, int length, uint32_t style);
 
   uint64_t oldest_text() const override;
   void release_text_before(uint64_t cut) override;

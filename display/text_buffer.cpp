@@ -160,6 +160,7 @@ void pelk_text_buffer::get_cell_size(int* width, int* height) const {
 
 void pelk_text_buffer::set_colors(const pelk_color& foreground, const pelk_color& background) {
   foreground_ = foreground;
+  foreground_rgb_ = pack_rgb(foreground);
   // During a flash the new background waits for the flash to end.
   if (flashes_.empty()) background_ = background;
   base_background_ = background;
@@ -273,7 +274,88 @@ void pelk_text_buffer::append_text(const char* input, int length) {
     text_dropped();
     return;
   }
-  add_run(store_.append(out, (size_t)n), (uint32_t)n);
+  add_run(store_.append(out, (size_t)n), (uint32_t)n, foreground_rgb_);
+}
+
+int pelk_text_buffer::reserve_runs(size_t runs, size_t bytes) {
+  if (has_room_for(runs, bytes)) return 1;
+  buffer_lock hold(*this);
+  if (!store_.reserve_records(runs_, runs) || !reserve_lines(2 * bytes + 2)) {
+    text_dropped();
+    return 0;
+  }
+  return 1;
+}
+
+void pelk_text_buffer::append_stored_runs(const pelk_stored_run* batch, size_t n) {
+  if (n == 0) return;
+  size_t bytes = 0;
+  for (size_t i = 0; i < n; i++) bytes += batch[i].length;
+  buffer_lock hold(*this);
+  if (!store_.reserve_records(runs_, n) || !reserve_lines(2 * bytes + 2)) {
+    text_dropped();
+    return;
+  }
+  // Layout waits for the last run: it walks on from the first new byte.
+  bool laid = true;
+  run_place from{};
+  pelk_text_run* last = runs_.empty() ? nullptr : &runs_.back();
+  for (size_t i = 0; i < n; i++) {
+    const pelk_stored_run& b = batch[i];
+    // The usual run: text after the last run's, with lines begun and laid
+    // out so far; it lengthens the last run or becomes the next.
+    if (last && b.length > 0 && !skip_leading_newlines_ && !state_.stale && !lines_.empty() &&
+        b.pos >= last->pos + last->length && store_.holds(b.pos)) {
+      tab_column_ = b.column_after >= 0 ? b.column_after : tab_column_ + (int)b.length;
+      if (last->rgb == b.rgb && last->pos + last->length == b.pos &&
+          last->length + b.length <= longest_run) {
+        if (laid) from = {runs_end() - 1, last->length};
+        last->length += b.length;
+      } else {
+        runs_.push_back({b.pos, b.length, b.rgb});
+        last = &runs_.back();
+        if (laid) from = {runs_end() - 1, 0};
+      }
+      laid = false;
+      continue;
+    }
+    uint64_t pos = b.pos;
+    uint32_t length = b.length;
+    if (length > 0 && !store_.holds(pos)) continue;
+    if (skip_leading_newlines_) {
+      size_t k = 0;
+      while (length > 0 && *store_.piece(pos, 1, &k) == '\n') {
+        pos++;
+        length--;
+      }
+      skip_leading_newlines_ = 0;
+    }
+    const bool in_order = runs_.empty() || pos >= runs_.back().pos + runs_.back().length;
+    if (!in_order) {
+      // Shown as a copy (as append_stored_text would): what waits is laid
+      // out first.
+      if (!laid) layout_from(from.run, from.offset);
+      laid = true;
+      char text[max_append];
+      store_.copy_out(pos, length, text);
+      append_stored_locked(text, (int)length, pos, b.rgb);
+      last = runs_.empty() ? nullptr : &runs_.back();
+      continue;
+    }
+    tab_column_ = b.column_after >= 0 ? b.column_after : tab_column_ + (int)length;
+    const run_place at = place_run(pos, length, b.rgb);
+    last = runs_.empty() ? nullptr : &runs_.back();
+    if (state_.stale) {
+      const pelk_textctrl_line line = lines_.back();
+      reset_line_state({line.run, line.offset});
+      from = {line.run, line.offset};
+      laid = false;
+    } else if (length > 0 && laid) {
+      from = at;
+      laid = false;
+    }
+  }
+  if (!laid) layout_from(from.run, from.offset);
 }
 
 void pelk_text_buffer::append_stored_text(const char* input, int length, uint64_t pos) {
@@ -286,6 +368,11 @@ void pelk_text_buffer::append_stored_text(const char* input, int length, uint64_
     text_dropped();
     return;
   }
+  append_stored_locked(input, length, pos, foreground_rgb_);
+}
+
+void pelk_text_buffer::append_stored_locked(const char* input, int length, uint64_t pos,
+                                            uint32_t rgb) {
   if (length > 0 && !store_.holds(pos)) return;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(input);
   const unsigned char* end = p + length;
@@ -307,12 +394,12 @@ void pelk_text_buffer::append_stored_text(const char* input, int length, uint64_
       text_dropped();
       return;
     }
-    add_run(store_.append(out, (size_t)k), (uint32_t)k);
+    add_run(store_.append(out, (size_t)k), (uint32_t)k, rgb);
     return;
   }
   // Without tabs the column counts the bytes since the last line end.
   tab_column_ = line_end ? (int)(end - line_end) : tab_column_ + (int)n;
-  add_run(pos, (uint32_t)n);
+  add_run(pos, (uint32_t)n, rgb);
 }
 
 void pelk_text_buffer::clear() {
@@ -356,10 +443,21 @@ void pelk_text_buffer::get_scroll_info(int* position, int* range, int* page) con
   }
 }
 
-void pelk_text_buffer::add_run(uint64_t pos, uint32_t n) {
+void pelk_text_buffer::add_run(uint64_t pos, uint32_t n, uint32_t rgb) {
+  const run_place at = place_run(pos, n, rgb);
+  if (state_.stale) {
+    const pelk_textctrl_line line = lines_.back();
+    reset_line_state({line.run, line.offset});
+    layout_from(line.run, line.offset);
+    return;
+  }
+  if (n > 0) layout_from(at.run, at.offset);
+}
+
+inline pelk_text_buffer::run_place pelk_text_buffer::place_run(uint64_t pos, uint32_t n,
+                                                               uint32_t rgb) {
   uint32_t run = runs_end(), offset = 0;
   if (n > 0) {
-    const uint32_t rgb = pack_rgb(foreground_);
     pelk_text_run* last = runs_.empty() ? nullptr : &runs_.back();
     if (last && last->rgb == rgb && last->pos + last->length == pos &&
         last->length + n <= longest_run) {
@@ -376,11 +474,5 @@ void pelk_text_buffer::add_run(uint64_t pos, uint32_t n) {
     last_line_ = 0;
     reset_line_state({run, offset});
   }
-  if (state_.stale) {
-    const pelk_textctrl_line line = lines_.back();
-    reset_line_state({line.run, line.offset});
-    layout_from(line.run, line.offset);
-    return;
-  }
-  if (n > 0) layout_from(run, offset);
+  return {run, offset};
 }

@@ -34,6 +34,16 @@ struct pelk_text_run {
   uint32_t rgb;  // 0xRRGGBB
 };
 
+// A run of text a display already put into the buffer's store, handed on
+// with others in one append_stored_runs: it has no tab, NUL or byte >= 0x80
+// and at most max_append bytes.
+struct pelk_stored_run {
+  uint64_t pos;
+  uint32_t length;
+  uint32_t rgb;      // 0xRRGGBB
+  int column_after;  // bytes after its last newline, or -1 when it has none
+};
+
 // One display line: where it starts. The line ends where the next one
 // starts (less the newline character that ended it) or at the end of the
 // text.
@@ -120,11 +130,30 @@ class pelk_text_buffer : private pelk_text_store_user {
   // it cannot fail later (releasing old text if needed). 0 when there is
   // none to be had.
   int reserve_append(int length);
+  // Whether runs more records and bytes more text of append_stored_runs
+  // fit in the room already taken (no lock, no memory asked for).
+  bool has_room_for(size_t runs, size_t bytes) const {
+    return runs_.has_room(runs) && lines_.has_room(2 * bytes + 2);
+  }
+  // Takes that room (releasing old text if needed); 0 when there is none.
+  int reserve_runs(size_t runs, size_t bytes);
+  // Appends n runs in order, as n append_stored_text calls would, under
+  // one take of the lock and with one layout pass over them all. Runs the
+  // store no longer holds are skipped.
+  void append_stored_runs(const pelk_stored_run* runs, size_t n);
   void clear();
   void relayout();
   // Stores the glyph table (the font's widths and line height), then relayouts.
   void set_glyph_metrics(const pelk_glyph_metrics& metrics);
   void set_colors(const pelk_color& foreground, const pelk_color& background);
+  // The same with the foreground as 0xRRGGBB.
+  void set_colors_rgb(uint32_t rgb, const pelk_color& background) {
+    foreground_ = pelk_color_from_rgb((int)(rgb & 0xffffff));
+    foreground_rgb_ = rgb & 0xffffff;
+    // During a flash the new background waits for the flash to end.
+    if (flashes_.empty()) background_ = background;
+    base_background_ = background;
+  }
   // Stores the client size; a new width relayouts. Returns 1 when it did.
   int set_client_size(int width, int height);
 
@@ -159,6 +188,7 @@ class pelk_text_buffer : private pelk_text_store_user {
   int client_height() const { return client_height_; }
   const int* glyph_widths() const { return metrics_.widths; }
   const pelk_color& foreground() const { return foreground_; }
+  uint32_t foreground_rgb() const { return foreground_rgb_; }
   const pelk_color& background() const { return background_; }
   const pelk_color& base_background() const { return base_background_; }
   void set_background(const pelk_color& c) { background_ = c; }
@@ -297,8 +327,13 @@ class pelk_text_buffer : private pelk_text_store_user {
   long long line_span(size_t index) const;
   template <class F>
   void walk(uint32_t run, uint32_t offset, long long n, F&& f) const;
-  // Adds n bytes at store position pos in the current colour.
-  void add_run(uint64_t pos, uint32_t n);
+  // Adds n bytes at store position pos in colour rgb.
+  void add_run(uint64_t pos, uint32_t n, uint32_t rgb);
+  // The record part of add_run, in colour rgb: where the bytes start.
+  run_place place_run(uint64_t pos, uint32_t n, uint32_t rgb);
+  // The locked part of append_stored_text (in colour rgb), its room
+  // already taken.
+  void append_stored_locked(const char* input, int length, uint64_t pos, uint32_t rgb);
   // Lays out the bytes from (run, offset) to the end of the text. False
   // when a line record could not be had (the rest stays on the last line).
   bool layout_from(uint32_t run, uint32_t offset);
@@ -338,6 +373,7 @@ class pelk_text_buffer : private pelk_text_store_user {
   int tab_column_ = 0;
   bool dropped_logged_ = false;
   pelk_color foreground_{255, 255, 255};
+  uint32_t foreground_rgb_ = 0xffffff;  // foreground_ packed (components clamped)
   pelk_color background_{0, 0, 0};
   pelk_color base_background_{0, 0, 0};
   pelk_color_flash_list flashes_;
@@ -345,6 +381,10 @@ class pelk_text_buffer : private pelk_text_store_user {
   // Glyph widths for layout, the newline made too wide to pass.
   static constexpr long long newline_width = 1LL << 40;
   long long stop_widths_[256];
+  // No glyph is narrower than nothing: a width sum only grows byte by byte.
+  bool stop_widths_nonnegative_ = true;
+  // The one width of the characters 32..126, or -1 when they differ.
+  int printable_width_ = -1;
   int client_width_ = 0;
   int wrap_width_ = 0;
   int client_height_ = 0;

@@ -8,6 +8,7 @@
 // text once, keeping the state of the last line between appends.
 #include <cstring>
 
+#include "display/byte_scan.h"
 #include "display/text_buffer.h"
 #include "support/debug_log.h"
 
@@ -23,6 +24,12 @@ int wrap_limit(int wrap_width, int client_width) {
 void pelk_text_buffer::set_stop_widths() {
   for (int c = 0; c < 256; c++) stop_widths_[c] = metrics_.widths[c];
   stop_widths_[(unsigned char)'\n'] += newline_width;
+  stop_widths_nonnegative_ = true;
+  for (int c = 0; c < 256; c++)
+    if (metrics_.widths[c] < 0) stop_widths_nonnegative_ = false;
+  printable_width_ = metrics_.widths[32] >= 0 ? metrics_.widths[32] : -1;
+  for (int c = 33; c <= 126; c++)
+    if (metrics_.widths[c] != printable_width_) printable_width_ = -1;
 }
 
 void pelk_text_buffer::reset_line_state(run_place start) {
@@ -102,7 +109,28 @@ bool pelk_text_buffer::layout_from(uint32_t run, uint32_t offset) {
           c = '\n';
         } else {
           // Bytes that fit change nothing but the width (a newline counts
-          // as too wide to pass).
+          // as too wide to pass). With a font whose printable characters
+          // are one width (the usual one for game text), a run of them is
+          // found 16 bytes at a time and fits as a whole or not at all.
+          if (printable_width_ >= 0) {
+            const size_t k = display_run_length(q, (size_t)(end - q), 32, 126);
+            if (k > 0 && width + (long long)k * printable_width_ < limit) {
+              width += (long long)k * printable_width_;
+              q += k;
+              if (q == end) break;
+            }
+          }
+          // Eight at a time while they all fit: with no negative width,
+          // when the sum fits every prefix of it does.
+          if (stop_widths_nonnegative_)
+            while (end - q >= 8) {
+              const long long s = stop[q[0]] + stop[q[1]] + stop[q[2]] + stop[q[3]] + stop[q[4]] +
+                                  stop[q[5]] + stop[q[6]] + stop[q[7]];
+              if (width + s >= limit) break;
+              width += s;
+              q += 8;
+            }
+          if (q == end) break;
           for (;;) {
             c = *q;
             width += stop[c];

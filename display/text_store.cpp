@@ -50,7 +50,7 @@ bool pelk_text_store::add_block() {
   return true;
 }
 
-bool pelk_text_store::reserve(size_t n) {
+bool pelk_text_store::reserve_blocks(size_t n) {
   if (n == 0) return true;
   const uint64_t last = (end_ + n - 1) / block_bytes;
   for (;;) {
@@ -59,7 +59,7 @@ bool pelk_text_store::reserve(size_t n) {
   }
 }
 
-uint64_t pelk_text_store::append(const char* bytes, size_t n) {
+uint64_t pelk_text_store::append_across(const char* bytes, size_t n) {
   const uint64_t at = end_;
   while (n > 0) {
     size_t room = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "display/memory_blocks.h"
 
@@ -38,10 +39,22 @@ class pelk_text_store {
   uint64_t end() const { return end_; }
   // Room for n more bytes, releasing the oldest text when memory is short.
   // False when even that leaves no room.
-  bool reserve(size_t n);
+  bool reserve(size_t n) { return has_room(n) || reserve_blocks(n); }
+  // Whether n more bytes (n >= 1) fit in the blocks held (most appends fit
+  // in the block that holds the end).
+  bool has_room(size_t n) const {
+    return block_count_ && (end_ + n - 1) / block_bytes < first_block_ + block_count_;
+  }
   // Copies n bytes to the end (room must have been reserved); returns the
   // position of the first.
-  uint64_t append(const char* bytes, size_t n);
+  uint64_t append(const char* bytes, size_t n) {
+    const size_t offset = (size_t)(end_ % block_bytes);
+    if (n == 0 || n > block_bytes - offset) return append_across(bytes, n);
+    const uint64_t at = end_;
+    copy_short(blocks_[at / block_bytes - first_block_] + offset, bytes, n);
+    end_ += n;
+    return at;
+  }
 
   // The bytes from pos: the first and how many of at most n follow it in
   // memory (the text continues in the next piece).
@@ -82,7 +95,27 @@ class pelk_text_store {
   size_t bytes_reserved() const { return block_count_ * block_bytes; }
 
  private:
+  // memcpy without the call for the few bytes a colour run usually has:
+  // overlapping moves of fixed size.
+  static void copy_short(char* to, const char* from, size_t n) {
+    if (n > 32) {
+      memcpy(to, from, n);
+    } else if (n >= 16) {
+      memcpy(to, from, 16);
+      memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      memcpy(to, from, 8);
+      memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      memcpy(to, from, 4);
+      memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+      for (size_t i = 0; i < n; i++) to[i] = from[i];
+    }
+  }
   uint64_t oldest_referenced() const;
+  bool reserve_blocks(size_t n);
+  uint64_t append_across(const char* bytes, size_t n);
   bool add_block();
 
   char** blocks_ = nullptr;  // blocks_[i] holds block first_block_ + i

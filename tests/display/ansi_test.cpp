@@ -2,6 +2,8 @@
 // suspended updates, checked on the chunks that reach the text buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/ansi_display_core.h"
 #include "display/ansi_palette.h"
 #include "tests/display/test_support.h"
@@ -109,6 +111,26 @@ TEST_F(AnsiTest, PaletteSwitchDoesNotRecolourOldText) {
   text.set_client_size(5000, 200);  // a resize relayouts too
   EXPECT_EQ(runs(0), "a0a0a0:old");
   EXPECT_EQ(runs(1), "cccccc:new");
+}
+
+// Codes that leave the colour and come back to it take it from the
+// palette now in force, whether they come in one read or byte by byte.
+TEST_F(AnsiTest, CodesBackToTheAppliedColourTakeTheNewPalette) {
+  feed("\x1b[31mold\n");
+  ansi_select_palette(PALETTE_BRIGHT);
+  const std::string codes = "\x1b[32m\x1b[31mnew\n\x1b[31m\x1b[31msame\n";
+  pelk_text_buffer bytewise_text;
+  set_up_buffer(bytewise_text, 100000, 200);
+  pelk_ansi_display_core bytewise(&bytewise_text);
+  ansi_select_palette(PALETTE_DEFAULT);
+  bytewise.display_ansi_text("\x1b[31mold\n", 9);
+  ansi_select_palette(PALETTE_BRIGHT);
+  feed(codes);
+  for (char c : codes) bytewise.display_ansi_text(&c, 1);
+  for (int line = 0; line < 3; line++)
+    EXPECT_EQ(runs(line), colored_runs(bytewise_text, line)) << line;
+  EXPECT_NE(runs(0).substr(0, 6), runs(1).substr(0, 6));  // the new palette's red
+  EXPECT_EQ(runs(1).substr(0, 6), runs(2).substr(0, 6));
 }
 
 TEST_F(AnsiTest, SuspendedTextAppearsOnResumeInItsColours) {
@@ -250,6 +272,69 @@ TEST(AnsiRobustness, RandomStreamsKeepTheBufferConsistent) {
     }
     for (int i = 0; i <= text.last_line(); i++) ASSERT_NE(text.line_at(i), nullptr) << i;
     EXPECT_LE(text.scroll_position(), text.last_line());
+  }
+}
+
+// However the stream is cut into reads (halves, a byte at a time, pieces
+// that split codes and lines), the same lines, colours, render nodes and
+// stored bytes come out: runs reach the buffer a chunk at a time, and a
+// colour code whole in one read is read past the state machine.
+TEST(AnsiChunks, HowTheStreamIsCutChangesNothingShown) {
+  const std::string streams[] = {
+      // colour changes within and across lines, codes that end other than
+      // with 'm', bright / dim / normal, a reset and colours set last
+      "\x1b[1m\x1b[32mgreen\x1b[22m words\x1b[0m plain\r\n\x1b[2m\x1b[34mdim blue "
+      "\x1b[5mblink\x1b[7mreverse\x1b[31m red\x1b[12;5H\x1b[99mdone\r\n\x1b[7m\x1b[33m",
+      // leading newlines after the start, tabs after a newline inside one
+      // read, high bytes and dropped control bytes
+      "\n\n\x1b[33m\tTab\there\nnext\tline\x07\r\n\xe9t\xe9 \x1b[36m\t\xff\n\tend",
+      // a reset of the screen between two colours, and a cut code at the end
+      "\x1b[35mbefore\x1b"
+      "c\x1b[37mafter a long line that has to wrap at least twice over "
+      "in the narrow buffer of this test\n\x1b[3",
+  };
+  auto shown = [](const std::string& stream, int how) {
+    pelk_text_buffer text;
+    set_up_buffer(text, 170, 100);
+    pelk_ansi_display_core display(&text);
+    uint32_t seed = 7;
+    bool switched = false;
+    for (size_t at = 0; at < stream.size();) {
+      size_t n = std::min(stream.size() - at, stream.size() / 2 + 1);
+      if (how == 1) n = 1;
+      if (how == 2) {
+        seed = seed * 1664525u + 1013904223u;
+        n = std::min(n, (size_t)(1 + (seed >> 8) % 9));
+      }
+      display.display_ansi_text(stream.data() + at, (int)n);
+      at += n;
+      // Wrapping switched off and on again midway: the next read lays the
+      // last line out anew.
+      if (at > stream.size() / 2 && !switched) {
+        text.set_wrap_enabled(0);
+        text.set_wrap_enabled(1);
+        switched = true;
+      }
+    }
+    // The colours the next text and the background take.
+    std::string out = std::to_string(pelk_color_to_rgb(text.foreground())) + " on " +
+                      std::to_string(pelk_color_to_rgb(text.background())) + "\n";
+    for (int i = 0; i <= text.last_line(); i++) out += colored_runs(text, i) + "\n";
+    display.render_list().for_each_node([&](const pelk_render_node& node, const std::string& t) {
+      out += std::to_string(pelk_color_to_rgb(node.color)) + "/" + std::to_string(node.attributes) +
+             "/" + std::to_string(node.code) + ":" + t + "|";
+    });
+    // Text the buffer translates (tabs) is stored again in pieces that
+    // follow the reads; all other text is stored once whatever the reads.
+    if (stream.find('\t') == std::string::npos)
+      out += " runs " + std::to_string(text.run_count()) + " stored " +
+             std::to_string(text.store().end());
+    return out;
+  };
+  for (const std::string& stream : streams) {
+    const std::string whole = shown(stream, 0);
+    EXPECT_EQ(shown(stream, 1), whole) << stream;
+    EXPECT_EQ(shown(stream, 2), whole) << stream;
   }
 }
 

@@ -350,6 +350,79 @@ TEST(TextBuffer, AppendsLayOutAsARelayoutDoes) {
   }
 }
 
+// Runs handed on together (as a display hands on one read) show as the
+// same runs handed on one at a time: leading newlines skipped, runs of one
+// colour joined, a run before the last one's end shown as a copy.
+TEST(TextBuffer, StoredRunsInOneGoShowAsOneAtATime) {
+  struct piece {
+    std::string text;
+    uint32_t rgb;
+    int again;  // >= 0: shows piece again (its stored text) instead
+  };
+  const std::vector<piece> pieces = {{"\n\nfirst words", 0x112233, -1},
+                                     {" and more", 0x112233, -1},
+                                     {" then\n", 0x445566, -1},
+                                     {"a longer line that wraps twice ", 0x445566, -1},
+                                     {"over the width\nend", 0x778899, -1},
+                                     {" after\n", 0x112233, -1},
+                                     {"", 0x778899, 1}};
+  pelk_text_buffer one, together;
+  set_up_buffer(one, 100, 100);
+  set_up_buffer(together, 100, 100);
+  std::vector<uint64_t> at_one, at_together;
+  std::vector<pelk_stored_run> runs;
+  for (const piece& p : pieces) {
+    const std::string& text = p.again >= 0 ? pieces[(size_t)p.again].text : p.text;
+    uint64_t pos_one = 0, pos_together = 0;
+    if (p.again >= 0) {
+      pos_one = at_one[(size_t)p.again];
+      pos_together = at_together[(size_t)p.again];
+    } else {
+      ASSERT_TRUE(one.store().reserve(text.size()) && together.store().reserve(text.size()));
+      pos_one = one.store().append(text.data(), text.size());
+      pos_together = together.store().append(text.data(), text.size());
+    }
+    at_one.push_back(pos_one);
+    at_together.push_back(pos_together);
+    one.set_colors(pelk_color_from_rgb((int)p.rgb), pelk_color{});
+    one.append_stored_text(text.data(), (int)text.size(), pos_one);
+    const size_t newline = text.rfind('\n');
+    runs.push_back({pos_together, (uint32_t)text.size(), p.rgb,
+                    newline == std::string::npos ? -1 : (int)(text.size() - newline - 1)});
+  }
+  ASSERT_TRUE(together.reserve_runs(runs.size(), 200));
+  together.append_stored_runs(runs.data(), runs.size());
+  ASSERT_EQ(together.last_line(), one.last_line());
+  for (int i = 0; i <= one.last_line(); i++)
+    EXPECT_EQ(colored_runs(together, i), colored_runs(one, i)) << i;
+  EXPECT_EQ(together.run_count(), one.run_count());
+}
+
+// A font whose printable characters share one width is laid out by whole
+// runs of them; the lines are those of the byte-by-byte sum.
+TEST(TextBuffer, OneWidthFontBreaksWhereAnyOtherWould) {
+  const std::string text =
+      "short words and a verylongwordthatdoesnotfitanywhere then more words\n"
+      "\n  two  spaces   and\ttabs\t\there, a line of exactly the width!!\nend";
+  pelk_text_buffer uniform, mixed;
+  pelk_glyph_metrics m = fixed_metrics(7, 15);
+  uniform.set_glyph_metrics(m);
+  m.widths[(unsigned char)'~'] = 9;  // not in the text: only the fast way is lost
+  mixed.set_glyph_metrics(m);
+  for (int width : {60, 140, 147, 148, 300}) {
+    uniform.clear();
+    mixed.clear();
+    uniform.set_client_size(width, 100);
+    mixed.set_client_size(width, 100);
+    for (size_t at = 0; at < text.size(); at += 17) {
+      const std::string part = text.substr(at, 17);
+      uniform.append_text(part.c_str());
+      mixed.append_text(part.c_str());
+    }
+    EXPECT_EQ(texts_of(uniform), texts_of(mixed)) << width;
+  }
+}
+
 TEST(TextBuffer, WrappingSwitchedOnBreaksTheLastLineAtTheNextAppend) {
   pelk_text_buffer b;
   set_up_buffer(b, 100, 100);
