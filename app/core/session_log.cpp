@@ -19,20 +19,18 @@ const char* extension(int format) {
   return format == pelk_session_log::format_html ? "html" : "txt";
 }
 
-// The style class of a colour as the tap gives it: the palette entry it
-// came from (the current palette first: text keeps the colours it was
-// shown in when the palette changes), named as Save Logfile names it.
-const char* class_of(uint32_t rgb) {
-  static const int codes[8] = {0x37, 0x31, 0x33, 0x32, 0x36, 0x34, 0x35, 0};
-  static const int forms[3] = {ANSI_ATTR_DIM, 0, ANSI_ATTR_BRIGHT};
+// The palette entry of a colour as the tap gives it (the current palette
+// first: text keeps the colours it was shown in when the palette changes);
+// -1 when it is none.
+int entry_of(uint32_t rgb) {
   const int current = ansi_current_scheme();
   for (int k = -1; k < 4; k++) {
     if (k == current) continue;
     const int* table = ansi_palette_table(k < 0 ? current : k);
     for (int i = 0; i < ansi_palette_size; i++)
-      if ((uint32_t)table[i] == rgb) return render_get_html_color(codes[i / 3], forms[i % 3]);
+      if ((uint32_t)table[i] == rgb) return i;
   }
-  return nullptr;
+  return -1;
 }
 
 }  // namespace
@@ -57,7 +55,7 @@ std::string pelk_log_folder_name(const char* name) {
 }
 
 pelk_session_log::pelk_session_log(pelk_session_log_host& host, pelk_log_clock& clock)
-    : host_(host), clock_(clock) {}
+    : host_(host), clock_(clock), stage_(pelk_log_writer::stage_fill) {}
 
 pelk_session_log::~pelk_session_log() { close_file(); }
 
@@ -89,22 +87,19 @@ void pelk_session_log::tick() {
     open_file();
     return;
   }
-  if (batch_ && !batch_->empty() && clock_.steady_ms() - batched_since_ >= flush_interval_ms)
-    send_batch();
-  if (missed_) batch();  // notes the lines lost once a batch is free again
+  if (pending() && clock_.steady_ms() - batched_since_ >= flush_interval_ms) send_batch();
   if (fd_ >= 0) account();
 }
 
 void pelk_session_log::send() {
-  if (fd_ >= 0 && check_writer()) send_batch();
+  if (fd_ < 0 || !check_writer()) return;
+  send_batch();
 }
 
 void pelk_session_log::flush() {
-  if (fd_ < 0) return;
-  send_batch();
-  writer_.wait_idle();
-  // Lines lost while the writer was behind are noted before the file ends.
-  if (missed_ && fd_ >= 0 && batch()) {
+  // Three rounds at most: the stage may wait for a batch, then a note of
+  // lines lost while the writer was behind may follow it.
+  for (int round = 0; round < 3 && fd_ >= 0 && pending(); round++) {
     send_batch();
     writer_.wait_idle();
   }
@@ -116,30 +111,47 @@ void pelk_session_log::finish(const pelk_shown_line* pending) {
   close_file();
 }
 
-// The batch to add a line to: a free one once the last was sent; null while
-// the writer is behind and every batch is queued (the line is counted).
-pelk_log_batch* pelk_session_log::batch() {
-  if (batch_ && batch_->full()) send_batch();
+// Where a line's record goes: the stage, emptied into a batch when full;
+// null while the writer is behind and every batch is queued (the line is
+// counted).
+pelk_log_batch* pelk_session_log::stage() {
+  if (stage_.full() && !move_stage()) return nullptr;
   if (fd_ < 0) return nullptr;  // the write stopped logging
-  if (!batch_) {
-    batch_ = writer_.take();
-    if (!batch_) return nullptr;
-    if (missed_) {
-      char text[160];
-      snprintf(text, sizeof text,
-               "Session log: the disk was too slow to keep up; %u lines were not logged.",
-               (unsigned)missed_);
-      debug_log("%s\n", text);
-      host_.log_message(text);
-      batch_->begin(pelk_log_batch::missed, missed_, 0);
-      missed_ = 0;
-    }
+  if (!pending()) batched_since_ = clock_.steady_ms();
+  return &stage_;
+}
+
+// The stage's records in one copy to the batch the writer gets next (sent
+// when full); false when no batch is free.
+bool pelk_session_log::move_stage() {
+  if (stage_.empty()) return true;
+  if (batch_ && batch_->full()) send_batch_only();
+  if (fd_ < 0) return false;
+  if (!batch_ && !(batch_ = writer_.take())) return false;
+  if (!batch_->append(stage_)) {
+    debug_log("session log: a stage did not fit its batch.\n");  // never: batches have its room
+    return false;
   }
-  if (batch_->empty()) batched_since_ = clock_.steady_ms();
-  return batch_;
+  stage_.clear();
+  if (missed_) {
+    char text[160];
+    snprintf(text, sizeof text,
+             "Session log: the disk was too slow to keep up; %u lines were not logged.",
+             (unsigned)missed_);
+    debug_log("%s\n", text);
+    host_.log_message(text);
+    stage_.begin(pelk_log_batch::missed, missed_, 0);
+    missed_ = 0;
+  }
+  return true;
 }
 
 void pelk_session_log::send_batch() {
+  if (!move_stage()) return;
+  send_batch_only();
+}
+
+void pelk_session_log::send_batch_only() {
   if (!batch_ || batch_->empty()) return;
   writer_.send(batch_);
   batch_ = nullptr;
@@ -169,7 +181,7 @@ void pelk_session_log::line_shown(const pelk_shown_line& line) {
   if (line.length > pelk_line_assembler::max_line ||
       line.piece_count > pelk_line_assembler::max_pieces)
     return;  // more than the tap hands over: never
-  pelk_log_batch* b = batch();
+  pelk_log_batch* b = stage();
   if (!b) {
     if (fd_ >= 0) missed_++;
     return;
@@ -187,26 +199,26 @@ void pelk_session_log::line_shown(const pelk_shown_line& line) {
   const int scheme = ansi_current_scheme();
   for (uint32_t i = 0; i < count; i++) {
     const pelk_shown_piece& piece = line.pieces[i];
-    pieces[i] = {piece.length, piece.rgb, style_for(piece.rgb, scheme)};
+    pieces[i] = {piece.length, colour_of(piece.rgb, scheme)};
   }
   memcpy(pelk_log_batch::text_of(h), line.text, length);
 }
 
-// The class of a colour: a line has several and a session few colours, so
-// the lookups made are kept (by colour, one per slot).
-const char* pelk_session_log::style_for(uint32_t rgb, int scheme) {
-  style_slot& s = styles_[((rgb * 2654435761u) >> 24) % style_cache];
-  if (s.scheme == scheme && s.rgb == rgb) return s.style;
+// A colour with its palette entry: a line has several and a session few
+// colours, so the lookups made are kept (by colour, one per slot).
+uint32_t pelk_session_log::colour_of(uint32_t rgb, int scheme) {
+  colour_slot& s = colours_[((rgb * 2654435761u) >> 24) % colour_cache];
+  if (s.scheme == scheme && s.rgb == rgb) return s.colour;
   s.rgb = rgb;
   s.scheme = scheme;
-  s.style = class_of(rgb);
-  return s.style;
+  s.colour = pelk_log_colour(rgb, entry_of(rgb));
+  return s.colour;
 }
 
 void pelk_session_log::line_hidden(const char* text, int length) {
   if (fd_ < 0 || !text || length < 0) return;
   if (length > pelk_line_assembler::max_line) length = pelk_line_assembler::max_line;
-  pelk_log_batch* b = batch();
+  pelk_log_batch* b = stage();
   if (!b) {
     if (fd_ >= 0) missed_++;
     return;
@@ -253,6 +265,7 @@ void pelk_session_log::stop(const char* text) {
   host_.log_message(text);
   writer_.give_back(batch_);
   batch_ = nullptr;
+  stage_.clear();
   missed_ = 0;
   writer_.attach(-1, format_text, 0);
   if (fd_ >= 0) close(fd_);

@@ -95,18 +95,21 @@ class pelk_session_log : public pelk_line_listener {
   void line_hidden(const char* text, int length) override;
 
  private:
-  struct style_slot {
+  struct colour_slot {
     uint32_t rgb = 0;
     int scheme = -1;  // -1: unused
-    const char* style = nullptr;
+    uint32_t colour = 0;
   };
-  static constexpr int style_cache = 256;
-  const char* style_for(uint32_t rgb, int scheme);
+  static constexpr int colour_cache = 256;
+  uint32_t colour_of(uint32_t rgb, int scheme);
   bool open_file();
   void close_file();
   bool mend(int64_t size);
-  pelk_log_batch* batch();
+  bool pending() const { return !stage_.empty() || (batch_ && !batch_->empty()); }
+  pelk_log_batch* stage();
+  bool move_stage();
   void send_batch();
+  void send_batch_only();
   bool check_writer();
   void account();
   bool write_at(const char* bytes, size_t length, int64_t offset);
@@ -136,7 +139,11 @@ class pelk_session_log : public pelk_line_listener {
   int64_t folder_bytes_ = 0;
   int64_t batched_since_ = 0;
   uint32_t missed_ = 0;  // lines not kept while the writer was behind
-  style_slot styles_[style_cache];
+  colour_slot colours_[colour_cache];
+  // Lines are recorded in the stage, a small buffer only this thread
+  // touches: it stays in this core's cache. Written straight into a batch
+  // that the writer's core had read, every line waited for that core.
+  pelk_log_batch stage_;
   pelk_log_batch* batch_ = nullptr;  // being filled; null when none was free
   pelk_log_writer writer_;
 };

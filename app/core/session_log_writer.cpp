@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "display/ansi_palette.h"
 #include "display/log_export.h"
 #include "support/debug_log.h"
 
@@ -110,6 +112,13 @@ pelk_log_batch::head* pelk_log_batch::begin(uint32_t kind, uint32_t text_length,
   return h;
 }
 
+bool pelk_log_batch::append(const pelk_log_batch& other) {
+  if (other.used_ > capacity_ - used_) return false;
+  memcpy(data() + used_, other.data(), other.used_);
+  used_ += other.used_;
+  return true;
+}
+
 size_t pelk_log_batch::record_size(const head* h) {
   const size_t text = h->kind == missed ? 0 : h->length;
   return sizeof(head) + sizeof(piece) * h->piece_count + ((text + 7) & ~(size_t)7);
@@ -150,7 +159,7 @@ pelk_log_batch* pelk_log_writer::take() {
     return batch;
   }
   if ((int)all_.size() >= max_batches) return nullptr;
-  all_.emplace_back(new pelk_log_batch());
+  all_.emplace_back(new pelk_log_batch(batch_fill, stage_fill + pelk_log_batch::record_room));
   return all_.back().get();
 }
 
@@ -167,33 +176,63 @@ void pelk_log_writer::send(pelk_log_batch* batch) {
     give_back(batch);
     return;
   }
+  bool wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(batch);
+    wake = asleep_;
+    asleep_ = false;
   }
-  work_.notify_one();
+  if (wake) work_.notify_one();
 }
 
 void pelk_log_writer::wait_idle() {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (queue_.empty() && !busy_) return;
+  urgent_ = true;
+  asleep_ = false;
+  work_.notify_one();
   done_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
 void pelk_log_writer::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return quit_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // quit, with nothing left to write
+    if (queue_.empty() && !quit_) {
+      // In a flood the writer looks again after poll_ms by its own clock:
+      // waking it from the main thread for every batch cost that thread
+      // more than the batch. Found empty, it sleeps until a batch comes.
+      work_.wait_for(lock, std::chrono::milliseconds(poll_ms), [this] { return quit_ || urgent_; });
+      if (queue_.empty() && !quit_) {
+        asleep_ = true;
+        work_.wait(lock, [this] { return quit_ || !asleep_; });
+      }
+    }
+    if (queue_.empty()) {
+      if (quit_) return;  // with nothing left to write
+      continue;
+    }
+    urgent_ = false;
     pelk_log_batch* batch = queue_.front();
-    queue_.erase(queue_.begin());
+    queue_.pop_front();
     busy_ = true;
     lock.unlock();
     if (!error_.load(std::memory_order_relaxed) && fd_ >= 0) write_batch(*batch);
     batch->clear();
     lock.lock();
     free_.push_back(batch);
+    if (!queue_.empty()) continue;
+    // Text of several batches goes out in one write; what is left goes as
+    // soon as nothing more is queued.
+    if (out_used_) {
+      lock.unlock();
+      if (!error_.load(std::memory_order_relaxed) && fd_ >= 0) write_out(out_used_);
+      out_used_ = 0;
+      lock.lock();
+      if (!queue_.empty()) continue;
+    }
     busy_ = false;
-    if (queue_.empty()) done_.notify_all();
+    done_.notify_all();
   }
 }
 
@@ -237,7 +276,7 @@ void pelk_log_writer::write_batch(const pelk_log_batch& batch) {
       // the gathered text, so it is written without a check per piece.
       for (uint32_t i = 0; i < h->piece_count; i++) {
         const pelk_log_batch::piece& piece = pieces[i];
-        const span_tag& tag = tag_for(piece.rgb, piece.style);
+        const span_tag& tag = tag_for(piece.colour);
         memcpy(out, tag.text, 32);
         out += tag.length;
         out = copy_escaped(out, text, piece.length);
@@ -249,7 +288,6 @@ void pelk_log_writer::write_batch(const pelk_log_batch& batch) {
     *out++ = '\n';
   }
   out_used_ = (size_t)(out - out_.get());
-  if (out_used_) write_out(out_used_);
 }
 
 // One write of the gathered text at the end of the file, with the page's
@@ -293,17 +331,24 @@ bool pelk_log_writer::write_at(const char* bytes, size_t length, int64_t offset)
   return true;
 }
 
+const char* pelk_log_class_name(int entry) {
+  static const int codes[8] = {0x37, 0x31, 0x33, 0x32, 0x36, 0x34, 0x35, 0};
+  static const int forms[3] = {ANSI_ATTR_DIM, 0, ANSI_ATTR_BRIGHT};
+  if (entry < 0 || entry >= ansi_palette_size) return nullptr;
+  return render_get_html_color(codes[entry / 3], forms[entry % 3]);
+}
+
 // The opening tag of a colour: a line has several and a session few
 // colours, so the tags made are kept (by colour, one per slot).
-const pelk_log_writer::span_tag& pelk_log_writer::tag_for(uint32_t rgb, const char* style) {
-  span_tag& t = tags_[((rgb * 2654435761u) >> 24) % tag_cache];
-  if (t.length && t.rgb == rgb && t.style == style) return t;
+const pelk_log_writer::span_tag& pelk_log_writer::tag_for(uint32_t colour) {
+  span_tag& t = tags_[((colour * 2654435761u) >> 24) % tag_cache];
+  if (t.length && t.colour == colour) return t;
   memset(t.text, 0, sizeof t.text);
+  const char* style = pelk_log_class_name((int)(colour >> 24) - 1);
   const int n = style ? snprintf(t.text, sizeof t.text, "<span class=\"%s\">", style)
                       : snprintf(t.text, sizeof t.text, "<span style=\"color:#%06x\">",
-                                 (unsigned)(rgb & 0xffffff));
+                                 (unsigned)(colour & 0xffffff));
   t.length = n > 0 && n <= 32 ? n : 0;
-  t.rgb = rgb;
-  t.style = style;
+  t.colour = colour;
   return t;
 }

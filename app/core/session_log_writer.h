@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -35,20 +36,22 @@ class pelk_log_batch {
     uint32_t kind;
     uint32_t length;       // text bytes (missed: the count of lines lost)
     uint32_t piece_count;  // pieces that follow (HTML only)
-    uint32_t spare;        // keeps the pieces 8-byte aligned
+    uint32_t spare;        // keeps the records 8-byte aligned
   };
   struct piece {
     uint32_t length;
-    uint32_t rgb;
-    const char* style;  // the colour's class name, null: an inline colour
+    // 0xRRGGBB, and above it the palette entry it came from plus one
+    // (pelk_log_colour), 0 when none: an inline colour.
+    uint32_t colour;
   };
-  // What a batch holds before it is sent; the longest line always fits beside.
-  static constexpr size_t fill_size = 256 * 1024;
-  static constexpr size_t capacity = fill_size + sizeof(head) +
-                                     sizeof(piece) * pelk_line_assembler::max_pieces +
-                                     pelk_line_assembler::max_line + 16;
+  // Room beyond what a batch is filled to: the longest record.
+  static constexpr size_t record_room = sizeof(head) +
+                                        sizeof(piece) * pelk_line_assembler::max_pieces +
+                                        pelk_line_assembler::max_line + 16;
 
-  pelk_log_batch() : data_(new uint64_t[capacity / 8 + 1]) {}
+  // Filled to fill bytes, with room bytes beyond for what comes last.
+  explicit pelk_log_batch(size_t fill, size_t room = record_room)
+      : fill_(fill), capacity_(fill + room), data_(new uint64_t[(fill + room) / 8 + 1]) {}
 
   // Room for a record of text_length bytes and piece_count pieces is always
   // there while !full(); the caller fills the pieces and the text.
@@ -59,7 +62,10 @@ class pelk_log_batch {
     h->length = text_length;
     used_ += record_size(h);
   }
-  bool full() const { return used_ >= fill_size; }
+  bool full() const { return used_ >= fill_; }
+  size_t capacity() const { return capacity_; }
+  // Adds the records of other after these; false when they do not fit.
+  bool append(const pelk_log_batch& other);
   bool empty() const { return used_ == 0; }
   size_t used() const { return used_; }
   void clear() { used_ = 0; }
@@ -71,14 +77,30 @@ class pelk_log_batch {
   static size_t record_size(const head* h);
 
  private:
+  size_t fill_;
+  size_t capacity_;
   std::unique_ptr<uint64_t[]> data_;
   size_t used_ = 0;
 };
 
+// A piece's colour as a batch keeps it: rgb, and the palette entry it came
+// from (0 to ansi_palette_size - 1; -1 none).
+inline uint32_t pelk_log_colour(uint32_t rgb, int entry) {
+  return (rgb & 0xffffff) | (uint32_t)(entry + 1) << 24;
+}
+// The style class of a palette entry, named as Save Logfile names it.
+const char* pelk_log_class_name(int entry);
+
 class pelk_log_writer {
  public:
   enum { format_text = 0, format_html = 1 };
+  // What a batch the writer gets holds: the log's stage (a small buffer of
+  // its own) is copied into one until it is full.
+  static constexpr size_t batch_fill = 256 * 1024;
+  static constexpr size_t stage_fill = 16 * 1024;
   static constexpr int max_batches = 32;
+  // How often a writer in a flood looks for batches.
+  static constexpr int poll_ms = 4;
   // What one write holds at most before the rest of a batch follows.
   static constexpr size_t write_size = 256 * 1024;
 
@@ -109,8 +131,7 @@ class pelk_log_writer {
 
  private:
   struct span_tag {
-    const char* style = nullptr;
-    uint32_t rgb = 0;
+    uint32_t colour = 0;
     int length = 0;  // 0: unused
     char text[40] = {0};
   };
@@ -120,15 +141,17 @@ class pelk_log_writer {
   void write_batch(const pelk_log_batch& batch);
   bool write_out(size_t length);
   bool write_at(const char* bytes, size_t length, int64_t offset);
-  const span_tag& tag_for(uint32_t rgb, const char* style);
+  const span_tag& tag_for(uint32_t colour);
 
   std::mutex mutex_;
   std::condition_variable work_;  // a batch was queued, or the writer should end
   std::condition_variable done_;  // the queue ran empty
-  std::vector<pelk_log_batch*> queue_;
+  std::deque<pelk_log_batch*> queue_;
   std::vector<pelk_log_batch*> free_;
   std::vector<std::unique_ptr<pelk_log_batch>> all_;
-  bool busy_ = false;
+  bool busy_ = false;    // writing a batch
+  bool asleep_ = false;  // waiting for a batch: a send wakes it
+  bool urgent_ = false;  // someone waits for the queue to empty
   bool quit_ = false;
   std::thread thread_;
 
