@@ -91,6 +91,8 @@ class pelk_session_log : public pelk_line_listener {
   // The current file ("" when none).
   const std::string& path() const { return path_; }
 
+  pelk_log_writer& writer() { return writer_; }
+
   void line_shown(const pelk_shown_line& line) override;
   void line_hidden(const char* text, int length) override;
 

@@ -195,9 +195,19 @@ void pelk_log_writer::wait_idle() {
   done_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
+void pelk_log_writer::hold(bool on) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = on;
+    if (!on) asleep_ = false;
+  }
+  work_.notify_one();
+}
+
 void pelk_log_writer::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    work_.wait(lock, [this] { return quit_ || !held_; });
     if (queue_.empty() && !quit_) {
       // In a flood the writer looks again after poll_ms by its own clock:
       // waking it from the main thread for every batch cost that thread

@@ -122,6 +122,9 @@ class pelk_log_writer {
   // Waits until every batch sent is written, or dropped after a failure.
   void wait_idle();
 
+  // Tests: the writer takes no batch while held, as on a disk that hangs.
+  void hold(bool on);
+
   // Bytes of text written since the last call.
   int64_t take_written() { return written_.exchange(0, std::memory_order_acq_rel); }
   // The errno of the first failed write (0: none). After one, batches are
@@ -152,6 +155,7 @@ class pelk_log_writer {
   bool busy_ = false;    // writing a batch
   bool asleep_ = false;  // waiting for a batch: a send wakes it
   bool urgent_ = false;  // someone waits for the queue to empty
+  bool held_ = false;
   bool quit_ = false;
   std::thread thread_;
 

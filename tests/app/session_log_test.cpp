@@ -307,6 +307,55 @@ TEST_F(SessionLog, FailureStopsLoggingOnceAndLeavesTheFileWhole) {
   EXPECT_EQ(file("Ann", "2027-03-04.html"), before);
 }
 
+// A disk that hangs never holds up the lines shown: past what the batches
+// hold they are counted, and the file says how many it lost, where.
+TEST_F(SessionLog, HungDiskNeverStallsTheLinesAndTheLossIsMarked) {
+  for (int format : {pelk_session_log::format_text, pelk_session_log::format_html}) {
+    SCOPED_TRACE(format);
+    host.messages.clear();
+    log.configure(true, format, "Ann");
+    show("before\n");
+    log.flush();
+    log.writer().hold(true);
+    const std::string line(999, 'h');
+    const int lines =
+        (int)((pelk_log_writer::max_batches + 2) * pelk_log_writer::batch_fill / 1000);
+    for (int i = 0; i < lines; i++) show((line + "\n").c_str());
+    log.writer().hold(false);
+    log.flush();
+    show("after\n");
+    log.configure(false, format, "Ann");
+    const std::string now = file("Ann", format ? "2027-03-04.html" : "2027-03-04.txt");
+    const std::string body = format ? body_of(now) : now;
+    if (format) {
+      EXPECT_EQ(page_fault(now), "");
+    }
+    const std::string kept = format ? "<span class=\"white\">" + line + "</span>\n" : line + "\n";
+    const std::string head = format ? "<span class=\"white\">before</span>\n" : "before\n";
+    ASSERT_EQ(body.compare(0, head.size(), head), 0);
+    size_t at = head.size();
+    int written = 0;
+    while (body.compare(at, kept.size(), kept) == 0) {
+      at += kept.size();
+      written++;
+    }
+    unsigned missed = 0;
+    const char* note = format
+                           ? "<span class=\"missed\">[not logged: %u lines, the disk was too slow]"
+                           : "[not logged: %u lines, the disk was too slow]";
+    ASSERT_EQ(sscanf(body.c_str() + at, note, &missed), 1) << body.substr(at, 80);
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(written + (int)missed, lines);
+    const std::string tail = format ? "<span class=\"white\">after</span>\n" : "after\n";
+    EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find(std::to_string(missed) + " lines were not logged"),
+              std::string::npos);
+    unlink(
+        (dir / ("logs/Ann/" + std::string(format ? "2027-03-04.html" : "2027-03-04.txt"))).c_str());
+  }
+}
+
 // A last write cut anywhere (a kill between two pages of it) is mended on
 // the next open: the lines before it are kept, the page is whole again.
 TEST_F(SessionLog, TornLastWriteIsMendedOnTheNextOpen) {
