@@ -318,8 +318,9 @@ TEST_F(SessionLog, HungDiskNeverStallsTheLinesAndTheLossIsMarked) {
     log.flush();
     log.writer().hold(true);
     const std::string line(999, 'h');
-    const int lines =
-        (int)((pelk_log_writer::max_batches + 2) * pelk_log_writer::batch_fill / 1000);
+    // Twice what the batches hold: a writer that took one more before it
+    // was held changes nothing.
+    const int lines = (int)(2 * pelk_log_writer::max_batches * pelk_log_writer::batch_fill / 1000);
     for (int i = 0; i < lines; i++) show((line + "\n").c_str());
     log.writer().hold(false);
     log.flush();
@@ -343,7 +344,8 @@ TEST_F(SessionLog, HungDiskNeverStallsTheLinesAndTheLossIsMarked) {
     const char* note = format
                            ? "<span class=\"missed\">[not logged: %u lines, the disk was too slow]"
                            : "[not logged: %u lines, the disk was too slow]";
-    ASSERT_EQ(sscanf(body.c_str() + at, note, &missed), 1) << body.substr(at, 80);
+    ASSERT_EQ(sscanf(body.c_str() + at, note, &missed), 1)
+        << body.substr(at, 80) << " written " << written << " of " << lines;
     EXPECT_GT(written, 0);
     EXPECT_EQ(written + (int)missed, lines);
     const std::string tail = format ? "<span class=\"white\">after</span>\n" : "after\n";
