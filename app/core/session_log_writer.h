@@ -6,9 +6,11 @@
 // Why a thread: the formatting and the writes cost the window a tenth of
 // its throughput in a flood, and a slow or hung disk (a network home, a
 // dying drive) would stall the window for as long as one write takes. The
-// main thread only copies each line into a batch; the writer never calls
-// the host or the toolkit, it only reports what it wrote and its first
-// failure, which the main thread picks up.
+// main thread only copies each line into its own small stage, and the
+// stage into a batch in one copy; in a flood the writer looks for batches
+// by its own clock rather than being woken for each. The writer never
+// calls the host or the toolkit, it only reports what it wrote and its
+// first failure, which the main thread picks up.
 //
 // The queue is bounded: at most max_batches batches exist (allocated as
 // the writer falls behind). With every one queued, take() gives none and
