@@ -334,25 +334,35 @@ TEST_F(SessionLog, HungDiskNeverStallsTheLinesAndTheLossIsMarked) {
     const std::string kept = format ? "<span class=\"white\">" + line + "</span>\n" : line + "\n";
     const std::string head = format ? "<span class=\"white\">before</span>\n" : "before\n";
     ASSERT_EQ(body.compare(0, head.size(), head), 0);
-    size_t at = head.size();
-    int written = 0;
-    while (body.compare(at, kept.size(), kept) == 0) {
-      at += kept.size();
-      written++;
-    }
-    unsigned missed = 0;
+    // Kept lines and notes of lines lost, in order: a writer that freed a
+    // batch during the flood makes one note more, each with its message.
     const char* note = format
                            ? "<span class=\"missed\">[not logged: %u lines, the disk was too slow]"
                            : "[not logged: %u lines, the disk was too slow]";
-    ASSERT_EQ(sscanf(body.c_str() + at, note, &missed), 1)
-        << body.substr(at, 80) << " written " << written << " of " << lines;
+    size_t at = head.size();
+    int written = 0, missed = 0;
+    std::vector<std::string> notes;
+    for (;;) {
+      unsigned n = 0;
+      if (body.compare(at, kept.size(), kept) == 0) {
+        at += kept.size();
+        written++;
+      } else if (sscanf(body.c_str() + at, note, &n) == 1) {
+        missed += (int)n;
+        notes.push_back(std::to_string(n) + " lines were not logged");
+        at = body.find('\n', at) + 1;
+      } else {
+        break;
+      }
+    }
     EXPECT_GT(written, 0);
-    EXPECT_EQ(written + (int)missed, lines);
+    EXPECT_GT(missed, 0);
+    EXPECT_EQ(written + missed, lines);
     const std::string tail = format ? "<span class=\"white\">after</span>\n" : "after\n";
-    EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_NE(host.messages[0].find(std::to_string(missed) + " lines were not logged"),
-              std::string::npos);
+    EXPECT_EQ(body.substr(at), tail);
+    ASSERT_EQ(host.messages.size(), notes.size());
+    for (size_t i = 0; i < notes.size(); i++)
+      EXPECT_NE(host.messages[i].find(notes[i]), std::string::npos) << host.messages[i];
     unlink(
         (dir / ("logs/Ann/" + std::string(format ? "2027-03-04.html" : "2027-03-04.txt"))).c_str());
   }
