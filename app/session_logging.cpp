@@ -81,7 +81,7 @@ void pelk_session_logging::tick() {
   if (!attached_) return;
   sync();
   const bool connected = session_.is_connected();
-  if (was_connected_ && !connected) log_.flush();
+  if (was_connected_ && !connected) log_.send();  // never waits on the disk
   was_connected_ = connected;
   log_.tick();
 }

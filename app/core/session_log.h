@@ -2,21 +2,23 @@
 // as it arrives to logs/NAME/YYYY-MM-DD.txt (or .html, in the page form of
 // Save Logfile) under the configuration directory.
 //
-// Lines collect in one fixed buffer that goes to the file when it fills,
-// when tick() finds it older than flush_interval_ms, and at flush(); each
-// write is one call at the end of the text, and an HTML page gets its
-// closing lines in the same call, so the file is a whole page after every
-// write. A write the system cut short (the process killed between two
-// pages of it, a power loss) is mended when the file is next opened: the
-// torn tail goes back to the last whole line. A day file is never rewritten
-// otherwise. Any failure stops logging with one message; the game goes on.
+// Lines are copied into a batch that goes to the writer thread
+// (session_log_writer.h) when it fills, when tick() finds it older than
+// flush_interval_ms, and at send() or flush(); the writer formats it and
+// writes it at the end of the text, an HTML page with its closing lines in
+// the same call, so the file is a whole page after every write. A write
+// the system cut short (the process killed between two pages of it, a
+// power loss) is mended when the file is next opened: the torn tail goes
+// back to the last whole line. A day file is never rewritten otherwise.
+// Any failure stops logging with one message; the game goes on. Opening,
+// mending, rotating and pruning stay on the main thread: they are rare.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "app/core/session_log_writer.h"
 #include "display/line_tap.h"
 
 // What the log needs from around it.
@@ -54,8 +56,8 @@ class pelk_session_log : public pelk_line_listener {
   enum { format_text = 0, format_html = 1 };
   static constexpr int64_t default_limit = int64_t(1) << 30;
   static constexpr int flush_interval_ms = 250;
-  // What a buffer holds before it is written; a line always fits beside.
-  static constexpr size_t write_size = 256 * 1024;
+  // What one write holds at most.
+  static constexpr size_t write_size = pelk_log_writer::write_size;
 
   pelk_session_log(pelk_session_log_host& host, pelk_log_clock& clock);
   ~pelk_session_log() override;
@@ -73,9 +75,12 @@ class pelk_session_log : public pelk_line_listener {
   void configure(bool on, int format, const char* name);
   // The player asked for logging again after a failure.
   void retry() { stopped_ = false; }
-  // From the frame's tick: writes the buffer when it is due.
+  // From the frame's tick: sends the batch when it is due, and reports what
+  // the writer did (a failure, the folder over its limit).
   void tick();
-  // Writes the buffer now (disconnect, exit).
+  // Sends the batch to the writer now, without waiting (disconnect).
+  void send();
+  // Sends the batch and waits until everything sent is in the file.
   void flush();
   // Ends the log for good: the line still open (a prompt) is written, then
   // the buffer; the file is closed.
@@ -86,25 +91,29 @@ class pelk_session_log : public pelk_line_listener {
   // The current file ("" when none).
   const std::string& path() const { return path_; }
 
+  pelk_log_writer& writer() { return writer_; }
+
   void line_shown(const pelk_shown_line& line) override;
   void line_hidden(const char* text, int length) override;
 
  private:
-  struct span_tag {
+  struct colour_slot {
     uint32_t rgb = 0;
-    int scheme = 0;
-    int length = 0;  // 0: unused
-    char text[40] = {0};
+    int scheme = -1;  // -1: unused
+    uint32_t colour = 0;
   };
-  static constexpr int tag_cache = 256;
-  const span_tag& tag_for(uint32_t rgb, int scheme);
+  static constexpr int colour_cache = 256;
+  uint32_t colour_of(uint32_t rgb, int scheme);
   bool open_file();
   void close_file();
   bool mend(int64_t size);
-  void write_line(const pelk_shown_line& line);
-  void put(const char* bytes, size_t length);
-  void end_line();
-  bool write_buffer();
+  bool pending() const { return !stage_.empty() || (batch_ && !batch_->empty()); }
+  pelk_log_batch* stage();
+  bool move_stage();
+  void send_batch();
+  void send_batch_only();
+  bool check_writer();
+  void account();
   bool write_at(const char* bytes, size_t length, int64_t offset);
   void fail(const char* what, int error);
   void stop(const char* text);
@@ -127,11 +136,16 @@ class pelk_session_log : public pelk_line_listener {
   int file_format_ = format_text;
   std::string path_;
   std::string file_owner_;  // the folder name the open file is in
-  int64_t end_ = 0;         // where the text ends (the closing lines follow)
+  int64_t end_ = 0;         // where the text ends at open (the closing lines follow)
   int64_t next_midnight_ = 0;
   int64_t folder_bytes_ = 0;
-  int64_t buffered_since_ = 0;
-  span_tag tags_[tag_cache];
-  std::unique_ptr<char[]> buffer_;
-  size_t used_ = 0;
+  int64_t batched_since_ = 0;
+  uint32_t missed_ = 0;  // lines not kept while the writer was behind
+  colour_slot colours_[colour_cache];
+  // Lines are recorded in the stage, a small buffer only this thread
+  // touches: it stays in this core's cache. Written straight into a batch
+  // that the writer's core had read, every line waited for that core.
+  pelk_log_batch stage_;
+  pelk_log_batch* batch_ = nullptr;  // being filled; null when none was free
+  pelk_log_writer writer_;
 };

@@ -1,7 +1,10 @@
 // The session log: shown lines (generated game text, a colour change every
 // 18 bytes or so, as the stream benchmark's) through the line tap into the
 // log, as plain text and as HTML, written to a scratch folder under $TMPDIR
-// (default /tmp). Bytes per second are shown text.
+// (default /tmp). Bytes per second are shown text per CPU second of the
+// benchmark's thread: the window's share. The writer thread formats and
+// writes beside it; the wall-clock time also waits for it at each round's
+// flush.
 // Run: build/bench/app/session_log_bench
 #include <benchmark/benchmark.h>
 #include <ftw.h>

@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/test_dir.h"
@@ -39,6 +41,18 @@ int64_t at(int day, int h, int m, int s) {
 }
 
 const std::string foot = pelk_log_html_foot;
+
+// The writer thread writes what it was sent soon after: true once cond
+// holds, false after ms.
+template <typename F>
+bool eventually(F cond, int ms = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // "" when text is a whole page: our head, lines of closed spans, the foot.
 std::string page_fault(const std::string& text) {
@@ -179,7 +193,7 @@ TEST_F(SessionLog, BufferReachesTheDiskWithinAnIntervalAndOnFlush) {
   EXPECT_EQ(read_file(path), "");
   clock.steady += pelk_session_log::flush_interval_ms;
   log.tick();
-  EXPECT_EQ(read_file(path), "one\n");
+  EXPECT_TRUE(eventually([&] { return read_file(path) == "one\n"; }));
   show("two\n");
   log.flush();
   EXPECT_EQ(read_file(path), "one\ntwo\n");
@@ -187,7 +201,7 @@ TEST_F(SessionLog, BufferReachesTheDiskWithinAnIntervalAndOnFlush) {
   const std::string line(999, 'x');
   for (size_t n = 0; n < 2 * pelk_session_log::write_size; n += line.size() + 1)
     show((line + "\n").c_str());
-  EXPECT_GE(read_file(path).size(), pelk_session_log::write_size);
+  EXPECT_TRUE(eventually([&] { return read_file(path).size() >= pelk_session_log::write_size; }));
 }
 
 TEST_F(SessionLog, NewFileAtLocalMidnightAndOnEveryChange) {
@@ -291,6 +305,67 @@ TEST_F(SessionLog, FailureStopsLoggingOnceAndLeavesTheFileWhole) {
   ASSERT_EQ(host.messages.size(), 3u);
   EXPECT_NE(host.messages[2].find("File too large"), std::string::npos);
   EXPECT_EQ(file("Ann", "2027-03-04.html"), before);
+}
+
+// A disk that hangs never holds up the lines shown: past what the batches
+// hold they are counted, and the file says how many it lost, where.
+TEST_F(SessionLog, HungDiskNeverStallsTheLinesAndTheLossIsMarked) {
+  for (int format : {pelk_session_log::format_text, pelk_session_log::format_html}) {
+    SCOPED_TRACE(format);
+    host.messages.clear();
+    log.configure(true, format, "Ann");
+    show("before\n");
+    log.flush();
+    log.writer().hold(true);
+    const std::string line(999, 'h');
+    // Twice what the batches hold: a writer that took one more before it
+    // was held changes nothing.
+    const int lines = (int)(2 * pelk_log_writer::max_batches * pelk_log_writer::batch_fill / 1000);
+    for (int i = 0; i < lines; i++) show((line + "\n").c_str());
+    log.writer().hold(false);
+    log.flush();
+    show("after\n");
+    log.configure(false, format, "Ann");
+    const std::string now = file("Ann", format ? "2027-03-04.html" : "2027-03-04.txt");
+    const std::string body = format ? body_of(now) : now;
+    if (format) {
+      EXPECT_EQ(page_fault(now), "");
+    }
+    const std::string kept = format ? "<span class=\"white\">" + line + "</span>\n" : line + "\n";
+    const std::string head = format ? "<span class=\"white\">before</span>\n" : "before\n";
+    ASSERT_EQ(body.compare(0, head.size(), head), 0);
+    // Kept lines and notes of lines lost, in order: a writer that freed a
+    // batch during the flood makes one note more, each with its message.
+    const char* note = format
+                           ? "<span class=\"missed\">[not logged: %u lines, the disk was too slow]"
+                           : "[not logged: %u lines, the disk was too slow]";
+    size_t at = head.size();
+    int written = 0, missed = 0;
+    std::vector<std::string> notes;
+    for (;;) {
+      unsigned n = 0;
+      if (body.compare(at, kept.size(), kept) == 0) {
+        at += kept.size();
+        written++;
+      } else if (sscanf(body.c_str() + at, note, &n) == 1) {
+        missed += (int)n;
+        notes.push_back(std::to_string(n) + " lines were not logged");
+        at = body.find('\n', at) + 1;
+      } else {
+        break;
+      }
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_GT(missed, 0);
+    EXPECT_EQ(written + missed, lines);
+    const std::string tail = format ? "<span class=\"white\">after</span>\n" : "after\n";
+    EXPECT_EQ(body.substr(at), tail);
+    ASSERT_EQ(host.messages.size(), notes.size());
+    for (size_t i = 0; i < notes.size(); i++)
+      EXPECT_NE(host.messages[i].find(notes[i]), std::string::npos) << host.messages[i];
+    unlink(
+        (dir / ("logs/Ann/" + std::string(format ? "2027-03-04.html" : "2027-03-04.txt"))).c_str());
+  }
 }
 
 // A last write cut anywhere (a kill between two pages of it) is mended on
