@@ -91,40 +91,32 @@ void pelk_literal_filter::scan(const char* text, size_t length, std::vector<int>
   const unsigned char* t = (const unsigned char*)text;
   size_t start = 0;
 #if defined(__SSE2__)
-  if (pairs_ <= max_pairs) {
+  if (pairs_ <= max_pairs && length >= 17) {
     // Few distinct starts: sixteen positions at a time are compared with
     // each start's first two bytes; only the positions that agree are
-    // walked.
-    const __m128i bit5 = _mm_set1_epi8(0x20);
-    __m128i first[max_pairs];
-    __m128i second[max_pairs];
-    for (int k = 0; k < pairs_; ++k) {
-      first[k] = _mm_set1_epi8((char)pair_[k][0]);
-      second[k] = _mm_set1_epi8((char)pair_[k][1]);
-    }
-    const auto block = [&](size_t at, unsigned skip) {
-      const __m128i v0 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + at)), bit5);
-      const __m128i v1 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + at + 1)), bit5);
-      __m128i hit = _mm_setzero_si128();
-      for (int k = 0; k < pairs_; ++k)
-        hit = _mm_or_si128(
-            hit, _mm_and_si128(_mm_cmpeq_epi8(v0, first[k]), _mm_cmpeq_epi8(v1, second[k])));
-      const unsigned bits = (unsigned)_mm_movemask_epi8(hit) >> skip << skip;
-      for (unsigned b = bits; b; b &= b - 1) {
-        // The bit table of first three bytes settles most before a walk.
-        const size_t p = at + (size_t)__builtin_ctz(b);
-        if (p + 2 >= length) break;
-        const uint32_t h = hash((uint32_t)fold.to[t[p]] << 16 | (uint32_t)fold.to[t[p + 1]] << 8 |
-                                fold.to[t[p + 2]]);
-        if (first_[h / 64] >> (h % 64) & 1) walk(t, p, length, found);
-      }
-    };
-    if (length >= 17) {
-      for (; start + 17 <= length; start += 16) block(start, 0);
-      // The rest in one block that ends with the line, its first positions
-      // done already.
-      if (start + 2 < length) block(length - 17, (unsigned)(start - (length - 17)));
-      return;
+    // walked. The count of starts is fixed per instance of the loop, so
+    // the starts stay in registers.
+    switch (pairs_) {
+#define PELK_PAIRS(n) \
+  case n: scan_pairs<n>(t, length, found); return;
+      PELK_PAIRS(1)
+      PELK_PAIRS(2)
+      PELK_PAIRS(3)
+      PELK_PAIRS(4)
+      PELK_PAIRS(5)
+      PELK_PAIRS(6)
+      PELK_PAIRS(7)
+      PELK_PAIRS(8)
+      PELK_PAIRS(9)
+      PELK_PAIRS(10)
+      PELK_PAIRS(11)
+      PELK_PAIRS(12)
+      PELK_PAIRS(13)
+      PELK_PAIRS(14)
+      PELK_PAIRS(15)
+      PELK_PAIRS(16)
+#undef PELK_PAIRS
+      default: break;
     }
   }
 #endif
@@ -137,6 +129,49 @@ void pelk_literal_filter::scan(const char* text, size_t length, std::vector<int>
     if (__builtin_expect(first_[h / 64] >> (h % 64) & 1, 0)) walk(t, i - 2, length, found);
   }
 }
+
+#if defined(__SSE2__)
+template <int pairs>
+void pelk_literal_filter::scan_pairs(const unsigned char* t, size_t length,
+                                     std::vector<int>* found) {
+  const __m128i bit5 = _mm_set1_epi8(0x20);
+  __m128i first[pairs];
+  __m128i second[pairs];
+  for (int k = 0; k < pairs; ++k) {
+    first[k] = _mm_set1_epi8((char)pair_[k][0]);
+    second[k] = _mm_set1_epi8((char)pair_[k][1]);
+  }
+  size_t start = 0;
+  unsigned skip = 0;
+  for (;;) {
+    const __m128i v0 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + start)), bit5);
+    const __m128i v1 = _mm_or_si128(_mm_loadu_si128((const __m128i*)(t + start + 1)), bit5);
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(v0, first[0]), _mm_cmpeq_epi8(v1, second[0]));
+    for (int k = 1; k < pairs; ++k)
+      hit = _mm_or_si128(
+          hit, _mm_and_si128(_mm_cmpeq_epi8(v0, first[k]), _mm_cmpeq_epi8(v1, second[k])));
+    const unsigned bits = (unsigned)_mm_movemask_epi8(hit) >> skip << skip;
+    for (unsigned b = bits; b; b &= b - 1) {
+      // The bit table of first three bytes settles most before a walk.
+      const size_t p = start + (size_t)__builtin_ctz(b);
+      if (p + 2 >= length) break;
+      const uint32_t h = hash((uint32_t)fold.to[t[p]] << 16 | (uint32_t)fold.to[t[p + 1]] << 8 |
+                              fold.to[t[p + 2]]);
+      if (first_[h / 64] >> (h % 64) & 1) walk(t, p, length, found);
+    }
+    if (start + 16 + 17 <= length) {
+      start += 16;
+    } else if (start + 16 + 2 < length) {
+      // The rest in one block that ends with the line, its first positions
+      // done already.
+      skip = (unsigned)(start + 16 - (length - 17));
+      start = length - 17;
+    } else {
+      return;
+    }
+  }
+}
+#endif
 
 void pelk_literal_filter::walk(const unsigned char* t, size_t from, size_t length,
                                std::vector<int>* found) {

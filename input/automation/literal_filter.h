@@ -48,6 +48,8 @@ class pelk_literal_filter {
   static uint32_t hash(uint32_t three) { return (three * 0x9E3779B1u) >> (32 - hash_bits); }
   int child_of(int parent, unsigned char byte) const;
   void walk(const unsigned char* t, size_t from, size_t length, std::vector<int>* found);
+  template <int pairs>
+  void scan_pairs(const unsigned char* t, size_t length, std::vector<int>* found);
 
   std::vector<node> nodes_;                 // nodes_[0] is the root
   int root_[256];                           // the root's children by byte

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Whether eight bytes are all plain text (32..126): no byte below 32 and
@@ -17,6 +21,26 @@ bool plain8(const char* p) {
   const uint64_t below = (w - 32 * ones) & ~w & high;
   const uint64_t above = ((w + ones) | w) & high;
   return (below | above) == 0;
+}
+
+// The end of the run of plain text from at: the first byte below 32 or at
+// 127 or above, else length. Sixteen bytes a step, the rest eight and one.
+int plain_run_end(const char* raw, int at, int length) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(32);
+  const __m128i del = _mm_set1_epi8(127);
+  while (at + 16 <= length) {
+    // Signed bytes: those at 128 and above are negative, so below 32 too.
+    const __m128i v = _mm_loadu_si128((const __m128i*)(raw + at));
+    const __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));
+    const unsigned mask = (unsigned)_mm_movemask_epi8(bad);
+    if (mask) return at + __builtin_ctz(mask);
+    at += 16;
+  }
+#endif
+  while (at + 8 <= length && plain8(raw + at)) at += 8;
+  while (at < length && (unsigned char)raw[at] >= 32 && (unsigned char)raw[at] <= 126) ++at;
+  return at;
 }
 
 // Bytes the display shows (and the judged text counts).
@@ -79,10 +103,7 @@ void pelk_trigger_stage::text(const char* raw, int length) {
     if (a.mode == 0) {
       if (c >= 32 && c <= 126) {
         // Most bytes are plain text: take the whole run at once.
-        int end = i + 1;
-        while (end + 8 <= length && plain8(raw + end)) end += 8;
-        while (end < length && (unsigned char)raw[end] >= 32 && (unsigned char)raw[end] <= 126)
-          ++end;
+        const int end = plain_run_end(raw, i + 1, length);
         const int room = max_line - line_length_;
         const int n = end - i < room ? end - i : room;
         memcpy(line_ + line_length_, raw + i, (size_t)n);
