@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PELK_WIDE_SCAN 1
+#endif
 
 namespace {
 
@@ -19,7 +23,12 @@ const fold_table fold;
 
 }  // namespace
 
-pelk_literal_filter::pelk_literal_filter() { clear(); }
+pelk_literal_filter::pelk_literal_filter() {
+#if defined(PELK_WIDE_SCAN)
+  wide_ = __builtin_cpu_supports("avx2");
+#endif
+  clear();
+}
 
 void pelk_literal_filter::clear() {
   nodes_.assign(1, node());
@@ -98,7 +107,7 @@ void pelk_literal_filter::scan(const char* text, size_t length, std::vector<int>
     // the starts stay in registers.
     switch (pairs_) {
 #define PELK_PAIRS(n) \
-  case n: scan_pairs<n>(t, length, found); return;
+  case n: scan_starts<n>(t, length, found); return;
       PELK_PAIRS(1)
       PELK_PAIRS(2)
       PELK_PAIRS(3)
@@ -170,6 +179,62 @@ void pelk_literal_filter::scan_pairs(const unsigned char* t, size_t length,
       return;
     }
   }
+}
+
+#if defined(PELK_WIDE_SCAN)
+// The same as scan_pairs, thirty-two positions a step, for lines of 33
+// bytes and more on processors that have the wider registers.
+template <int pairs>
+__attribute__((target("avx2"))) void pelk_literal_filter::scan_pairs_wide(const unsigned char* t,
+                                                                          size_t length,
+                                                                          std::vector<int>* found) {
+  const __m256i bit5 = _mm256_set1_epi8(0x20);
+  __m256i first[pairs];
+  __m256i second[pairs];
+  for (int k = 0; k < pairs; ++k) {
+    first[k] = _mm256_set1_epi8((char)pair_[k][0]);
+    second[k] = _mm256_set1_epi8((char)pair_[k][1]);
+  }
+  size_t start = 0;
+  unsigned skip = 0;
+  for (;;) {
+    const __m256i v0 = _mm256_or_si256(_mm256_loadu_si256((const __m256i*)(t + start)), bit5);
+    const __m256i v1 = _mm256_or_si256(_mm256_loadu_si256((const __m256i*)(t + start + 1)), bit5);
+    __m256i hit =
+        _mm256_and_si256(_mm256_cmpeq_epi8(v0, first[0]), _mm256_cmpeq_epi8(v1, second[0]));
+    for (int k = 1; k < pairs; ++k)
+      hit = _mm256_or_si256(
+          hit, _mm256_and_si256(_mm256_cmpeq_epi8(v0, first[k]), _mm256_cmpeq_epi8(v1, second[k])));
+    const unsigned bits = (unsigned)_mm256_movemask_epi8(hit) >> skip << skip;
+    for (unsigned b = bits; b; b &= b - 1) {
+      const size_t p = start + (size_t)__builtin_ctz(b);
+      if (p + 2 >= length) break;
+      const uint32_t h = hash((uint32_t)fold.to[t[p]] << 16 | (uint32_t)fold.to[t[p + 1]] << 8 |
+                              fold.to[t[p + 2]]);
+      if (first_[h / 64] >> (h % 64) & 1) walk(t, p, length, found);
+    }
+    if (start + 32 + 33 <= length) {
+      start += 32;
+    } else if (start + 32 + 2 < length) {
+      skip = (unsigned)(start + 32 - (length - 33));
+      start = length - 33;
+    } else {
+      return;
+    }
+  }
+}
+#endif
+
+template <int pairs>
+void pelk_literal_filter::scan_starts(const unsigned char* t, size_t length,
+                                      std::vector<int>* found) {
+#if defined(PELK_WIDE_SCAN)
+  if (wide_ && length >= 33) {
+    scan_pairs_wide<pairs>(t, length, found);
+    return;
+  }
+#endif
+  scan_pairs<pairs>(t, length, found);
 }
 #endif
 

@@ -5,10 +5,11 @@
 //
 // Each position of the line is tried against a bit table of the first three
 // folded bytes of every string (or, while the strings begin in few ways,
-// sixteen positions at once against their first two bytes); a hit is
-// checked by a walk of a trie of the strings. Strings are cut to max_length bytes (a prefix of a
-// string a match needs is needed too), so a walk is at most that long and the scan stays linear in
-// the line whatever the strings.
+// sixteen or thirty-two positions at once against their first two bytes);
+// a hit is checked by a walk of a trie of the strings. Strings are cut to
+// max_length bytes (a prefix of a string a match needs is needed too), so a
+// walk is at most that long and the scan stays linear in the line whatever
+// the strings.
 #pragma once
 
 #include <cstddef>
@@ -49,7 +50,11 @@ class pelk_literal_filter {
   int child_of(int parent, unsigned char byte) const;
   void walk(const unsigned char* t, size_t from, size_t length, std::vector<int>* found);
   template <int pairs>
+  void scan_starts(const unsigned char* t, size_t length, std::vector<int>* found);
+  template <int pairs>
   void scan_pairs(const unsigned char* t, size_t length, std::vector<int>* found);
+  template <int pairs>
+  void scan_pairs_wide(const unsigned char* t, size_t length, std::vector<int>* found);
 
   std::vector<node> nodes_;                 // nodes_[0] is the root
   int root_[256];                           // the root's children by byte
@@ -58,6 +63,7 @@ class pelk_literal_filter {
   static constexpr int max_pairs = 16;
   unsigned char pair_[max_pairs][2];
   int pairs_ = 0;
+  bool wide_ = false;  // the processor has 32-byte registers
   std::vector<uint32_t> seen_;  // by id: the scan that last found it
   uint32_t stamp_ = 0;
   int count_ = 0;

@@ -267,14 +267,15 @@ TEST(LiteralFilter, FindsEveryStringOnceWhateverTheCase) {
 }
 
 TEST(LiteralFilter, FindsAStringAtEveryPlaceOfLinesOfEveryLength) {
-  // The scan takes sixteen positions a step and the end of a line in one
-  // last block that overlaps the step before: a string at any offset, in
-  // a line of any length, is found once, over fillers of near misses.
+  // The scan takes sixteen or thirty-two positions a step and the end of
+  // a line in one last block that overlaps the step before: a string at
+  // any offset, in a line of any length, is found once, over fillers of
+  // near misses.
   pelk_literal_filter f;
   const int rat = f.add("rat");
   const int zq = f.add("zq7 w");
   for (const std::string filler : {"-", "ra", "zq7 "}) {
-    for (size_t length = 3; length <= 50; ++length) {
+    for (size_t length = 3; length <= 100; ++length) {
       for (size_t at = 0; at + 3 <= length; ++at) {
         std::string line;
         while (line.size() < length) line += filler;
