@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -41,6 +40,19 @@ int plain_run_end(const char* raw, int at, int length) {
   while (at + 8 <= length && plain8(raw + at)) at += 8;
   while (at < length && (unsigned char)raw[at] >= 32 && (unsigned char)raw[at] <= 126) ++at;
   return at;
+}
+
+// Writes "ESC [ value m" (value in the two hex digits the interpreter
+// reads, one when it is below 16) to out; its length.
+int put_code(char* out, unsigned value) {
+  static const char hex[] = "0123456789abcdef";
+  int n = 0;
+  out[n++] = 27;
+  out[n++] = '[';
+  if (value >= 16) out[n++] = hex[value >> 4 & 15];
+  out[n++] = hex[value & 15];
+  out[n++] = 'm';
+  return n;
 }
 
 // Bytes the display shows (and the judged text counts).
@@ -91,6 +103,46 @@ void pelk_trigger_stage::emit() {
   sink_.stage_show(shown_, n);
 }
 
+void pelk_trigger_stage::set_graphics(ansi* a, unsigned v) {
+  if (v == 0) {
+    a->attr = a->color = 0;
+  } else if (v == 1 || v == 2 || v == 5 || v == 7) {
+    a->attr = (int)v;
+  } else if (v == 0x22) {
+    a->attr = 0;
+  } else if (v >= 0x31 && v <= 0x37) {
+    a->color = (int)v;
+  }
+}
+
+int pelk_trigger_stage::take_plain(const char* raw, int at, int length) {
+#if defined(__SSE2__)
+  // Sixteen bytes a step, copied before they are looked at: the bytes past
+  // the run land after the line's end, where the next ones overwrite them.
+  const __m128i below = _mm_set1_epi8(32);
+  const __m128i del = _mm_set1_epi8(127);
+  while (at + 16 <= length && line_length_ + 16 <= max_line) {
+    const __m128i v = _mm_loadu_si128((const __m128i*)(raw + at));
+    _mm_storeu_si128((__m128i*)(line_ + line_length_), v);
+    const __m128i bad = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, del));
+    const unsigned mask = (unsigned)_mm_movemask_epi8(bad);
+    if (mask) {
+      const int n = __builtin_ctz(mask);
+      line_length_ += n;
+      return at + n;
+    }
+    line_length_ += 16;
+    at += 16;
+  }
+#endif
+  const int end = plain_run_end(raw, at, length);
+  const int room = max_line - line_length_;
+  const int n = end - at < room ? end - at : room;
+  memcpy(line_ + line_length_, raw + at, (size_t)n);
+  line_length_ += n;
+  return end;
+}
+
 void pelk_trigger_stage::text(const char* raw, int length) {
   if (!raw || length <= 0) return;
   // The same reading of the bytes as the display's interpreter, so the text
@@ -102,19 +154,29 @@ void pelk_trigger_stage::text(const char* raw, int length) {
     const unsigned char c = (unsigned char)raw[i];
     if (a.mode == 0) {
       if (c >= 32 && c <= 126) {
-        // Most bytes are plain text: take the whole run at once.
-        const int end = plain_run_end(raw, i + 1, length);
-        const int room = max_line - line_length_;
-        const int n = end - i < room ? end - i : room;
-        memcpy(line_ + line_length_, raw + i, (size_t)n);
-        line_length_ += n;
-        i = end - 1;
+        // Most bytes are plain text: the whole run at once.
+        i = take_plain(raw, i, length) - 1;
       } else if ((c >= 28 && c <= 126) || c == '\t') {
         if (line_length_ < max_line) line_[line_length_++] = (char)c;
       } else if (c >= 128) {
         if (line_length_ < max_line) line_[line_length_++] = '.';
       } else if (c == 27) {
-        a.mode = 1;
+        // A colour code read whole while the chunk holds it.
+        int j = i + 1;
+        if (j < length && raw[j] == '[') {
+          unsigned v = 0;
+          for (++j; j < length && raw[j] >= '0' && raw[j] <= '9'; ++j)
+            v = v * 16 + (unsigned)(raw[j] - '0');
+          a.value = v;
+          if (j < length) {
+            if (raw[j] == 'm') set_graphics(&a, v);
+          } else {
+            a.mode = 2;  // the code goes on in the next chunk
+          }
+          i = j;
+        } else {
+          a.mode = 1;
+        }
       } else if (c == '\n') {
         ansi_ = a;
         end_line(raw, i, &emit_from);
@@ -132,18 +194,7 @@ void pelk_trigger_stage::text(const char* raw, int length) {
       a.value = a.value * 16 + (unsigned)(c - '0');
     } else {
       a.mode = 0;
-      if (c == 'm') {
-        const unsigned v = a.value;
-        if (v == 0) {
-          a.attr = a.color = 0;
-        } else if (v == 1 || v == 2 || v == 5 || v == 7) {
-          a.attr = (int)v;
-        } else if (v == 0x22) {
-          a.attr = 0;
-        } else if (v >= 0x31 && v <= 0x37) {
-          a.color = (int)v;
-        }
-      }
+      if (c == 'm') set_graphics(&a, a.value);
     }
   }
   ansi_ = a;
@@ -233,8 +284,8 @@ void pelk_trigger_stage::show_changed(const char* raw, int length, const pelk_li
       // A run of shown text at once, up to the next edge of a span.
       if (!inside && span < v.span_count && v.spans[span].begin == at) {
         char on[16];
-        const int n = snprintf(on, sizeof(on), "\x1b[%sm\x1b[%xm",
-                               v.spans[span].bright ? "1" : "22", (unsigned)v.spans[span].color);
+        int n = put_code(on, v.spans[span].bright ? 1u : 0x22u);
+        n += put_code(on + n, (unsigned)v.spans[span].color);
         put(on, n);
         inside = true;
       }
@@ -305,10 +356,9 @@ void pelk_trigger_stage::put(const char* text, int length) {
 
 void pelk_trigger_stage::put_restore(const ansi& state) {
   char codes[24];
-  int n = snprintf(codes, sizeof(codes), "\x1b[0m");
-  if (state.attr) n += snprintf(codes + n, sizeof(codes) - (size_t)n, "\x1b[%dm", state.attr);
-  if (state.color)
-    n += snprintf(codes + n, sizeof(codes) - (size_t)n, "\x1b[%xm", (unsigned)state.color);
+  int n = put_code(codes, 0);
+  if (state.attr) n += put_code(codes + n, (unsigned)state.attr);
+  if (state.color) n += put_code(codes + n, (unsigned)state.color);
   put(codes, n);
 }
 

@@ -79,6 +79,9 @@ class pelk_trigger_stage {
     int color = 0;  // the last colour code (0 or 0x31..0x37)
   };
 
+  static void set_graphics(ansi* a, unsigned value);  // after "ESC [ value m"
+  // Takes the plain text from at (plain there) into the line; its end.
+  int take_plain(const char* raw, int at, int length);
   void end_line(const char* chunk, int newline, int* emit_from);
   void show(const char* text, int length);
   void emit();  // hands what show gathered to the sink

@@ -45,11 +45,16 @@ TEST(TriggerStage, ColoursAndGagsTheRawStream) {
        "\x1b[1m\x1b[22m\x1b[34mhit\x1b[0m\x1b[1m\x1b[0m\n"},
   };
   for (const row& r : rows) {
-    fixture f;
-    ASSERT_EQ(f.automation.add_trigger("hit", r.action), "");
-    f.stage.text(r.in, (int)strlen(r.in));
-    f.stage.flush();
-    EXPECT_EQ(f.out.shown, r.shown) << r.action << " / " << r.in;
+    // Whole, and cut in two at every byte (inside the colour codes too).
+    const int length = (int)strlen(r.in);
+    for (int cut = length; cut >= 1; --cut) {
+      fixture f;
+      ASSERT_EQ(f.automation.add_trigger("hit", r.action), "");
+      f.stage.text(r.in, cut);
+      f.stage.text(r.in + cut, length - cut);
+      f.stage.flush();
+      EXPECT_EQ(f.out.shown, r.shown) << r.action << " / " << r.in << " cut at " << cut;
+    }
   }
 }
 
