@@ -42,6 +42,31 @@ int plain_run_end(const char* raw, int at, int length) {
   return at;
 }
 
+// Bytes the display shows (and the judged text counts).
+bool shown_byte(unsigned char c) { return (c >= 28 && c <= 126) || c == '\t' || c >= 128; }
+
+// The end of the run of shown bytes (shown_byte) from at, at most limit.
+int shown_run_end(const char* raw, int at, int limit) {
+#if defined(__SSE2__)
+  const __m128i control = _mm_set1_epi8(28);
+  const __m128i minus = _mm_set1_epi8(-1);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i del = _mm_set1_epi8(127);
+  while (at + 16 <= limit) {
+    // Signed bytes: those at 128 and above (shown) are negative.
+    const __m128i v = _mm_loadu_si128((const __m128i*)(raw + at));
+    const __m128i low = _mm_and_si128(_mm_cmplt_epi8(v, control), _mm_cmpgt_epi8(v, minus));
+    const __m128i bad =
+        _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(v, tab), low), _mm_cmpeq_epi8(v, del));
+    const unsigned mask = (unsigned)_mm_movemask_epi8(bad);
+    if (mask) return at + __builtin_ctz(mask);
+    at += 16;
+  }
+#endif
+  while (at < limit && shown_byte((unsigned char)raw[at])) ++at;
+  return at;
+}
+
 // Writes "ESC [ value m" (value in the two hex digits the interpreter
 // reads, one when it is below 16) to out; its length.
 int put_code(char* out, unsigned value) {
@@ -54,9 +79,6 @@ int put_code(char* out, unsigned value) {
   out[n++] = 'm';
   return n;
 }
-
-// Bytes the display shows (and the judged text counts).
-bool shown_byte(unsigned char c) { return (c >= 28 && c <= 126) || c == '\t' || c >= 128; }
 
 }  // namespace
 
@@ -256,7 +278,6 @@ void pelk_trigger_stage::end_line(const char* chunk, int newline, int* emit_from
       // Its colour codes still count for the text after it.
       if (ansi_.attr != line_start_.attr || ansi_.color != line_start_.color) {
         put_restore(ansi_);
-        put_flush();
       }
       emit();
       sink_.stage_hidden(line_, line_length_);
@@ -279,6 +300,11 @@ void pelk_trigger_stage::show_changed(const char* raw, int length, const pelk_li
   int span = 0;  // the next span
   bool inside = false;
   for (int i = 0; i < length; ++i) {
+    if (!inside && span == v.span_count) {
+      // Past the last span the line goes on as it came.
+      put(raw + i, length - i);
+      break;
+    }
     const unsigned char c = (unsigned char)raw[i];
     if (a.mode == 0 && shown_byte(c)) {
       // A run of shown text at once, up to the next edge of a span.
@@ -293,8 +319,7 @@ void pelk_trigger_stage::show_changed(const char* raw, int length, const pelk_li
       if (inside) limit = std::min(limit, v.spans[span].end - at);
       else if (span < v.span_count && v.spans[span].begin > at)
         limit = std::min(limit, v.spans[span].begin - at);
-      int run = 1;
-      while (run < limit && shown_byte((unsigned char)raw[i + run])) ++run;
+      const int run = shown_run_end(raw, i + 1, i + limit) - i;
       put(raw + i, run);
       at += run;
       i += run - 1;
@@ -341,18 +366,9 @@ void pelk_trigger_stage::show_changed(const char* raw, int length, const pelk_li
     }
   }
   if (inside) put_restore(a);
-  put_flush();
 }
 
-void pelk_trigger_stage::put(const char* text, int length) {
-  if (out_length_ + length > (int)sizeof(out_)) put_flush();
-  if (length > (int)sizeof(out_)) {
-    show(text, length);
-    return;
-  }
-  memcpy(out_ + out_length_, text, (size_t)length);
-  out_length_ += length;
-}
+void pelk_trigger_stage::put(const char* text, int length) { show(text, length); }
 
 void pelk_trigger_stage::put_restore(const ansi& state) {
   char codes[24];
@@ -360,11 +376,6 @@ void pelk_trigger_stage::put_restore(const ansi& state) {
   if (state.attr) n += put_code(codes + n, (unsigned)state.attr);
   if (state.color) n += put_code(codes + n, (unsigned)state.color);
   put(codes, n);
-}
-
-void pelk_trigger_stage::put_flush() {
-  show(out_, out_length_);
-  out_length_ = 0;
 }
 
 bool pelk_trigger_stage::flush() {

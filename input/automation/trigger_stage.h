@@ -88,7 +88,6 @@ class pelk_trigger_stage {
   void show_changed(const char* raw, int length, const pelk_line_verdict& v);
   void put(const char* text, int length);
   void put_restore(const ansi& state);
-  void put_flush();
 
   pelk_line_judge& judge_;
   pelk_stage_sink& sink_;
@@ -102,8 +101,6 @@ class pelk_trigger_stage {
   int held_length_ = 0;
   char held_[max_held];
   pelk_line_verdict verdict_;
-  int out_length_ = 0;
-  char out_[4096];
   int shown_length_ = 0;
   char shown_[65536];
 };

@@ -78,6 +78,24 @@ TEST(TriggerStage, JudgesTheTextAsTheDisplayReadsIt) {
   }
 }
 
+TEST(TriggerStage, ColoursTheMatchAfterOddBytesAtEveryOffset) {
+  // The judged offsets count shown bytes only (not DEL or control bytes),
+  // so the colour lands on the match whatever comes before it.
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (size_t at = 0; at <= plain.size(); ++at) {
+    for (const char odd : {'\x7f', '\xff', '\x01', '\t'}) {
+      fixture f;
+      ASSERT_EQ(f.automation.add_trigger("hit", "color cyan"), "");
+      std::string in = plain;
+      in.insert(at, 1, odd);
+      const std::string line = in + " a hit, hit\n";
+      f.stage.text(line.data(), (int)line.size());
+      EXPECT_EQ(f.out.shown, in + " a \x1b[22m\x1b[36mhit\x1b[0m, hit\n")
+          << at << " " << (int)(unsigned char)odd;
+    }
+  }
+}
+
 TEST(TriggerStage, ColoursLinesLongerThanItsOutputBuffer) {
   const std::string text = std::string(6000, 'x') + " hit " + std::string(5000, 'y');
   struct row {
