@@ -106,6 +106,18 @@ int rarity(const std::string& s) {
   return r;
 }
 
+// What the filter looks for in place of a needed string: the string
+// without its leading blanks when enough of it is left (a line that holds
+// the string holds that part too, and a blank starts every other word, so
+// the filter would stop at many places for nothing).
+std::string needle(const std::string& atom) {
+  const size_t from = atom.find_first_not_of(' ');
+  if (from == 0 || from == std::string::npos ||
+      atom.size() - from < pelk_literal_filter::min_length)
+    return atom;
+  return atom.substr(from);
+}
+
 }  // namespace
 
 struct pelk_trigger_set::compiled {
@@ -291,7 +303,8 @@ void pelk_trigger_set::rebuild() {
         best = k;
       }
     }
-    for (int a : c.clauses[best]) firsts.push_back({st.filter.add(c.atoms[(size_t)a]), (int)i});
+    for (int a : c.clauses[best])
+      firsts.push_back({st.filter.add(needle(c.atoms[(size_t)a])), (int)i});
   }
   std::sort(firsts.begin(), firsts.end());
   firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
