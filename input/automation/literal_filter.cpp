@@ -100,7 +100,7 @@ void pelk_literal_filter::scan(const char* text, size_t length, std::vector<int>
   const unsigned char* t = (const unsigned char*)text;
   size_t start = 0;
 #if defined(__SSE2__)
-  if (pairs_ <= max_pairs && length >= 17) {
+  if (pairs_ <= max_pairs) {
     // Few distinct starts: sixteen positions at a time are compared with
     // each start's first two bytes; only the positions that agree are
     // walked. The count of starts is fixed per instance of the loop, so
@@ -141,7 +141,7 @@ void pelk_literal_filter::scan(const char* text, size_t length, std::vector<int>
 
 #if defined(__SSE2__)
 template <int pairs>
-void pelk_literal_filter::scan_pairs(const unsigned char* t, size_t length,
+void pelk_literal_filter::scan_pairs(const unsigned char* t, size_t length, size_t valid,
                                      std::vector<int>* found) {
   const __m128i bit5 = _mm_set1_epi8(0x20);
   __m128i first[pairs];
@@ -163,10 +163,10 @@ void pelk_literal_filter::scan_pairs(const unsigned char* t, size_t length,
     for (unsigned b = bits; b; b &= b - 1) {
       // The bit table of first three bytes settles most before a walk.
       const size_t p = start + (size_t)__builtin_ctz(b);
-      if (p + 2 >= length) break;
+      if (p + 2 >= valid) break;
       const uint32_t h = hash((uint32_t)fold.to[t[p]] << 16 | (uint32_t)fold.to[t[p + 1]] << 8 |
                               fold.to[t[p + 2]]);
-      if (first_[h / 64] >> (h % 64) & 1) walk(t, p, length, found);
+      if (first_[h / 64] >> (h % 64) & 1) walk(t, p, valid, found);
     }
     if (start + 16 + 17 <= length) {
       start += 16;
@@ -234,7 +234,14 @@ void pelk_literal_filter::scan_starts(const unsigned char* t, size_t length,
     return;
   }
 #endif
-  scan_pairs<pairs>(t, length, found);
+  if (length >= 17) {
+    scan_pairs<pairs>(t, length, length, found);
+    return;
+  }
+  // A short line in one block, from a copy with room after it.
+  unsigned char room[17] = {};
+  memcpy(room, t, length);
+  scan_pairs<pairs>(room, sizeof(room), length, found);
 }
 #endif
 

@@ -52,7 +52,8 @@ class pelk_literal_filter {
   template <int pairs>
   void scan_starts(const unsigned char* t, size_t length, std::vector<int>* found);
   template <int pairs>
-  void scan_pairs(const unsigned char* t, size_t length, std::vector<int>* found);
+  // Blocks over length bytes (at least 17); the line is the first valid.
+  void scan_pairs(const unsigned char* t, size_t length, size_t valid, std::vector<int>* found);
   template <int pairs>
   void scan_pairs_wide(const unsigned char* t, size_t length, std::vector<int>* found);
 
@@ -63,7 +64,7 @@ class pelk_literal_filter {
   static constexpr int max_pairs = 16;
   unsigned char pair_[max_pairs][2];
   int pairs_ = 0;
-  bool wide_ = false;  // the processor has 32-byte registers
+  bool wide_ = false;           // the processor has 32-byte registers
   std::vector<uint32_t> seen_;  // by id: the scan that last found it
   uint32_t stamp_ = 0;
   int count_ = 0;

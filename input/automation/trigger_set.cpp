@@ -378,6 +378,7 @@ int pelk_trigger_set::scan(const char* text, size_t length, pelk_trigger_match* 
   if (dirty_) rebuild();
   candidates(text, length);
   std::vector<int>& hits = set_->hits;
+  if (hits.empty()) return 0;  // most lines
   std::sort(hits.begin(), hits.end());
   const re2::StringPiece line(text, length);
   int n = 0;
