@@ -16,6 +16,8 @@
 # character: half literal words, half patterns with groups. One word ("rat",
 # in about 9 % of the lines) colours its match and one pattern (in about
 # 1 %) sends a command; the rest watch for what the stream never says.
+# AUTOMATION_FIRING=0 makes those two watch for words the stream never says
+# too: the cost of the triggers watching, without the work their actions ask.
 # With SESSION_LOG=text or SESSION_LOG=html the client logs the session to
 # its log folder in that format (the log's size is printed).
 # With PERF_DATA=FILE the client is profiled while the stream runs
@@ -51,16 +53,16 @@ if [ "${SCREEN_READER_MODE:-0}" = 1 ]; then
 fi
 if [ "${AUTOMATION_TRIGGERS:-0}" -gt 0 ]; then
   mkdir -p "$work/appdata/Vornhold/char_configs"
-  python3 - "$work/appdata/Vornhold" "$AUTOMATION_TRIGGERS" <<'PY'
+  python3 - "$work/appdata/Vornhold" "$AUTOMATION_TRIGGERS" "${AUTOMATION_FIRING:-1}" <<'PY'
 import sys
-folder, count = sys.argv[1], int(sys.argv[2])
+folder, count, firing = sys.argv[1], int(sys.argv[2]), sys.argv[3] != "0"
 head = '<?xml version="1.0" encoding="ISO-8859-1"?>\n'
 with open(folder + "/vornhold.cfg", "w") as f:
     f.write(head + "<system_config_list>\n  <curr_config>Streamer</curr_config>\n</system_config_list>\n")
-seen = ["rat"]
+seen = ["rat"] if firing else []
 groups = ["^(\\w+) whispers (\\w+)", "(\\w+) shouts (\\w+) river", "^Tavern (\\w+)$",
           "coin (\\w+) (\\w+) market", "(\\d+) (\\d+) (\\d+)"]
-matching = 1
+matching = 1 if firing else 0
 triggers = []
 for i in range(count // 2):
     word = seen[i] if i < len(seen) else "goblin%d" % i

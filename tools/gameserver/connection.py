@@ -28,6 +28,11 @@ class ReceivedLog:
             self._file.write(line_text + "\n")
             self._file.flush()
 
+    def write_lines(self, texts):
+        with self._lock:
+            self._file.write("".join(t + "\n" for t in texts))
+            self._file.flush()
+
     def close(self):
         with self._lock:
             self._file.close()
@@ -49,7 +54,9 @@ class Connection:
         self.bytes_sent = 0
 
     # -- reading -------------------------------------------------------
-    def _take_line(self):
+    def _take_line(self, held=None):
+        """The next whole line of the buffer, or None. It is logged at once,
+        or added to `held` for one write later."""
         end = self.buffer.find(b"\n")
         if end < 0:
             if len(self.buffer) < MAX_LINE:
@@ -66,10 +73,31 @@ class Connection:
         if self.mask_next_line:
             # Secrets never reach a file in clear.
             self.mask_next_line = False
-            self.log.write("<password hidden>")
+            text = "<password hidden>"
         else:
-            self.log.write(printable(line))
+            text = printable(line)
+        if held is None:
+            self.log.write(text)
+        else:
+            held.append(text)
         return line
+
+    def _receive(self, remaining):
+        """Reads once into the buffer: False when nothing came in time."""
+        self.sock.settimeout(max(0.001, remaining))
+        try:
+            data = self.sock.recv(16384)
+        except (socket.timeout, ssl.SSLWantReadError):
+            return False
+        except (OSError, ssl.SSLError) as exc:
+            self.out("connection %d: read failed: %s" % (self.number, exc))
+            self.closed = True
+            raise Closed()
+        if not data:
+            self.closed = True
+            raise Closed()
+        self.buffer += data
+        return True
 
     def read_line(self, timeout):
         """The next line, or None after `timeout` seconds. Raises Closed."""
@@ -83,22 +111,41 @@ class Connection:
             remaining = deadline - time.monotonic()
             if remaining <= 0 and not self._pending():
                 return None
-            self.sock.settimeout(max(0.001, remaining))
-            try:
-                data = self.sock.recv(16384)
-            except (socket.timeout, ssl.SSLWantReadError):
+            if not self._receive(remaining):
                 return None
-            except (OSError, ssl.SSLError) as exc:
-                self.out("connection %d: read failed: %s" % (self.number, exc))
-                self.closed = True
-                raise Closed()
-            if not data:
-                self.closed = True
-                raise Closed()
-            self.buffer += data
             line = self._take_line()
             if line is not None:
                 return line
+
+    def read_line_starting(self, prefix, timeout):
+        """The next line that starts with `prefix`, or None after `timeout`
+        seconds. The lines before it are logged in one write: a benchmark
+        whose client sent thousands of commands must time the client, not
+        this server writing its log a line at a time."""
+        held = []
+        try:
+            if self.closed:
+                line = self._take_line(held)
+                while line is not None and not line.startswith(prefix):
+                    line = self._take_line(held)
+                if line is None:
+                    raise Closed()
+                return line
+            deadline = time.monotonic() + max(0.0, timeout)
+            while True:
+                line = self._take_line(held)
+                while line is not None:
+                    if line.startswith(prefix):
+                        return line
+                    line = self._take_line(held)
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 and not self._pending():
+                    return None
+                if not self._receive(remaining):
+                    return None
+        finally:
+            if held:
+                self.log.write_lines(held)
 
     def _pending(self):
         try:

@@ -17,14 +17,7 @@ STATUS_TIMEOUT = 300.0
 
 
 def _wait_for(conn, prefix, timeout):
-    deadline = time.monotonic() + timeout
-    while True:
-        remaining = deadline - time.monotonic()
-        if remaining <= 0:
-            return None
-        line = conn.read_line(remaining)
-        if line is not None and line.startswith(prefix):
-            return line
+    return conn.read_line_starting(prefix, timeout)
 
 
 def run_stream(conn, path, login_name, result_path, out):
