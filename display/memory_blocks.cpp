@@ -54,8 +54,7 @@ size_t mapped_now() {
 }
 
 // One reserve for the process, as the blocks and their limit are one for
-// the process. Never destroyed: its thread may sleep in it at exit; it is
-// released when no scrollback holds a block.
+// the process. Never destroyed: its thread may sleep in it at exit.
 display_block_reserve& reserve() {
   static display_block_reserve* const r =
       new display_block_reserve(reserve_capacity, display_block_bytes);
@@ -158,12 +157,15 @@ void display_blocks_trim() {
     return;
   }
   trim_waiting = false;
-  // No scrollback left holding memory: the reserve and its thread go too.
-  if (in_use == 0) reserve().release();
-  if (free_count <= spare_capacity) return;
+  // The reserve and its thread go too when no scrollback holds memory any
+  // more, and after a clear (a trim giving back more blocks than the
+  // reserve holds): memory comes back then, the reserve with it; the next
+  // take starts it again.
+  const size_t unmap = free_count > spare_capacity ? free_count - spare_capacity : 0;
+  if (in_use == 0 || unmap >= reserve_capacity) reserve().release();
+  if (unmap == 0) return;
   // The highest addresses stay: sorted, the rest go back in a few calls.
   std::sort(free_blocks, free_blocks + free_count, std::less<void*>());
-  const size_t unmap = free_count - spare_capacity;
   display_unmap_blocks(free_blocks, unmap, display_block_bytes);
   memmove(free_blocks, free_blocks + unmap, spare_capacity * sizeof(void*));
   free_count = spare_capacity;

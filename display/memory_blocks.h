@@ -37,7 +37,8 @@ class display_block_batch {
 // Bytes in blocks handed out and not given back.
 size_t display_memory_in_use();
 // Bytes mapped and resident ahead of need (display/block_reserve.h): at most
-// 2 MiB, outside the limit, given back once no scrollback holds a block.
+// 2 MiB, outside the limit, given back after a clear and once no scrollback
+// holds a block.
 size_t display_memory_ready();
 // The limit in force: the one set, else the automatic one.
 size_t display_memory_limit();

@@ -1,8 +1,8 @@
 // Blocks mapped ahead of need by a thread: what the window's thread takes is
 // fresh, whole and its own while the thread refills; a release stops the
 // thread whatever it is doing; a forked child never waits on a lock the
-// thread held; and the scrollback's reserve goes once no scrollback holds a
-// block. Run under ThreadSanitizer too.
+// thread held; and the scrollback's reserve goes after a clear and once no
+// scrollback holds a block. Run under ThreadSanitizer too.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -107,17 +107,29 @@ TEST(BlockReserve, AForkedChildTakesNothingAndDoesNotHang) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(BlockReserve, TheScrollbacksReserveGoesWhenNoBlockIsHeld) {
+TEST(BlockReserve, TheScrollbacksReserveGoesAfterAClearAndWhenNoBlockIsHeld) {
   ASSERT_EQ(display_memory_in_use(), 0u);
-  std::vector<void*> held;
-  for (int i = 0; i < 40; i++) {
-    held.push_back(display_block_take());
-    ASSERT_NE(held.back(), nullptr);
+  struct clear_case {
+    const char* name;
+    size_t kept;  // blocks still held after the trim
+  };
+  const clear_case cases[] = {{"a clear, one block kept", 1}, {"the last scrollback gone", 0}};
+  for (const clear_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<void*> held;
+    for (int i = 0; i < 48; i++) {
+      held.push_back(display_block_take());
+      ASSERT_NE(held.back(), nullptr);
+    }
+    ASSERT_TRUE(wait_until([] { return display_memory_ready() > 0; }, 10000));
+    EXPECT_LE(display_memory_ready(), 32 * display_block_bytes);
+    for (size_t i = c.kept; i < held.size(); i++) display_block_give(held[i]);
+    display_blocks_trim();
+    EXPECT_EQ(display_memory_ready(), 0u);
+    for (size_t i = 0; i < c.kept; i++) display_block_give(held[i]);
+    display_blocks_trim();
+    EXPECT_EQ(display_memory_in_use(), 0u);
   }
-  EXPECT_LE(display_memory_ready(), 32 * display_block_bytes);
-  for (void* b : held) display_block_give(b);
-  display_blocks_trim();
-  EXPECT_EQ(display_memory_ready(), 0u);
 }
 
 }  // namespace
