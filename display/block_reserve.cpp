@@ -31,9 +31,11 @@ display_block_reserve::display_block_reserve(size_t capacity, size_t block_bytes
 display_block_reserve::~display_block_reserve() { release(); }
 
 void* display_block_reserve::take() {
+  // Before the lock: in a forked child the thread is gone, and the lock may
+  // have been held by it at the fork. (started_ and owner_ are the taking
+  // thread's own.)
+  if (start_failed_ || (started_ && owner_ != getpid())) return nullptr;
   std::unique_lock<std::mutex> hold(lock_);
-  if (start_failed_) return nullptr;
-  if (started_ && owner_ != getpid()) return nullptr;  // a forked child has no thread
   void* block = count_ > 0 ? ready_[--count_] : nullptr;
   if (count_ < low_water_) {
     wanted_ = true;
@@ -85,8 +87,8 @@ void display_block_reserve::run() {
 }
 
 void display_block_reserve::release() {
-  std::unique_lock<std::mutex> hold(lock_);
   if (started_ && owner_ != getpid()) return;
+  std::unique_lock<std::mutex> hold(lock_);
   if (started_) {
     stopping_ = true;
     hold.unlock();

@@ -51,14 +51,16 @@ class display_block_reserve {
   mutable std::mutex lock_;
   std::condition_variable wake_;
   std::thread thread_;
+  // Touched by the taking thread only, read before the lock.
   pid_t owner_ = 0;  // the process the thread runs in
+  bool started_ = false;
+  bool start_failed_ = false;
+  // Under the lock.
   size_t count_ = 0;
   long long refusals_ = 0;
   bool wanted_ = false;
   bool sleeping_ = false;
   bool stopping_ = false;
-  bool started_ = false;
-  bool start_failed_ = false;
 };
 
 // Unmaps n blocks of block_bytes, sorting the list: neighbours go back in one

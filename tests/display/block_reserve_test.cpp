@@ -90,21 +90,25 @@ TEST(BlockReserve, ReleaseStopsTheThreadAndAReserveStartsAgain) {
 
 TEST(BlockReserve, AForkedChildTakesNothingAndDoesNotHang) {
   display_block_reserve reserve(8, block);
-  void* b = reserve.take();
-  if (b) munmap(b, block);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // No thread here: the lock it may have held must not be waited on.
-    for (int i = 0; i < 50; i++)
-      if (reserve.take()) _exit(2);
-    reserve.release();
-    _exit(0);
+  // Forks while the thread refills, so some catch it holding the lock.
+  for (int round = 0; round < 20; round++) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 6; i++)
+      if (void* b = reserve.take()) munmap(b, block);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // No thread here: the lock it may have held must not be waited on.
+      for (int i = 0; i < 50; i++)
+        if (reserve.take()) _exit(2);
+      reserve.release();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(BlockReserve, TheScrollbacksReserveGoesAfterAClearAndWhenNoBlockIsHeld) {
