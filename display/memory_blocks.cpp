@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "display/block_reserve.h"
 #include "support/debug_log.h"
 
 namespace {
@@ -20,6 +21,11 @@ constexpr size_t spare_capacity = 8;
 // Below this the limit is not lowered further: the scrollback must be able
 // to show the newest text.
 constexpr size_t smallest_limit = 4u << 20;
+// Blocks kept mapped and resident ahead of need by the reserve's thread
+// (2 MiB): a round of a flood takes about 36 blocks a megabyte of text,
+// and the thread refills half the reserve well before the window's
+// thread has taken the other half.
+constexpr size_t reserve_capacity = 32;
 
 // Blocks given back and not yet unmapped (reused first by a take).
 void** free_blocks = nullptr;
@@ -45,6 +51,14 @@ size_t mapped_now() {
   int ok = fscanf(f, "%llu", &pages);
   fclose(f);
   return ok == 1 ? (size_t)pages * page_bytes() : 0;
+}
+
+// One reserve for the process, as the blocks and their limit are one for
+// the process. Never destroyed: its thread may sleep in it at exit.
+display_block_reserve& reserve() {
+  static display_block_reserve* const r =
+      new display_block_reserve(reserve_capacity, display_block_bytes);
+  return *r;
 }
 
 }  // namespace
@@ -80,12 +94,17 @@ void display_set_memory_limit(size_t bytes) {
 
 size_t display_memory_in_use() { return in_use; }
 
+size_t display_memory_ready() { return reserve().ready() * display_block_bytes; }
+
 void* display_block_take() {
   if (in_use + display_block_bytes > display_memory_limit()) return nullptr;
   void* block;
   if (free_count > 0) {
     block = free_blocks[--free_count];
+  } else if ((block = reserve().take()) != nullptr) {
+    // Mapped and faulted in by the reserve's thread.
   } else {
+    // None ready: mapped here, never waiting for the reserve's thread.
     // Populated at once: a block is filled before the next is taken, and
     // one fault per page cost a tenth of the scrollback's time while it grew.
     block = mmap(nullptr, display_block_bytes, PROT_READ | PROT_WRITE,
@@ -138,21 +157,16 @@ void display_blocks_trim() {
     return;
   }
   trim_waiting = false;
-  if (free_count <= spare_capacity) return;
-  // Each munmap flushes the TLB, which costs about half a millisecond on
-  // some machines: blocks mapped one after another lie side by side, so
-  // sorted they go back in a few calls instead of one per block.
+  // The reserve and its thread go too when no scrollback holds memory any
+  // more, and after a clear (a trim giving back more blocks than the
+  // reserve holds): memory comes back then, the reserve with it; the next
+  // take starts it again.
+  const size_t unmap = free_count > spare_capacity ? free_count - spare_capacity : 0;
+  if (in_use == 0 || unmap >= reserve_capacity) reserve().release();
+  if (unmap == 0) return;
+  // The highest addresses stay: sorted, the rest go back in a few calls.
   std::sort(free_blocks, free_blocks + free_count, std::less<void*>());
-  const size_t unmap = free_count - spare_capacity;
-  size_t i = 0;
-  while (i < unmap) {
-    char* start = static_cast<char*>(free_blocks[i]);
-    size_t n = 1;
-    while (i + n < unmap && free_blocks[i + n] == start + n * display_block_bytes) n++;
-    if (munmap(start, n * display_block_bytes) != 0 && debug_level >= 1)
-      debug_log("Warning in display_blocks_trim(), munmap of %zu blocks failed.\n", n);
-    i += n;
-  }
+  display_unmap_blocks(free_blocks, unmap, display_block_bytes);
   memmove(free_blocks, free_blocks + unmap, spare_capacity * sizeof(void*));
   free_count = spare_capacity;
 }

@@ -1,6 +1,7 @@
 // Memory of the scrollback: its text and the tables over it come in blocks
 // of 64 KiB mapped from the system and given back to it when freed (a few
-// are kept for reuse), so memory returns after a clear or when old text is
+// are kept for reuse, a few more are mapped ahead of need by a thread of
+// their own), so memory returns after a clear or when old text is
 // released. All blocks of all displays count against one limit; a take
 // beyond it, or one the system refuses, returns null and the caller makes
 // room by releasing its oldest text. User-interface thread only.
@@ -35,6 +36,10 @@ class display_block_batch {
 
 // Bytes in blocks handed out and not given back.
 size_t display_memory_in_use();
+// Bytes mapped and resident ahead of need (display/block_reserve.h): at most
+// 2 MiB, outside the limit, given back after a clear and once no scrollback
+// holds a block.
+size_t display_memory_ready();
 // The limit in force: the one set, else the automatic one.
 size_t display_memory_limit();
 // Sets the limit in bytes; 0 returns to the automatic limit.

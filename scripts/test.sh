@@ -51,14 +51,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # The tests that start threads (the debug log, the thread helper, the
 # sound-pack updater and its schedule, the speech service's connection,
-# the session log's writer) under ThreadSanitizer.
+# the session log's writer, the scrollback's block reserve) under
+# ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=thread -DVH_WITH_GUI=OFF \
   -DVH_BENCHMARKS=OFF -DVH_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target vh_support_tests net_file_updater_test \
-  net_soundpack_schedule_test speech_service_test vh_app_core_tests
+  net_soundpack_schedule_test speech_service_test vh_app_core_tests display_block_reserve_test
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 300 \
-  -R '^(debug_log_test|SignalSafeLogfile|Threads|NginxUpdates|UpdaterFaults|UpdaterSaves|UpdaterLimits|SoundpackSchedule|SoundpackLimits|SpeechService|SessionLog)\.'
+  -R '^(debug_log_test|SignalSafeLogfile|Threads|NginxUpdates|UpdaterFaults|UpdaterSaves|UpdaterLimits|SoundpackSchedule|SoundpackLimits|SpeechService|SessionLog|BlockReserve)\.'
 
 # Every fuzz target for a short fixed time (scripts/fuzz.sh runs them long).
 VH_FUZZ_SEED="${VH_FUZZ_SEED:-1}" bash scripts/fuzz.sh all "${VH_FUZZ_SECONDS:-30}"
