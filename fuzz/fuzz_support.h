@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/debug_log.h"
 
@@ -87,5 +88,18 @@ class input {
   size_t size_;
   size_t pos_ = 0;
 };
+
+// The input cut at its newlines (a last piece without one included).
+inline std::vector<std::string> lines_of(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start <= input.size();) {
+    size_t end = input.find('\n', start);
+    if (end == std::string::npos) end = input.size();
+    lines.push_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
 
 }  // namespace fuzz

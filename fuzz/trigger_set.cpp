@@ -19,14 +19,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::quiet_logs();
   if (size > 20000) return 0;
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> lines;
-  for (size_t start = 0; start <= input.size();) {
-    size_t end = input.find('\n', start);
-    if (end == std::string::npos) end = input.size();
-    lines.push_back(input.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string> lines = fuzz::lines_of(data, size);
   RE2::Options o;
   o.set_log_errors(false);
   o.set_encoding(RE2::Options::EncodingLatin1);

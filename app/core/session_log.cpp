@@ -236,23 +236,6 @@ void pelk_session_log::line_hidden(const char* text, int length) {
   b->set_length(h, n);
 }
 
-// The one way bytes reach a log file.
-bool pelk_session_log::write_at(const char* bytes, size_t length, int64_t offset) {
-  while (length > 0) {
-    const ssize_t n = pwrite(fd_, bytes, length, (off_t)offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes += n;
-    length -= (size_t)n;
-    offset += n;
-  }
-  return true;
-}
-
 void pelk_session_log::fail(const char* what, int error) {
   char text[640];
   snprintf(text, sizeof text, "Session logging stopped: cannot %s '%s' (%s).", what,
@@ -327,7 +310,7 @@ bool pelk_session_log::open_file() {
       return false;
     }
     memcpy(page + n, pelk_log_html_foot, pelk_log_html_foot_length);
-    if (!write_at(page, (size_t)n + pelk_log_html_foot_length, 0)) {
+    if (!pelk_log_write_at(fd_, page, (size_t)n + pelk_log_html_foot_length, 0)) {
       fail("write", errno);
       return false;
     }

@@ -114,7 +114,6 @@ class pelk_session_log : public pelk_line_listener {
   void send_batch_only();
   bool check_writer();
   void account();
-  bool write_at(const char* bytes, size_t length, int64_t offset);
   void fail(const char* what, int error);
   void stop(const char* text);
   void count_folder();

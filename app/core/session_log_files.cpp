@@ -145,7 +145,7 @@ bool pelk_session_log::mend(int64_t size) {
     return false;
   }
   if (file_format_ == format_html &&
-      !write_at(pelk_log_html_foot, pelk_log_html_foot_length, end_)) {
+      !pelk_log_write_at(fd_, pelk_log_html_foot, pelk_log_html_foot_length, end_)) {
     fail("write", errno);
     return false;
   }

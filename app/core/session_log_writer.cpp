@@ -309,12 +309,13 @@ bool pelk_log_writer::write_out(size_t length) {
     memcpy(out_.get() + length, pelk_log_html_foot, pelk_log_html_foot_length);
     n += pelk_log_html_foot_length;
   }
-  if (!write_at(out_.get(), n, end_)) {
+  if (!pelk_log_write_at(fd_, out_.get(), n, end_)) {
     const int error = errno ? errno : EIO;
     // A full disk may have taken part of the write: the file goes back to
     // its last whole state (cutting it frees the room its foot needs).
     if (ftruncate(fd_, (off_t)end_) != 0 ||
-        (format_ == format_html && !write_at(pelk_log_html_foot, pelk_log_html_foot_length, end_)))
+        (format_ == format_html &&
+         !pelk_log_write_at(fd_, pelk_log_html_foot, pelk_log_html_foot_length, end_)))
       debug_log("session log: cannot restore the end of the day file (%s).\n", strerror(errno));
     error_.store(error, std::memory_order_release);
     return false;
@@ -324,10 +325,9 @@ bool pelk_log_writer::write_out(size_t length) {
   return true;
 }
 
-// The one way the writer's bytes reach a log file.
-bool pelk_log_writer::write_at(const char* bytes, size_t length, int64_t offset) {
+bool pelk_log_write_at(int fd, const char* bytes, size_t length, int64_t offset) {
   while (length > 0) {
-    const ssize_t n = pwrite(fd_, bytes, length, (off_t)offset);
+    const ssize_t n = pwrite(fd, bytes, length, (off_t)offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) {

@@ -145,7 +145,6 @@ class pelk_log_writer {
   void run();
   void write_batch(const pelk_log_batch& batch);
   bool write_out(size_t length);
-  bool write_at(const char* bytes, size_t length, int64_t offset);
   const span_tag& tag_for(uint32_t colour);
 
   std::mutex mutex_;
@@ -173,3 +172,8 @@ class pelk_log_writer {
   std::unique_ptr<char[]> out_;
   size_t out_used_ = 0;
 };
+
+// Writes all of bytes at offset of fd: false with errno set when the system
+// refused or cut a write short (no room gives ENOSPC). The one way bytes
+// reach a log file.
+bool pelk_log_write_at(int fd, const char* bytes, size_t length, int64_t offset);

@@ -3,10 +3,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../support/test_dir.h"
@@ -41,18 +39,6 @@ int64_t at(int day, int h, int m, int s) {
 }
 
 const std::string foot = pelk_log_html_foot;
-
-// The writer thread writes what it was sent soon after: true once cond
-// holds, false after ms.
-template <typename F>
-bool eventually(F cond, int ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // "" when text is a whole page: our head, lines of closed spans, the foot.
 std::string page_fault(const std::string& text) {
@@ -193,7 +179,8 @@ TEST_F(SessionLog, BufferReachesTheDiskWithinAnIntervalAndOnFlush) {
   EXPECT_EQ(read_file(path), "");
   clock.steady += pelk_session_log::flush_interval_ms;
   log.tick();
-  EXPECT_TRUE(eventually([&] { return read_file(path) == "one\n"; }));
+  log.writer().wait_idle();
+  EXPECT_EQ(read_file(path), "one\n");
   show("two\n");
   log.flush();
   EXPECT_EQ(read_file(path), "one\ntwo\n");
@@ -201,7 +188,8 @@ TEST_F(SessionLog, BufferReachesTheDiskWithinAnIntervalAndOnFlush) {
   const std::string line(999, 'x');
   for (size_t n = 0; n < 2 * pelk_session_log::write_size; n += line.size() + 1)
     show((line + "\n").c_str());
-  EXPECT_TRUE(eventually([&] { return read_file(path).size() >= pelk_session_log::write_size; }));
+  log.writer().wait_idle();
+  EXPECT_GE(read_file(path).size(), pelk_session_log::write_size);
 }
 
 TEST_F(SessionLog, NewFileAtLocalMidnightAndOnEveryChange) {
